@@ -1,0 +1,41 @@
+#include "platform/DateTime.h"
+
+#include <gtest/gtest.h>
+
+using platform::DateParts;
+using platform::DecodeDateTime;
+using platform::EncodeDateTime;
+
+TEST(DateTime, SerialNumbersOfKnownDays) {
+    struct Case { DateParts parts; double serial; };
+    const Case cases[] = {
+        {{1899, 12, 30}, 0.0},
+        {{1900, 1, 1}, 2.0},
+        {{2024, 3, 15}, 45366.0},
+        {{2024, 3, 15, 12, 0, 0, 0}, 45366.5},
+        {{1899, 12, 29, 6, 0, 0, 0}, -1.25},
+    };
+    for (const auto& c : cases) {
+        auto v = EncodeDateTime(c.parts);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_DOUBLE_EQ(v->value, c.serial);
+        EXPECT_EQ(DecodeDateTime(*v), c.parts);
+    }
+}
+
+TEST(DateTime, RefusesDaysThatDoNotExist) {
+    EXPECT_FALSE(EncodeDateTime({2023, 2, 29}).has_value());
+    EXPECT_TRUE(EncodeDateTime({2024, 2, 29}).has_value());
+    EXPECT_FALSE(EncodeDateTime({1900, 2, 29}).has_value());
+    EXPECT_FALSE(EncodeDateTime({2024, 13, 1}).has_value());
+    EXPECT_FALSE(EncodeDateTime({2024, 4, 31}).has_value());
+}
+
+TEST(DateTime, DecodeRoundsToTheMillisecond) {
+    auto v = EncodeDateTime({2024, 3, 15, 14, 5, 9, 999});
+    ASSERT_TRUE(v);
+    const auto p = DecodeDateTime(platform::TDateTime(v->value + 1e-10));
+    EXPECT_EQ(p, (DateParts{2024, 3, 15, 14, 5, 9, 999}));
+    const auto q = DecodeDateTime(platform::TDateTime(45366.0 + 0.9999999999));
+    EXPECT_EQ(q, (DateParts{2024, 3, 16, 0, 0, 0, 0}));
+}
