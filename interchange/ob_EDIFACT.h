@@ -13,6 +13,9 @@
 // components and data elements at the end are left out, leading blanks of the first value and
 // trailing blanks of the last value of a data element are trimmed.
 //
+// The segment classes TUNB ... TDGS are the segment dictionary of the system's messages; their
+// layouts are one table of data in ob_EDIFACT.cpp.
+//
 // Codes may repeat, inside a data element (five "3124" lines of a name and address) and inside a
 // segment (five "C213" package groups). Lookups by code find the last match, so only the last of
 // such a repeat can receive a value.
@@ -98,6 +101,8 @@ private:
     std::deque<TSegment> items_;
 };
 
+struct SegmentLayout;
+
 // One segment.
 class TEDI {
 public:
@@ -109,6 +114,31 @@ public:
     // The tag, "+" and the body; empty when no component holds a value (the segment is left
     // out of the interchange).
     std::string Render() const;
+
+protected:
+    // Sets the tag and lays down the data elements and components of a dictionary entry.
+    explicit TEDI(const SegmentLayout& layout);
 };
+
+// The segment dictionary. Each constructor lays down its segment, with no values, from the
+// dictionary table; the classes add nothing else to TEDI.
+class TUNB : public TEDI { public: TUNB(); };
+class TUNH : public TEDI { public: TUNH(); };
+class TBGM : public TEDI { public: TBGM(); };
+class TDTM : public TEDI { public: TDTM(); };
+class TTDT : public TEDI { public: TTDT(); };
+class TLOC : public TEDI { public: TLOC(); };
+class TNAD : public TEDI { public: TNAD(); };
+class TEQD : public TEDI { public: TEQD(); };
+class TRFF : public TEDI { public: TRFF(); };
+class TMEA : public TEDI { public: TMEA(); };
+class TSEL : public TEDI { public: TSEL(); };
+class TCNT : public TEDI { public: TCNT(); };
+class TUNT : public TEDI { public: TUNT(); };
+class TUNZ : public TEDI { public: TUNZ(); };
+class TTMD : public TEDI { public: TTMD(); };
+class TFTX : public TEDI { public: TFTX(); };
+class TGID : public TEDI { public: TGID(); };
+class TDGS : public TEDI { public: TDGS(); };
 
 }  // namespace interchange
