@@ -1,11 +1,16 @@
 // navelos: the operations office program of the container terminal.
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Application.h"
+#include "app/RunSwitches.h"
+#include "app/Unit1.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Sistema de Terminal Maritima"));
-    window.show();
-    return QApplication::exec();
+    app::TApplication application(argc, argv);
+    app::InstallRunServices();
+
+    app::TForm1 mainWindow;
+    app::Form1 = &mainWindow;
+
+    mainWindow.showMaximized();
+    app::ArrangeQuitWhenIdle(&mainWindow);
+    return app::TApplication::exec();
 }

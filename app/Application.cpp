@@ -1,0 +1,37 @@
+#include "app/Application.h"
+
+#include "platform/MessageBox.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace app {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return false;
+    }
+}
+
+void ShowException(std::exception_ptr error) {
+    std::string text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (...) {
+        text = "Error desconocido";
+    }
+    try {
+        platform::CurrentMessageBoxes().Show(platform::MessageKind::Error, text);
+    } catch (...) {
+        // A failing message box must not take the event loop down with it.
+    }
+}
+
+}  // namespace app

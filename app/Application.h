@@ -1,0 +1,22 @@
+#pragma once
+// The application object: the one guard at the event loop that stands in for the desktop's
+// default error display. An exception that leaves an event handler is shown in an error box with
+// its text, and the program goes on with the next event.
+
+#include <QApplication>
+
+#include <exception>
+
+namespace app {
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows the text of the exception in flight (or of the given one) in an error box.
+void ShowException(std::exception_ptr error);
+
+}  // namespace app

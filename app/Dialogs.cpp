@@ -1,0 +1,220 @@
+#include "app/Dialogs.h"
+
+#include "app/Application.h"
+#include "platform/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace app {
+
+TDialog::TDialog(QWidget* parent) : QDialog(parent) {}
+
+int TDialog::ShowModal() {
+    modalResult_ = mrNone;
+    exec();
+    return modalResult_ == mrNone ? mrCancel : modalResult_;
+}
+
+void TDialog::done(int result) {
+    modalResult_ = result == mrOk ? mrOk : mrCancel;
+    QDialog::done(modalResult_);
+}
+
+void TDialog::reject() { done(mrCancel); }
+
+void TDialog::BindOkButton(QAbstractButton* button, std::function<void()> handler) {
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        push->setDefault(true);
+        push->setAutoDefault(true);
+    }
+    connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
+        modalResult_ = mrOk;
+        if (handler) {
+            try {
+                handler();
+            } catch (...) {
+                modalResult_ = mrNone;
+                ShowException(std::current_exception());
+            }
+        }
+        if (modalResult_ != mrNone) done(modalResult_);
+    });
+}
+
+void TDialog::BindCancelButton(QAbstractButton* button) {
+    if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
+    connect(button, &QAbstractButton::clicked, this, [this] { done(mrCancel); });
+}
+
+void TDialog::Refuse(const std::string& message, QWidget* control) {
+    platform::CurrentMessageBoxes().Show(platform::MessageKind::Error, message);
+    modalResult_ = mrNone;
+    if (control != nullptr) control->setFocus(Qt::OtherFocusReason);
+}
+
+void FillCombo(QComboBox* combo, const platform::ComboItems& items) {
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const auto& item : items.items) {
+        combo->addItem(QString::fromStdString(item.text), QVariant::fromValue<qlonglong>(item.key));
+    }
+    const int index = items.itemIndex;
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void FillComboTexts(QComboBox* combo, const std::vector<std::string>& texts) {
+    platform::ComboItems items;
+    for (const auto& text : texts) items.Add(text, 0);
+    FillCombo(combo, items);
+}
+
+std::int64_t ComboKey(const QComboBox* combo) {
+    const int index = combo->currentIndex();
+    if (index < 0) return 0;
+    return combo->itemData(index, KeyRole).toLongLong();
+}
+
+std::string ComboText(const QComboBox* combo) {
+    const int index = combo->currentIndex();
+    if (index < 0) return {};
+    return combo->itemText(index).toStdString();
+}
+
+bool SelectComboText(QComboBox* combo, const std::string& text) {
+    const int found = combo->findText(QString::fromStdString(text), Qt::MatchFixedString);
+    combo->setCurrentIndex(found);
+    return found >= 0;
+}
+
+void SetupListView(QTreeWidget* list, const std::vector<ListColumn>& columns) {
+    list->setColumnCount(static_cast<int>(columns.size()));
+    QStringList captions;
+    for (const auto& column : columns) captions << QString::fromStdString(column.caption);
+    list->setHeaderLabels(captions);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        list->setColumnWidth(static_cast<int>(i), columns[i].width);
+    }
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAllColumnsShowFocus(true);
+    list->header()->setStretchLastSection(false);
+}
+
+void FillList(QTreeWidget* list, const platform::ListItems& items,
+              const std::vector<QIcon>& images) {
+    list->setUpdatesEnabled(false);
+    list->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto& item : items) {
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, QString::fromStdString(item.caption));
+        for (std::size_t i = 0; i < item.subItems.size(); ++i) {
+            row->setText(static_cast<int>(i) + 1, QString::fromStdString(item.subItems[i]));
+        }
+        row->setData(0, KeyRole, QVariant::fromValue<qlonglong>(item.key));
+        row->setData(0, ImageIndexRole, item.imageIndex);
+        row->setData(0, StateIndexRole, item.stateIndex);
+        if (item.imageIndex >= 0 && static_cast<std::size_t>(item.imageIndex) < images.size()) {
+            row->setIcon(0, images[static_cast<std::size_t>(item.imageIndex)]);
+        }
+        if (list->property("navelosCheckBoxes").toBool()) {
+            row->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+        }
+        rows.append(row);
+    }
+    list->addTopLevelItems(rows);
+    list->setUpdatesEnabled(true);
+}
+
+platform::ListItems ListItemsOf(const QTreeWidget* list) {
+    platform::ListItems items;
+    const int count = list->topLevelItemCount();
+    items.reserve(static_cast<std::size_t>(count));
+    const int columns = list->columnCount();
+    for (int r = 0; r < count; ++r) {
+        const QTreeWidgetItem* row = list->topLevelItem(r);
+        platform::ListItem item;
+        item.caption = row->text(0).toStdString();
+        for (int c = 1; c < columns; ++c) item.subItems.push_back(row->text(c).toStdString());
+        item.key = row->data(0, KeyRole).toLongLong();
+        const QVariant image = row->data(0, ImageIndexRole);
+        item.imageIndex = image.isValid() ? image.toInt() : -1;
+        const QVariant state = row->data(0, StateIndexRole);
+        item.stateIndex = state.isValid() ? state.toInt() : -1;
+        item.checked = row->checkState(0) == Qt::Checked;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+int RowImageIndex(const QTreeWidget* list, int row) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    if (item == nullptr) return -1;
+    const QVariant image = item->data(0, ImageIndexRole);
+    return image.isValid() ? image.toInt() : -1;
+}
+
+namespace {
+// The custom-draw handler: a row whose image index is 3 gets the warning background.
+class Image3YellowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QModelIndex first = index.sibling(index.row(), 0);
+        if (first.data(ImageIndexRole).toInt() == 3 && first.data(ImageIndexRole).isValid()) {
+            option->backgroundBrush = WarningRowColor();
+        }
+    }
+};
+}  // namespace
+
+void PaintImage3Yellow(QTreeWidget* list) {
+    list->setItemDelegate(new Image3YellowDelegate(list));
+}
+
+std::vector<QIcon> ColorImages(const std::vector<QColor>& colors) {
+    std::vector<QIcon> icons;
+    for (const auto& color : colors) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(color);
+        painter.setPen(color.darker());
+        painter.drawEllipse(3, 3, 10, 10);
+        painter.end();
+        icons.emplace_back(picture);
+    }
+    return icons;
+}
+
+void SetupDateEdit(QLineEdit* edit) {
+    // Day and month of one or two digits, a year of four; "_" marks an unfilled place.
+    edit->setInputMask(QStringLiteral("00/00/9999;_"));
+    edit->setMaxLength(10);
+}
+
+std::string DateEditText(const QLineEdit* edit) {
+    std::string text = edit->displayText().toStdString();
+    for (char& c : text) {
+        if (c == '_') c = ' ';
+    }
+    return text;
+}
+
+bool DateEditIsEmpty(const QLineEdit* edit) { return DateEditText(edit) == "  /  /    "; }
+
+}  // namespace app

@@ -1,0 +1,103 @@
+#pragma once
+// The conventions every dialog of the program follows:
+// - TDialog: modal results (none 0, OK 1, cancel 2); the OK-kind button sets OK, runs its click
+//   handler and closes unless the handler set the result back to none; the cancel-kind button,
+//   Esc and the close box give cancel.
+// - Combo boxes that show records keep each record's key with its item and are never selected
+//   by a fill; list views are filled from plain list items, and a list view that asks for it
+//   paints rows of image index 3 yellow.
+
+#include "platform/Items.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QIcon>
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QTreeWidget;
+
+namespace app {
+
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+class TDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDialog(QWidget* parent = nullptr);
+
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+    // Shows the dialog modally; the modal result it closed with (cancel when closed otherwise).
+    int ShowModal();
+
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    // The OK-kind button: default button (Enter), result OK, then the handler. A handler that
+    // throws leaves the dialog open; the exception's text is shown like the event loop's guard.
+    void BindOkButton(QAbstractButton* button, std::function<void()> handler = {});
+    // The cancel-kind button: result cancel.
+    void BindCancelButton(QAbstractButton* button);
+    // A failed check of an OK handler: error box with the message, result none, focus on the
+    // control (when given).
+    void Refuse(const std::string& message, QWidget* control);
+
+private:
+    int modalResult_ = mrNone;
+};
+
+// Fills a drop-down list with the items; each item keeps its key. The selection is the one the
+// filler asked for (none unless it set itemIndex).
+void FillCombo(QComboBox* combo, const platform::ComboItems& items);
+// Items with fixed texts and no keys (type selectors); nothing selected.
+void FillComboTexts(QComboBox* combo, const std::vector<std::string>& texts);
+// The key kept by the selected item; 0 when nothing is selected.
+std::int64_t ComboKey(const QComboBox* combo);
+// The text of the selected item; empty when nothing is selected.
+std::string ComboText(const QComboBox* combo);
+// Selects the item whose text equals the text regardless of letter case; none when no item has
+// it. True when an item was selected.
+bool SelectComboText(QComboBox* combo, const std::string& text);
+
+// A list view in report style: the columns with their widths, whole-row selection.
+struct ListColumn {
+    std::string caption;
+    int width = 100;
+};
+void SetupListView(QTreeWidget* list, const std::vector<ListColumn>& columns);
+// Replaces the rows of the list view by the items (image from the images by image index,
+// key, image index and state index kept with the row).
+void FillList(QTreeWidget* list, const platform::ListItems& items,
+              const std::vector<QIcon>& images = {});
+// The rows of the list view as items (caption, sub-items, image, state, checked, key).
+platform::ListItems ListItemsOf(const QTreeWidget* list);
+// The image index kept with row number `row`; -1 when none.
+int RowImageIndex(const QTreeWidget* list, int row);
+// Makes the list view paint rows whose image index is 3 with a yellow background.
+void PaintImage3Yellow(QTreeWidget* list);
+// The background colour of such rows (red 255, green 255, blue 0).
+inline QColor WarningRowColor() { return QColor(255, 255, 0); }
+// Small square pictures of one colour each, for image lists whose pictures are ours to choose.
+std::vector<QIcon> ColorImages(const std::vector<QColor>& colors);
+
+// Masked date edit "dd/mm/yyyy": the mask, whether nothing was typed, and the typed date.
+void SetupDateEdit(QLineEdit* edit);
+bool DateEditIsEmpty(const QLineEdit* edit);
+std::string DateEditText(const QLineEdit* edit);  // the typed text, unfilled places as blanks
+
+// Item-data roles under which rows and items keep their data.
+inline constexpr int KeyRole = Qt::UserRole;
+inline constexpr int ImageIndexRole = Qt::UserRole + 1;
+inline constexpr int StateIndexRole = Qt::UserRole + 2;
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "platform/Shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace platform {
+
+bool SystemProcessRunner::Start(const std::string& program,
+                                const std::vector<std::string>& arguments) {
+    if (program.empty()) return false;
+    std::vector<std::string> texts;
+    texts.reserve(arguments.size() + 1);
+    texts.push_back(program);
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
+    for (auto& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+bool ScriptedProcessRunner::Start(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
+    started_.push_back({program, arguments});
+    return result_;
+}
+
+namespace {
+std::shared_ptr<ProcessRunner>& Slot() {
+    static std::shared_ptr<ProcessRunner> runner = std::make_shared<ScriptedProcessRunner>();
+    return runner;
+}
+}  // namespace
+
+ProcessRunner& CurrentProcessRunner() { return *Slot(); }
+
+std::shared_ptr<ProcessRunner> SetProcessRunner(std::shared_ptr<ProcessRunner> runner) {
+    return std::exchange(Slot(), std::move(runner));
+}
+
+bool ShellOpen(const std::string& target) {
+    return CurrentProcessRunner().Start("xdg-open", {target});
+}
+
+}  // namespace platform

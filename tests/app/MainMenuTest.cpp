@@ -1,0 +1,139 @@
+// The main window's menu: every item with its name, caption and state, in order.
+#include "AppTestSupport.h"
+#include "app/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Item {
+    std::string name;
+    std::string caption;  // "-" for a separator
+    bool visible = true;
+    bool enabledByDesign = true;  // disabled in the design itself (not waiting for a dialog)
+};
+
+struct Menu {
+    std::string name;
+    std::string caption;
+    std::vector<Item> items;  // empty: the top-level item acts itself
+};
+
+const std::vector<Menu>& ExpectedMenu() {
+    static const std::vector<Menu> menu = {
+        {"Navelos1", "Navelos",
+         {{"Nuevo1", "Nuevo"}, {"Modificar4", "Modificar"}, {"N1", "-"},
+          {"AnalizarNavelos1", "Analizar Navelos", false}}},
+        {"NombreNavelos1", "Nombres",
+         {{"Nuevo2", "Nuevo"}, {"Modificar1", "Modificar"}, {"Eliminar1", "Eliminar"}}},
+        {"Armadores1", "Armadores",
+         {{"Nuevo3", "Nuevo"}, {"Modificar2", "Modificar"}, {"Eliminar2", "Eliminar"}}},
+        {"Servicios1", "Servicios",
+         {{"Nuevo4", "Nuevo"}, {"Modificar3", "Modificar"}, {"Eliminar3", "Eliminar"}}},
+        {"ListadeDescarga1", "Lista de Contenedores",
+         {{"Importar1", "Trabajar con Listas"}, {"CambiosPrecintos1", "Ingreso de Convalidada"},
+          {"ListaConvalidada1", "Lista Convalidada"}, {"EnviarANP1", "Enviar ANP"},
+          {"EnviarDNA1", "Enviar DNA"}, {"N2", "-"}, {"Exportar1", "Exportar", true, false}}},
+        {"Contenedores1", "Contenedores",
+         {{"CompletarDatos1", "Completar Datos"}, {"CalculodeCostos1", "Calculo de Costos"}}},
+        {"Booking1", "Booking", {{"Administrar1", "Administrar"}}},
+        {"Listados1", "Listados",
+         {{"DescargaConvalidada1", "Descarga Convalidada", false},
+          {"DescargaporArmador1", "Descarga por Armador"}}},
+        {"Configuracion1", "Configuracion", {}},
+        {"Novedades1", "Novedades", {}},
+    };
+    return menu;
+}
+
+bool Pending(const std::string& name) {
+    const auto& pending = app::TForm1::PendingItems();
+    return std::find(pending.begin(), pending.end(), name) != pending.end();
+}
+
+TEST(MainMenuTest, WindowHasTheCaptionAndTheWholeMenuInOrder) {
+    apptest::Application();
+    app::TForm1 window;
+    EXPECT_EQ(window.windowTitle().toStdString(), "Sistema de Terminal Maritima");
+    EXPECT_EQ(window.objectName().toStdString(), "Form1");
+    QMenuBar* bar = window.menuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName().toStdString(), "MainMenu1");
+
+    const auto top = bar->actions();
+    const auto& expected = ExpectedMenu();
+    ASSERT_EQ(static_cast<std::size_t>(top.size()), expected.size());
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+        SCOPED_TRACE(expected[m].name);
+        QAction* action = top[static_cast<qsizetype>(m)];
+        EXPECT_EQ(action->text().toStdString(), expected[m].caption);
+        EXPECT_TRUE(action->isVisible());
+        if (expected[m].items.empty()) {
+            EXPECT_EQ(action->menu(), nullptr);
+            EXPECT_EQ(action->objectName().toStdString(), expected[m].name);
+            EXPECT_EQ(action->isEnabled(), !Pending(expected[m].name));
+            continue;
+        }
+        ASSERT_NE(action->menu(), nullptr);
+        EXPECT_EQ(action->menu()->objectName().toStdString(), expected[m].name);
+        const auto items = action->menu()->actions();
+        ASSERT_EQ(static_cast<std::size_t>(items.size()), expected[m].items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& want = expected[m].items[i];
+            SCOPED_TRACE(want.name);
+            QAction* item = items[static_cast<qsizetype>(i)];
+            EXPECT_EQ(item->objectName().toStdString(), want.name);
+            if (want.caption == "-") {
+                EXPECT_TRUE(item->isSeparator());
+                continue;
+            }
+            EXPECT_FALSE(item->isSeparator());
+            EXPECT_EQ(item->text().toStdString(), want.caption);
+            EXPECT_EQ(item->isVisible(), want.visible);
+            EXPECT_EQ(item->isEnabled(), want.enabledByDesign && !Pending(want.name));
+            EXPECT_EQ(window.MenuItem(want.name), item);
+        }
+    }
+}
+
+TEST(MainMenuTest, OnlyItemsWithALaterDialogArePending) {
+    // Items without a handler and the design-disabled item are never on the pending list.
+    for (const char* name : {"Eliminar1", "Eliminar2", "Eliminar3", "Exportar1", "N1", "N2"}) {
+        EXPECT_FALSE(Pending(name)) << name;
+    }
+    apptest::Application();
+    app::TForm1 window;
+    for (const auto& name : app::TForm1::PendingItems()) {
+        EXPECT_NE(window.MenuItem(name), nullptr) << name;
+    }
+}
+
+TEST(MainMenuTest, EliminarItemsDoNothing) {
+    apptest::Application();
+    apptest::ScriptedBoxes boxes;
+    app::TForm1 window;
+    for (const char* name : {"Eliminar1", "Eliminar2", "Eliminar3"}) {
+        QAction* item = window.MenuItem(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(MainMenuTest, ReleaseNotesAddressEndsWithTheVersionAndASlash) {
+    const std::string address = app::ReleaseNotesAddress("1.0.0.1");
+    EXPECT_TRUE(address.ends_with("/versiones/navelos/1.0.0.1/")) << address;
+    EXPECT_TRUE(app::ReleaseNotesAddress("").ends_with("/versiones/navelos//"));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "platform/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+TEST(ShellTest, ShellOpenAsksXdgOpenForTheTarget) {
+    auto scripted = std::make_shared<platform::ScriptedProcessRunner>(false);
+    auto previous = platform::SetProcessRunner(scripted);
+    EXPECT_FALSE(platform::ShellOpen("/tmp/x y.txt"));
+    platform::SetProcessRunner(previous);
+    ASSERT_EQ(scripted->started().size(), 1U);
+    EXPECT_EQ(scripted->started()[0],
+              (platform::ScriptedProcessRunner::Started{"xdg-open", {"/tmp/x y.txt"}}));
+}
+
+TEST(ShellTest, SystemRunnerStartsARealProcessWithItsArguments) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("navelos-shell-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(dir);
+    const fs::path target = dir / "made by child";
+    platform::SystemProcessRunner runner;
+    ASSERT_TRUE(runner.Start("sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", "a b'c", target.string()}));
+    std::string text;
+    for (int i = 0; i < 200 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(target);
+        std::getline(in, text);
+    }
+    EXPECT_EQ(text, "a b'c");
+    fs::remove_all(dir);
+}
+
+TEST(ShellTest, SystemRunnerReportsAProgramThatDoesNotExist) {
+    platform::SystemProcessRunner runner;
+    EXPECT_FALSE(runner.Start("navelos-no-such-program-xyz", {}));
+    EXPECT_FALSE(runner.Start("", {}));
+}
+
+}  // namespace
