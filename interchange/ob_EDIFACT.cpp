@@ -507,7 +507,11 @@ constexpr ElementLayout kDGSElements[] = {
     {"8211", "HAZARDOUS CARGO TRANSPORT AUTHORISATION CODE"}};
 
 constexpr SegmentLayout kDictionary[] = {
-    {"UNB", kUNBElements}, {"UNH", kUNHElements}, {"BGM", kBGMElements}, {"DTM", kDTMElements}, {"TDT", kTDTElements}, {"LOC", kLOCElements}, {"NAD", kNADElements}, {"EQD", kEQDElements}, {"RFF", kRFFElements}, {"MEA", kMEAElements}, {"SEL", kSELElements}, {"CNT", kCNTElements}, {"UNT", kUNTElements}, {"UNZ", kUNZElements}, {"TMD", kTMDElements}, {"FTX", kFTXElements}, {"GID", kGIDElements}, {"DGS", kDGSElements}};
+    {"UNB", kUNBElements}, {"UNH", kUNHElements}, {"BGM", kBGMElements}, {"DTM", kDTMElements},
+    {"TDT", kTDTElements}, {"LOC", kLOCElements}, {"NAD", kNADElements}, {"EQD", kEQDElements},
+    {"RFF", kRFFElements}, {"MEA", kMEAElements}, {"SEL", kSELElements}, {"CNT", kCNTElements},
+    {"UNT", kUNTElements}, {"UNZ", kUNZElements}, {"TMD", kTMDElements}, {"FTX", kFTXElements},
+    {"GID", kGIDElements}, {"DGS", kDGSElements}};
 
 consteval const SegmentLayout& Layout(std::string_view tag) {
     for (const auto& layout : kDictionary)
