@@ -1,0 +1,145 @@
+#include "app/LineaDescargaDatos.h"
+
+#include <array>
+#include <cstddef>
+
+#include "app/ListaDescargaFilas.h"
+#include "foundation/Funciones.h"
+#include "platform/NumberText.h"
+
+namespace app {
+namespace {
+
+// Character p (from 1) of a text, or a blank beyond its end.
+char Caracter(std::string_view text, std::size_t p) { return p <= text.size() ? text[p - 1] : ' '; }
+
+// True when the number is typed only in part: some position to fill still holds a blank.
+bool NumeroIncompleto(std::string_view number) {
+    for (std::size_t p = 1; p <= 13; ++p) {
+        if (p == 5 || p == 12) continue;
+        if (Caracter(number, p) == ' ') return true;
+    }
+    return false;
+}
+
+int DigitoIngresado(std::string_view number) {
+    const char c = Caracter(number, 13);
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+// The image of a row whose "IMO" or "CodIMO" holds a text.
+int ImagenConCodigo(const std::string& code, const std::function<bool(const std::string&)>& existeImo) {
+    return existeImo && existeImo(code) ? kImagenNormal : kImagenImoIncorrecto;
+}
+
+}  // namespace
+
+std::optional<ControlFallido> ValidarLineaDescarga(
+    CamposLineaDescarga& campos, const std::function<bool(const std::string&)>& preguntar) {
+    const std::string& number = campos.numero;
+    // A number typed in part is refused like an empty one: the mask lets no such text through.
+    if (number == kNumeroVacio || NumeroIncompleto(number)) {
+        return ControlFallido{"mskNumContenedor", "Debe especificar número de contenedor."};
+    }
+    const std::string_view text(number);
+    const int computed = foundation::ContainerCheckDigit(text.substr(0, 4), text.substr(5, 6));
+    const int entered = DigitoIngresado(number);
+    if (computed != entered) {
+        const std::string question = "Atencion: Digito control no verifica!! Continua? "
+                                     "Digito Ingresado: " + platform::FormatInt(entered) +
+                                     " - Digito Calculado: " + platform::FormatInt(computed);
+        if (!preguntar || !preguntar(question)) return ControlFallido{"mskNumContenedor", ""};
+    }
+    if (!campos.tipoElegido) {
+        return ControlFallido{"cboTipoCNT", "Debe especificar un tipo de contenedor."};
+    }
+    campos.pol = PuertoNormalizado(campos.pol);
+    campos.pod = PuertoNormalizado(campos.pod);
+    campos.fdest = PuertoNormalizado(campos.fdest);
+    return std::nullopt;
+}
+
+std::string PuertoNormalizado(const std::string& port) {
+    const std::string trimmed = Recortar(port);
+    if (trimmed.size() != 5) return port;
+    return trimmed.substr(0, 2) + " " + trimmed.substr(2, 3);
+}
+
+bool TipoSobredimension(std::string_view type) {
+    if (type.size() < 4) return false;
+    const std::string_view code = type.substr(2, 2);
+    static constexpr std::array<std::string_view, 5> kOversize{"OT", "FR", "PF", "PL", "FL"};
+    for (std::string_view c : kOversize) {
+        if (code == c) return true;
+    }
+    return false;
+}
+
+platform::ListItem FilaAgregada(const CamposLineaDescarga& campos,
+                                const std::function<bool(const std::string&)>& existeImo) {
+    platform::ListItem row = FilaVacia();
+    row.caption = Mayusculas(campos.numero);
+    FijarCelda(row, colTipo, campos.tipo);
+    FijarCelda(row, colPeso, campos.peso);
+    FijarCelda(row, colTara, campos.tara);
+    FijarCelda(row, colPrecinto, Mayusculas(campos.precinto1));
+    FijarCelda(row, colPrecinto2, Mayusculas(campos.precinto2));
+    FijarCelda(row, colConsignatario, Mayusculas(campos.consignatario));
+    FijarCelda(row, colLinea, campos.linea);
+    FijarCelda(row, colPOL, Mayusculas(campos.pol));
+    FijarCelda(row, colPOD, Mayusculas(campos.pod));
+    FijarCelda(row, colFDEST, Mayusculas(campos.fdest));
+    const std::string imo = Recortar(campos.imo);
+    const std::string code = Recortar(campos.codImo);
+    FijarCelda(row, colIMO, imo);
+    FijarCelda(row, colCodIMO, code);
+    FijarCelda(row, colObservaciones, campos.obs);
+    FijarCelda(row, colSobredimension, campos.sobredimension ? "SI" : "NO");
+    if (!imo.empty() || !code.empty()) row.imageIndex = ImagenConCodigo(code, existeImo);
+    return row;
+}
+
+CamposLineaDescarga CamposDeFila(const platform::ListItem& row) {
+    CamposLineaDescarga campos;
+    campos.numero = row.caption;
+    campos.tipo = Celda(row, colTipo);
+    campos.tipoElegido = !campos.tipo.empty();
+    campos.peso = Celda(row, colPeso);
+    campos.tara = Celda(row, colTara);
+    campos.precinto1 = Celda(row, colPrecinto);
+    campos.precinto2 = Celda(row, colPrecinto2);
+    campos.consignatario = Celda(row, colConsignatario);
+    campos.linea = Celda(row, colLinea);
+    campos.pol = Celda(row, colPOL);
+    campos.pod = Celda(row, colPOD);
+    campos.fdest = Celda(row, colFDEST);
+    campos.imo = Celda(row, colIMO);
+    campos.codImo = Celda(row, colCodIMO);
+    campos.obs = Celda(row, colObservaciones);
+    campos.sobredimension = Celda(row, colSobredimension) == "SI";
+    return campos;
+}
+
+void ModificarFila(platform::ListItem& row, const CamposLineaDescarga& campos,
+                   const std::function<bool(const std::string&)>& existeImo) {
+    row.caption = campos.numero;
+    FijarCelda(row, colTipo, campos.tipo);
+    FijarCelda(row, colPeso, campos.peso);
+    FijarCelda(row, colTara, campos.tara);
+    FijarCelda(row, colPrecinto, campos.precinto1);
+    FijarCelda(row, colPrecinto2, campos.precinto2);
+    FijarCelda(row, colConsignatario, campos.consignatario);
+    FijarCelda(row, colLinea, campos.linea);
+    FijarCelda(row, colPOL, campos.pol);
+    FijarCelda(row, colPOD, campos.pod);
+    FijarCelda(row, colFDEST, campos.fdest);
+    const std::string imo = Recortar(campos.imo);
+    const std::string code = Recortar(campos.codImo);
+    FijarCelda(row, colIMO, imo);
+    FijarCelda(row, colCodIMO, code);
+    if (!imo.empty() || !code.empty()) row.imageIndex = ImagenConCodigo(code, existeImo);
+    FijarCelda(row, colObservaciones, campos.obs);
+    FijarCelda(row, colSobredimension, campos.sobredimension ? "SI" : "NO");
+}
+
+}  // namespace app

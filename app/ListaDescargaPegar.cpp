@@ -1,0 +1,169 @@
+#include "app/ListaDescargaPegar.h"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "app/ListaDescargaFilas.h"
+#include "foundation/Funciones.h"
+#include "platform/NumberText.h"
+
+namespace app {
+namespace {
+
+constexpr std::size_t kCampos = 16;
+constexpr std::size_t kAnchoPeso = 15;
+
+// Fields 1 to 16 of a clipboard line (index 0 is field 1); missing fields are empty.
+using Campos = std::array<std::string, kCampos>;
+
+Campos CamposDeLinea(const std::string& line) {
+    Campos fields;
+    for (std::size_t n = 1; n <= kCampos; ++n) {
+        fields[n - 1] = foundation::GetToken(line, static_cast<int>(n), '\t', false);
+    }
+    return fields;
+}
+
+const std::string& Campo(const Campos& fields, std::size_t n) { return fields[n - 1]; }
+
+// The formatted number of a valid container number, or the empty text.
+std::string NumeroVerificado(const std::string& number) {
+    return foundation::CheckContainerNumber(number).number;
+}
+
+// Fields 3 to 16 into the sub-items, except "CodIMO" and the weights.
+void CopiarCampos(platform::ListItem& row, const Campos& fields) {
+    FijarCelda(row, colTipo, Campo(fields, 3));
+    FijarCelda(row, colPrecinto, Campo(fields, 6));
+    FijarCelda(row, colPrecinto2, Campo(fields, 7));
+    FijarCelda(row, colConsignatario, Campo(fields, 8));
+    FijarCelda(row, colLinea, Campo(fields, 9));
+    FijarCelda(row, colOper, Campo(fields, 10));
+    FijarCelda(row, colPOL, Campo(fields, 11));
+    FijarCelda(row, colPOD, Campo(fields, 12));
+    FijarCelda(row, colFDEST, Campo(fields, 13));
+    FijarCelda(row, colIMO, Campo(fields, 14));
+    FijarCelda(row, colObservaciones, Campo(fields, 15));
+    FijarCelda(row, colSobredimension, Campo(fields, 16));
+}
+
+// The code check of field 14: a known code fills "CodIMO"; an unknown one leaves it empty and
+// marks the row; an empty one does neither. An existing mark is never cleared here.
+void ComprobarCodigo(platform::ListItem& row, const Campos& fields,
+                     const PegarCallbacks& callbacks) {
+    const std::string code = Recortar(Campo(fields, 14));
+    if (code.empty()) {
+        FijarCelda(row, colCodIMO, std::string());
+    } else if (callbacks.existeImo && callbacks.existeImo(code)) {
+        FijarCelda(row, colCodIMO, code);
+    } else {
+        FijarCelda(row, colCodIMO, std::string());
+        row.imageIndex = kImagenImoIncorrecto;
+    }
+}
+
+// A row of "Pegar" and "Pegar Adicional".
+platform::ListItem FilaPegada(std::string caption, const Campos& fields,
+                              const PegarCallbacks& callbacks) {
+    platform::ListItem row = FilaVacia();
+    row.caption = std::move(caption);
+    CopiarCampos(row, fields);
+    FijarCelda(row, colPeso, PesoFormateado(Campo(fields, 4)));
+    FijarCelda(row, colTara, PesoFormateado(Campo(fields, 5)));
+    ComprobarCodigo(row, fields, callbacks);
+    return row;
+}
+
+}  // namespace
+
+std::vector<std::string> LineasPortapapeles(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string PesoFormateado(std::string_view field) {
+    std::optional<double> value = Recortar(field).empty() ? 0.0 : platform::ParseDecimal(field);
+    if (!value) return std::string(field);
+    std::string text = platform::FormatFixed(*value, 3);
+    if (text.size() < kAnchoPeso) text.insert(0, kAnchoPeso - text.size(), ' ');
+    return text;
+}
+
+void PegarLista(platform::ListItems& rows, const std::optional<std::string>& clipboard,
+                const PegarCallbacks& callbacks) {
+    if (!clipboard) return;
+    const std::vector<std::string> lines = LineasPortapapeles(*clipboard);
+    if (lines.empty()) return;
+    rows.clear();
+    for (const std::string& line : lines) {
+        const Campos fields = CamposDeLinea(line);
+        const std::string pasted = Recortar(Campo(fields, 2));
+        std::string number = NumeroVerificado(pasted);
+        if (number.empty()) {
+            const std::string question =
+                "Atencion: Contenedor " + pasted + " no valida digito control. Continua?";
+            if (callbacks.preguntar && callbacks.preguntar(question)) number = pasted;
+        }
+        if (number.empty()) continue;
+        rows.push_back(FilaPegada(std::move(number), fields, callbacks));
+    }
+}
+
+void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>& clipboard,
+                    const PegarCallbacks& callbacks) {
+    if (!clipboard) return;
+    for (const std::string& line : LineasPortapapeles(*clipboard)) {
+        const Campos fields = CamposDeLinea(line);
+        rows.push_back(FilaPegada(Campo(fields, 2), fields, callbacks));
+    }
+}
+
+void PegarModificaciones(platform::ListItems& rows, const std::optional<std::string>& clipboard,
+                         const PegarCallbacks& callbacks) {
+    if (!clipboard) return;
+    const std::size_t firstRows = rows.size();
+    for (const std::string& line : LineasPortapapeles(*clipboard)) {
+        const Campos fields = CamposDeLinea(line);
+        const std::string& number = Campo(fields, 2);
+        bool matched = false;
+        for (std::size_t r = 0; r < firstRows; ++r) {
+            platform::ListItem& row = rows[r];
+            if (row.caption != number) continue;
+            matched = true;
+            CopiarCampos(row, fields);
+            FijarCelda(row, colPeso, PesoFormateado(Campo(fields, 4)));
+            FijarCelda(row, colTara, PesoFormateado(Campo(fields, 5)));
+            ComprobarCodigo(row, fields, callbacks);
+        }
+        if (matched) continue;
+        // A new row keeps its weights as pasted and checks the code as pasted.
+        platform::ListItem row = FilaVacia();
+        row.caption = number;
+        CopiarCampos(row, fields);
+        FijarCelda(row, colPeso, Campo(fields, 4));
+        FijarCelda(row, colTara, Campo(fields, 5));
+        const std::string& code = Campo(fields, 14);
+        if (!code.empty() && callbacks.existeImo && callbacks.existeImo(code)) {
+            FijarCelda(row, colCodIMO, code);
+        } else if (!code.empty()) {
+            row.imageIndex = kImagenImoIncorrecto;
+        }
+        rows.push_back(std::move(row));
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// The three paste commands of the container list editor, over the rows of one list, the
+// clipboard's plain text and two callbacks. No widget is involved.
+//
+// Clipboard lines end at CR LF, LF or CR; a last line without a line break is used too.
+// Fields are TAB-separated and numbered from 1 (GetToken, not trimmed); field 1 is ignored,
+// fields 2-16 feed the caption and the sub-items, later fields are ignored.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Items.h"
+
+namespace app {
+
+struct PegarCallbacks {
+    // Asks the operator a question with the buttons No and OK; true on OK.
+    std::function<bool(const std::string& question)> preguntar;
+    // True when the text is a known dangerous-goods code.
+    std::function<bool(const std::string& code)> existeImo;
+};
+
+// The lines of a clipboard text. A text that ends with a line break gives no empty last line;
+// each further break gives an empty line.
+std::vector<std::string> LineasPortapapeles(std::string_view text);
+
+// A pasted weight: the number with three decimals, right-aligned in 15 characters. An empty
+// field reads as 0. A field that is not a number with "." as its decimal point is kept as
+// pasted, so that the save refuses it and names the container.
+std::string PesoFormateado(std::string_view field);
+
+// "Pegar": replaces the rows by the pasted lines, checking every container number. When the
+// clipboard holds no text, or its text gives no line, the rows stay as they were.
+void PegarLista(platform::ListItems& rows, const std::optional<std::string>& clipboard,
+                const PegarCallbacks& callbacks);
+
+// "Pegar Adicional": appends one row per line, the number taken as pasted.
+void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>& clipboard,
+                    const PegarCallbacks& callbacks);
+
+// "Pegar Modificaciones": changes every row (of those present before the paste) whose caption
+// equals a line's number exactly; a line that matches none is appended as a new row.
+void PegarModificaciones(platform::ListItems& rows, const std::optional<std::string>& clipboard,
+                         const PegarCallbacks& callbacks);
+
+}  // namespace app

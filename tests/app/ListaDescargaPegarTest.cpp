@@ -1,0 +1,297 @@
+// The paste commands of the container list editor, over rows, a text and two callbacks.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ListaDescargaFilas.h"
+#include "app/ListaDescargaPegar.h"
+
+namespace app {
+namespace {
+
+using platform::ListItem;
+using platform::ListItems;
+
+// Questions asked and the answers to give, and the known dangerous-goods codes.
+struct Operador {
+    std::vector<std::string> preguntas;
+    std::vector<bool> respuestas;  // in order; No once they run out
+    std::set<std::string> codigos{"1203", "2.1"};
+
+    PegarCallbacks Callbacks() {
+        return PegarCallbacks{
+            [this](const std::string& q) {
+                const std::size_t n = preguntas.size();
+                preguntas.push_back(q);
+                return n < respuestas.size() && respuestas[n];
+            },
+            [this](const std::string& c) { return codigos.count(c) > 0; }};
+    }
+};
+
+// One clipboard line of the given fields (field 1 first), TAB-separated.
+std::string Linea(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += '\t';
+        line += fields[i];
+    }
+    return line;
+}
+
+// A complete spreadsheet line for a number: fields 1 to 16.
+std::string LineaCompleta(const std::string& number, const std::string& imo = "",
+                          const std::string& peso = "12500", const std::string& tara = "2300.5") {
+    return Linea({"1", number, "22G1", peso, tara, "S1", "S2", "CONSIG", "MSC", "OP", "UY MVD",
+                  "BR SSZ", "AR BUE", imo, "OBS", "NO"});
+}
+
+ListItem FilaCargada(const std::string& number) {
+    ListItem row = FilaVacia();
+    row.caption = number;
+    FijarCelda(row, colTipo, "45G1");
+    FijarCelda(row, colPeso, "1000");
+    return row;
+}
+
+TEST(LineasPortapapeles, CutsAtEveryKindOfLineEnd) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"", {}},
+        {"a", {"a"}},                  // a last line without a break is used
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},        // LF as the desktop's spreadsheets write it
+        {"a\rb\r", {"a", "b"}},        // CR alone
+        {"a\r\n\r\n", {"a", ""}},      // two breaks at the end: one empty line
+        {"a\n\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\n\r\nb", {"a", "", "b"}},  // LF then CR LF: two breaks
+        {"a\tb\t\r\n", {"a\tb\t"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LineasPortapapeles(c.text), c.lines) << "text: " << c.text;
+    }
+}
+
+TEST(PesoFormateado, ThreeDecimalsRightAlignedInFifteen) {
+    struct Case {
+        std::string field;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"12.5", "         12.500"},
+        {"", "          0.000"},
+        {"   ", "          0.000"},
+        {"  7", "          7.000"},
+        {"-3.25", "         -3.250"},
+        {"0.0005", "          0.001"},
+        {"123456789012.5", "123456789012.500"},  // longer than 15: not cut
+        {"12,5", "12,5"},                        // not a number: kept for the save to refuse
+        {"abc", "abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PesoFormateado(c.field), c.shown) << "field: " << c.field;
+    }
+}
+
+TEST(PegarLista, ReplacesRowsAndFillsEveryColumn) {
+    Operador op;
+    ListItems rows{FilaCargada("OLDU0000000")};
+    PegarLista(rows, LineaCompleta(" CSQU3054383 ", "2.1") + "\r\n", op.Callbacks());
+    ASSERT_EQ(rows.size(), 1u);
+    const ListItem& row = rows[0];
+    EXPECT_EQ(row.caption, "CSQU-305438-3");  // trimmed and given its hyphens
+    const std::vector<std::string> expected{
+        "22G1", "      12500.000", "       2300.500", "S1", "S2", "CONSIG", "MSC", "OP",
+        "UY MVD", "BR SSZ", "AR BUE", "2.1", "2.1", "OBS", "NO"};
+    EXPECT_EQ(row.subItems, expected);
+    EXPECT_EQ(row.imageIndex, kImagenNormal);
+    EXPECT_TRUE(op.preguntas.empty());
+}
+
+TEST(PegarLista, NumberCheckAsksAndTheAnswerDecides) {
+    struct Case {
+        std::string pasted;
+        bool answer;
+        std::vector<std::string> captions;
+        std::string question;  // empty: no question
+    };
+    const std::vector<Case> cases{
+        {"MSCU1234566", false, {"MSCU-123456-6"}, ""},
+        {"MSCU-123456-6", false, {"MSCU-123456-6"}, ""},
+        {" MSCU1234567 ", true, {"MSCU1234567"}, "Atencion: Contenedor MSCU1234567 no valida digito control. Continua?"},
+        {"MSCU1234567", false, {}, "Atencion: Contenedor MSCU1234567 no valida digito control. Continua?"},
+        {"MSCU123456", true, {"MSCU123456"}, "Atencion: Contenedor MSCU123456 no valida digito control. Continua?"},
+        // an empty number is asked about and dropped whatever the answer
+        {"", true, {}, "Atencion: Contenedor  no valida digito control. Continua?"},
+        {"  ", false, {}, "Atencion: Contenedor  no valida digito control. Continua?"},
+    };
+    for (const Case& c : cases) {
+        Operador op;
+        op.respuestas = {c.answer};
+        ListItems rows{FilaCargada("OLDU0000000")};
+        PegarLista(rows, LineaCompleta(c.pasted) + "\n", op.Callbacks());
+        std::vector<std::string> captions;
+        for (const ListItem& r : rows) captions.push_back(r.caption);
+        EXPECT_EQ(captions, c.captions) << "pasted: " << c.pasted;
+        if (c.question.empty()) {
+            EXPECT_TRUE(op.preguntas.empty()) << "pasted: " << c.pasted;
+        } else {
+            EXPECT_EQ(op.preguntas, std::vector<std::string>{c.question}) << "pasted: " << c.pasted;
+        }
+    }
+}
+
+TEST(PegarLista, NoTextOrNoLineLeavesTheListAsItWas) {
+    Operador op;
+    const ListItems before{FilaCargada("MSCU-123456-6"), FilaCargada("CSQU-305438-3")};
+    for (const std::optional<std::string>& clip : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        ListItems rows = before;
+        PegarLista(rows, clip, op.Callbacks());
+        EXPECT_EQ(rows, before);
+    }
+    // A text whose only line is dropped still replaces the list, as the operator asked.
+    ListItems rows = before;
+    PegarLista(rows, std::string("\r\n"), op.Callbacks());
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST(PegarLista, LastLineWithoutBreakIsUsedAndEveryLineEndWorks) {
+    Operador op;
+    ListItems rows;
+    const std::string text = LineaCompleta("MSCU1234566") + "\n" + LineaCompleta("CSQU3054383") + "\r" +
+                             LineaCompleta("TGHU0000013") + "\r\n" + LineaCompleta("HLXU1111119");
+    PegarLista(rows, text, op.Callbacks());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].caption, "MSCU-123456-6");
+    EXPECT_EQ(rows[1].caption, "CSQU-305438-3");
+    EXPECT_EQ(rows[2].caption, "TGHU-000001-3");
+    EXPECT_EQ(rows[3].caption, "HLXU-111111-9");
+}
+
+TEST(PegarLista, DangerousGoodsCodeCheck) {
+    struct Case {
+        std::string field14;
+        std::string imo;
+        std::string codImo;
+        int image;
+    };
+    const std::vector<Case> cases{
+        {"1203", "1203", "1203", kImagenNormal},
+        {" 1203 ", " 1203 ", "1203", kImagenNormal},  // looked up trimmed
+        {"CLASE 3", "CLASE 3", "", kImagenImoIncorrecto},
+        {"", "", "", kImagenNormal},
+        {"   ", "   ", "", kImagenNormal},
+    };
+    for (const Case& c : cases) {
+        Operador op;
+        ListItems rows;
+        PegarLista(rows, LineaCompleta("MSCU1234566", c.field14) + "\n", op.Callbacks());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].subItems[colIMO], c.imo) << c.field14;
+        EXPECT_EQ(rows[0].subItems[colCodIMO], c.codImo) << c.field14;
+        EXPECT_EQ(rows[0].imageIndex, c.image) << c.field14;
+    }
+}
+
+TEST(PegarLista, FewFieldsQuotedCellsAndExtraFields) {
+    Operador op;
+    ListItems rows;
+    const std::string text =
+        Linea({"1", "MSCU1234566", "22G1"}) + "\n" +
+        Linea({"2", "CSQU3054383", "45G1", "1", "2", "\"A\tB\"", "S2", "\"ÑANDÚ \"\"Sur\"\"\"",
+               "", "", "", "", "", "", "", "SI", "IGNORED"}) + "\n";
+    PegarLista(rows, text, op.Callbacks());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].subItems.size(), kSubItemsLinea);
+    EXPECT_EQ(rows[0].subItems[colPeso], "          0.000");
+    EXPECT_EQ(rows[0].subItems[colSobredimension], "");
+    EXPECT_EQ(rows[1].subItems[colPrecinto], "A\tB");  // a TAB inside a quoted cell stays
+    EXPECT_EQ(rows[1].subItems[colConsignatario], "ÑANDÚ Sur");
+    EXPECT_EQ(rows[1].subItems[colSobredimension], "SI");
+}
+
+TEST(PegarAdicional, AppendsAsPastedWithoutAnyCheck) {
+    Operador op;
+    ListItems rows{FilaCargada("MSCU-123456-6")};
+    const std::string text = LineaCompleta(" MSCU1234567 ") + "\n" + LineaCompleta("MSCU-123456-6") + "\n" +
+                             Linea({"1", "", "22G1"}) + "\n" + LineaCompleta("X", "NOPE");
+    PegarAdicional(rows, text, op.Callbacks());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], FilaCargada("MSCU-123456-6"));
+    EXPECT_EQ(rows[1].caption, " MSCU1234567 ");
+    EXPECT_EQ(rows[2].caption, "MSCU-123456-6");  // duplicates without complaint
+    EXPECT_EQ(rows[3].caption, "");
+    EXPECT_EQ(rows[3].subItems[colTara], "          0.000");
+    EXPECT_EQ(rows[4].imageIndex, kImagenImoIncorrecto);
+    EXPECT_TRUE(op.preguntas.empty());
+
+    ListItems unchanged{FilaCargada("MSCU-123456-6")};
+    PegarAdicional(unchanged, std::nullopt, op.Callbacks());
+    EXPECT_EQ(unchanged.size(), 1u);
+}
+
+TEST(PegarModificaciones, ChangesMatchingRowsAndAppendsTheRest) {
+    Operador op;
+    ListItem marked = FilaCargada("CSQU-305438-3");
+    marked.imageIndex = kImagenImoIncorrecto;
+    FijarCelda(marked, colOper, "X");
+    ListItems rows{FilaCargada("MSCU-123456-6"), marked, FilaCargada("MSCU-123456-6"),
+                   FilaCargada("hlxu-111111-9")};
+    const std::string text =
+        LineaCompleta("MSCU-123456-6", "CLASE 3", "7.5", "") + "\n" +  // both rows of that number
+        LineaCompleta("CSQU-305438-3", "1203") + "\n" +                // known code: mark kept
+        LineaCompleta("HLXU-111111-9") + "\n" +                        // case differs: appended
+        LineaCompleta("CSQU3054383", "", " 12,5 ", "1") + "\n" +       // no hyphens: appended
+        LineaCompleta("TGHU-000001-3", "BAD") + "\n" +
+        LineaCompleta("TGHU-000001-3", "1203") + "\n";                 // appended twice
+    PegarModificaciones(rows, text, op.Callbacks());
+    ASSERT_EQ(rows.size(), 8u);
+
+    for (std::size_t r : {0u, 2u}) {
+        EXPECT_EQ(rows[r].caption, "MSCU-123456-6");
+        EXPECT_EQ(rows[r].subItems[colTipo], "22G1");
+        EXPECT_EQ(rows[r].subItems[colPeso], "          7.500");
+        EXPECT_EQ(rows[r].subItems[colTara], "          0.000");
+        EXPECT_EQ(rows[r].subItems[colOper], "OP");
+        EXPECT_EQ(rows[r].subItems[colIMO], "CLASE 3");
+        EXPECT_EQ(rows[r].subItems[colCodIMO], "");
+        EXPECT_EQ(rows[r].imageIndex, kImagenImoIncorrecto);
+    }
+    EXPECT_EQ(rows[1].subItems[colCodIMO], "1203");
+    EXPECT_EQ(rows[1].imageIndex, kImagenImoIncorrecto);  // never cleared by the check
+    EXPECT_EQ(rows[1].subItems[colOper], "OP");
+    EXPECT_EQ(rows[3], FilaCargada("hlxu-111111-9"));
+
+    EXPECT_EQ(rows[4].caption, "HLXU-111111-9");
+    EXPECT_EQ(rows[5].caption, "CSQU3054383");
+    EXPECT_EQ(rows[5].subItems[colPeso], " 12,5 ");  // appended rows keep the weights as pasted
+    EXPECT_EQ(rows[5].subItems[colTara], "1");
+    EXPECT_EQ(rows[5].imageIndex, kImagenNormal);
+    EXPECT_EQ(rows[6].caption, "TGHU-000001-3");
+    EXPECT_EQ(rows[6].imageIndex, kImagenImoIncorrecto);
+    EXPECT_EQ(rows[6].subItems[colCodIMO], "");
+    EXPECT_EQ(rows[7].caption, "TGHU-000001-3");  // the first append is not matched again
+    EXPECT_EQ(rows[7].subItems[colCodIMO], "1203");
+    EXPECT_EQ(rows[7].imageIndex, kImagenNormal);
+    for (const ListItem& r : rows) EXPECT_EQ(r.subItems.size(), kSubItemsLinea);
+}
+
+TEST(PegarModificaciones, AppendedRowLooksTheCodeUpAsPasted) {
+    Operador op;
+    ListItems rows;
+    PegarModificaciones(rows, LineaCompleta("MSCU-123456-6", " 1203") + "\n", op.Callbacks());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].subItems[colCodIMO], "");
+    EXPECT_EQ(rows[0].imageIndex, kImagenImoIncorrecto);
+}
+
+}  // namespace
+}  // namespace app
