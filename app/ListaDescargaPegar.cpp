@@ -29,7 +29,7 @@ const std::string& Campo(const Campos& fields, std::size_t n) { return fields[n 
 
 // The formatted number of a valid container number, or the empty text.
 std::string NumeroVerificado(const std::string& number) {
-    return foundation::CheckContainerNumber(number).number;
+    return foundation::CheckContainerNumber(number).formatted;
 }
 
 // Fields 3 to 16 into the sub-items, except "CodIMO" and the weights.
