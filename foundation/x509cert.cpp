@@ -1,0 +1,616 @@
+#include "foundation/x509cert.h"
+
+#include "platform/MessageBox.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+#include <openssl/asn1.h>
+#include <openssl/err.h>
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keys.h>
+#include <xmlsec/openssl/app.h>
+#include <xmlsec/openssl/crypto.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace foundation {
+namespace {
+
+const xmlChar* Xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// ---------------------------------------------------------------------------------------------
+// Names and dates of a certificate
+
+std::string Utf8Of(const ASN1_STRING* value) {
+    unsigned char* out = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&out, value);
+    if (n < 0) {
+        ERR_clear_error();
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
+    OPENSSL_free(out);
+    return text;
+}
+
+std::string NameEntry(const X509_NAME* name, int nid) {
+    const int index = X509_NAME_get_index_by_NID(name, nid, -1);
+    if (index < 0) return {};
+    return Utf8Of(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
+}
+
+void FillNames(TCertData& data, const X509_NAME* name) {
+    data.CommonName = NameEntry(name, NID_commonName);
+    data.Country = NameEntry(name, NID_countryName);
+    data.EMail = NameEntry(name, NID_pkcs9_emailAddress);
+    data.Locality = NameEntry(name, NID_localityName);
+    data.Organization = NameEntry(name, NID_organizationName);
+    data.OrganizationUnit = NameEntry(name, NID_organizationalUnitName);
+    data.StateOrProvince = NameEntry(name, NID_stateOrProvinceName);
+}
+
+std::string CommonNameOf(X509* cert) { return NameEntry(X509_get_subject_name(cert), NID_commonName); }
+
+bool TimeOf(const ASN1_TIME* t, std::tm& out) {
+    std::memset(&out, 0, sizeof out);
+    if (!t || ASN1_TIME_to_tm(t, &out) != 1) {
+        ERR_clear_error();
+        return false;
+    }
+    return true;
+}
+
+platform::TDateTime DateTimeOf(const ASN1_TIME* t) {
+    std::tm tm{};
+    if (!TimeOf(t, tm)) return platform::TDateTime{};
+    auto value = platform::EncodeDateTime(
+        {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
+    return value ? *value : platform::TDateTime{};
+}
+
+bool ValidAt(X509* cert, std::time_t nowUtc) {
+    std::tm from{}, to{};
+    if (!TimeOf(X509_get0_notBefore(cert), from) || !TimeOf(X509_get0_notAfter(cert), to))
+        return false;
+    return timegm(&from) <= nowUtc && nowUtc <= timegm(&to);
+}
+
+// The certificate's serial number as its encoding holds it (a leading zero byte included).
+std::vector<std::uint8_t> SerialBytes(X509* cert) {
+    const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
+    unsigned char* der = nullptr;
+    const int n = i2d_ASN1_INTEGER(serial, &der);
+    std::vector<std::uint8_t> bytes;
+    if (n <= 2) {
+        OPENSSL_free(der);
+        return bytes;
+    }
+    std::size_t pos = 1;  // tag
+    std::size_t length = der[pos++];
+    if (length & 0x80) {
+        const std::size_t count = length & 0x7f;
+        length = 0;
+        for (std::size_t i = 0; i < count && pos < static_cast<std::size_t>(n); ++i)
+            length = (length << 8) | der[pos++];
+    }
+    if (pos + length <= static_cast<std::size_t>(n)) bytes.assign(der + pos, der + pos + length);
+    OPENSSL_free(der);
+    return bytes;
+}
+
+// Case-insensitive order of combo texts, ASCII letters folded.
+bool ComboTextLess(const platform::ComboItem& a, const platform::ComboItem& b) {
+    const auto fold = [](unsigned char c) { return std::tolower(c); };
+    return std::lexicographical_compare(
+        a.text.begin(), a.text.end(), b.text.begin(), b.text.end(),
+        [&](char x, char y) {
+            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
+        });
+}
+
+// The first piece of text up to separator (the whole text when it has none).
+std::string FirstPiece(const std::string& text, char separator) {
+    return text.substr(0, text.find(separator));
+}
+
+// ---------------------------------------------------------------------------------------------
+// xmlsec
+
+// A Base64 line length that no value reaches: xmlsec then writes every value on one line.
+constexpr int kOneLine = 1 << 24;
+
+thread_local std::string tLastXmlSecError;
+
+void CaptureXmlSecError(const char* /*file*/, int /*line*/, const char* func,
+                        const char* errorObject, const char* errorSubject, int reason,
+                        const char* msg) {
+    if (!tLastXmlSecError.empty()) return;  // the first error names the cause
+    std::string text;
+    for (xmlSecSize i = 0; xmlSecErrorsGetMsg(i) != nullptr; ++i) {
+        if (xmlSecErrorsGetCode(i) == reason) {
+            text = xmlSecErrorsGetMsg(i);
+            break;
+        }
+    }
+    if (msg && *msg) text += std::string(text.empty() ? "" : ": ") + msg;
+    if (errorSubject && *errorSubject) text += std::string(" [") + errorSubject + "]";
+    else if (errorObject && *errorObject) text += std::string(" [") + errorObject + "]";
+    if (text.empty() && func) text = func;
+    tLastXmlSecError = text;
+}
+
+void InitXmlSec() {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        xmlInitParser();
+        platform::LoadCryptoProviders();
+        if (xmlSecInit() < 0) {
+            failure = "no se pudo iniciar xmlsec";
+            return;
+        }
+        if (xmlSecCheckVersion() != 1) {
+            failure = "la version de xmlsec no es compatible";
+            return;
+        }
+        if (xmlSecOpenSSLAppInit(nullptr) < 0 || xmlSecOpenSSLInit() < 0) {
+            failure = "no se pudo iniciar xmlsec con OpenSSL";
+            return;
+        }
+        xmlSecErrorsSetCallback(CaptureXmlSecError);
+    });
+    if (!failure.empty()) throw std::runtime_error(failure);
+}
+
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+struct KeyFree {
+    void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
+};
+struct DSigCtxFree {
+    void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
+};
+
+thread_local std::string tLastXmlError;
+
+void CaptureXmlError(void* /*ctx*/, xmlErrorPtr error) {
+    if (error && error->level >= XML_ERR_ERROR && tLastXmlError.empty()) {
+        tLastXmlError = error->message ? error->message : "error de sintaxis";
+        while (!tLastXmlError.empty() && std::isspace(static_cast<unsigned char>(tLastXmlError.back())))
+            tLastXmlError.pop_back();
+        tLastXmlError += " (linea " + std::to_string(error->line) + ")";
+    }
+}
+
+// Parses UTF-8 text: no network, no DTD loading, no entity substitution.
+DocPtr ParseDocument(const std::string& text) {
+    tLastXmlError.clear();
+    xmlSetStructuredErrorFunc(nullptr, CaptureXmlError);
+    DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                             XML_PARSE_NONET));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!doc || !xmlDocGetRootElement(doc.get()))
+        throw std::runtime_error("El documento a firmar no es XML valido: " +
+                                 (tLastXmlError.empty() ? std::string("sin elemento raiz")
+                                                        : tLastXmlError));
+    return doc;
+}
+
+bool IsBlankText(xmlNodePtr node) {
+    if (node->type != XML_TEXT_NODE) return false;
+    for (const xmlChar* p = node->content; p && *p; ++p)
+        if (!std::isspace(*p)) return false;
+    return true;
+}
+
+// Removes the white-space text nodes that the template functions put between elements.
+void RemoveBlankTexts(xmlNodePtr node) {
+    for (xmlNodePtr child = node->children; child;) {
+        xmlNodePtr next = child->next;
+        if (IsBlankText(child)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            RemoveBlankTexts(child);
+        }
+        child = next;
+    }
+}
+
+bool IsDSigElement(xmlNodePtr node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, Xml(name)) &&
+           node->ns && xmlStrEqual(node->ns->href, xmlSecDSigNs);
+}
+
+// Base64 longer than 64 characters: a line feed, then lines of 64 characters each ended by a
+// line feed. Shorter texts stay on one line.
+void FormatBase64(xmlNodePtr node) {
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text;
+    for (const xmlChar* p = content; p && *p; ++p)
+        if (!std::isspace(*p)) text += static_cast<char>(*p);
+    xmlFree(content);
+    std::string formatted;
+    if (text.size() > 64) {
+        formatted = "\n";
+        for (std::size_t i = 0; i < text.size(); i += 64) formatted += text.substr(i, 64) + "\n";
+    } else {
+        formatted = text;
+    }
+    xmlNodeSetContent(node, Xml(formatted.c_str()));
+}
+
+void FormatSignatureTexts(xmlNodePtr node) {
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        if (IsDSigElement(child, "SignatureValue") || IsDSigElement(child, "X509Certificate"))
+            FormatBase64(child);
+        else if (!IsDSigElement(child, "SignedInfo"))
+            FormatSignatureTexts(child);
+    }
+}
+
+// Serializes in ISO-8859-1 (characters outside it as character references), without XML
+// declaration, trimmed, lines joined by CR LF.
+std::string SerializeDocument(xmlDoc* doc) {
+    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
+    xmlSaveCtxtPtr save =
+        xmlSaveToBuffer(buffer.get(), "ISO-8859-1", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    if (!save) throw std::runtime_error("No se puede escribir el documento firmado");
+    const long written = xmlSaveDoc(save, doc);
+    xmlSaveClose(save);
+    if (written < 0) throw std::runtime_error("No se puede escribir el documento firmado");
+    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+
+    text = TX509Signer::StripXMLDeclaration(text);
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+
+    std::string result;
+    result.reserve(last - first + (last - first) / 32);
+    for (std::size_t i = first; i < last; ++i) {
+        if (text[i] == '\n') result += '\r';
+        result += text[i];
+    }
+    return result;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------------------
+// Serial number conversions
+
+std::string BytesToHexText(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (std::uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0f];
+        text += ' ';
+    }
+    return text;
+}
+
+std::string HexToBits(std::string_view hex) {
+    static constexpr const char* kPatterns[16] = {
+        "0000", "0001", "0010", "0011", "0100", "0101", "0110", "0111",
+        "1000", "1001", "1010", "1011", "1100", "1101", "1110", "1111"};
+    std::string bits;
+    bits.reserve(hex.size() * 4);
+    for (char c : hex) {
+        int value;
+        if (c >= '0' && c <= '9') value = c - '0';
+        else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+        else throw std::invalid_argument(std::string("Digito hexadecimal invalido: ") + c);
+        bits += kPatterns[value];
+    }
+    return bits;
+}
+
+std::string AddDecimalStrings(std::string_view a, std::string_view b) {
+    std::string result(a.size(), '0');
+    int carry = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::size_t ia = a.size() - 1 - i;
+        const int da = a[ia] - '0';
+        const int db = i < b.size() ? b[b.size() - 1 - i] - '0' : 0;
+        carry += da + db;
+        result[ia] = static_cast<char>('0' + carry % 10);
+        carry /= 10;
+    }
+    return result;
+}
+
+std::string BitsToDecimal(std::string_view bits) {
+    // Sums the powers of two of the set bits in fixed-width decimal texts: 58 digits hold every
+    // number below 2^191; longer bit strings widen the texts so the sum stays exact.
+    const std::size_t width = std::max<std::size_t>(58, bits.size() * 302 / 1000 + 2);
+    std::string sum(width, '0');
+    std::string power(width, '0');
+    power.back() = '1';
+    for (std::size_t i = bits.size(); i-- > 0;) {
+        if (bits[i] == '1') sum = AddDecimalStrings(sum, power);
+        power = AddDecimalStrings(power, power);
+    }
+    const std::size_t firstDigit = sum.find_first_not_of('0');
+    return firstDigit == std::string::npos ? "0" : sum.substr(firstDigit);
+}
+
+std::string SerialToDecimal(std::string_view hex) { return BitsToDecimal(HexToBits(hex)); }
+
+std::string NameSlashForm(const X509_NAME* name) {
+    std::string text;
+    const int count = X509_NAME_entry_count(name);
+    for (int i = 0; i < count; ++i) {
+        const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+        const ASN1_OBJECT* object = X509_NAME_ENTRY_get_object(entry);
+        const int nid = OBJ_obj2nid(object);
+        std::string type;
+        switch (nid) {
+            case NID_countryName: type = "C"; break;
+            case NID_stateOrProvinceName: type = "ST"; break;
+            case NID_localityName: type = "L"; break;
+            case NID_organizationName: type = "O"; break;
+            case NID_organizationalUnitName: type = "OU"; break;
+            case NID_commonName: type = "CN"; break;
+            case NID_name: type = "N"; break;
+            case NID_givenName: type = "G"; break;
+            case NID_surname: type = "S"; break;
+            case NID_initials: type = "I"; break;
+            case NID_title: type = "T"; break;
+            case NID_pkcs9_emailAddress: type = "E"; break;
+            case NID_serialNumber: type = "SN"; break;
+            case NID_domainComponent: type = "DC"; break;
+            default: {
+                char oid[128];
+                if (nid != NID_undef) {
+                    type = OBJ_nid2sn(nid);
+                } else if (OBJ_obj2txt(oid, sizeof oid, object, 1) > 0) {
+                    type = oid;
+                }
+            }
+        }
+        text += "/" + type + "=" + Utf8Of(X509_NAME_ENTRY_get_data(entry));
+    }
+    return text;
+}
+
+// -------------------------------------------------------------------------------------------------
+// TX509Certificate
+
+TX509Certificate::TX509Certificate() = default;
+
+bool TX509Certificate::SelectByName(const std::string& name) {
+    const std::vector<platform::Certificate> store = platform::OpenCertificateStore("MY");
+    const platform::Certificate* found = nullptr;
+    for (const auto& candidate : store)
+        if (CommonNameOf(candidate.Cert()) == name) found = &candidate;  // the last one wins
+    if (!found) return false;
+    Certificate = *found;
+    LoadDetails();
+    return true;
+}
+
+void TX509Certificate::FillCombo(platform::ComboItems& combo, bool onlyValid, bool onlyWithKey) {
+    FillComboAt(combo, onlyValid, onlyWithKey, std::time(nullptr));
+}
+
+void TX509Certificate::FillComboAt(platform::ComboItems& combo, bool onlyValid,
+                                   bool onlyWithKey, std::time_t nowUtc) {
+    const std::vector<platform::Certificate> store = platform::OpenCertificateStore("MY");
+    combo.Clear();
+    for (const auto& candidate : store) {
+        if (onlyValid && !ValidAt(candidate.Cert(), nowUtc)) continue;
+        if (onlyWithKey && !candidate.HasPrivateKey()) continue;
+        combo.Add(CommonNameOf(candidate.Cert()), 0);
+    }
+    std::stable_sort(combo.items.begin(), combo.items.end(), ComboTextLess);
+}
+
+bool TX509Certificate::HasPrivateKey() const { return Certificate.HasPrivateKey(); }
+
+void TX509Certificate::LoadDetails() {
+    X509* cert = Certificate.Cert();
+    if (!cert) return;
+
+    ValidFrom = DateTimeOf(X509_get0_notBefore(cert));
+    ValidTo = DateTimeOf(X509_get0_notAfter(cert));
+
+    const X509_NAME* subject = X509_get_subject_name(cert);
+    FillNames(Subject, subject);
+    Subject.FriendlyName = Certificate.FriendlyName();
+
+    std::string hex = BytesToHexText(SerialBytes(cert));
+    hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
+    Subject.SerialNumber = hex;
+    SerialHex = hex;
+    SerialDecimal = SerialToDecimal(SerialHex);
+
+    const X509_NAME* issuer = X509_get_issuer_name(cert);
+    FillNames(Issuer, issuer);
+    Issuer.FriendlyName = Issuer.CommonName;
+
+    const std::string subjectText = NameSlashForm(subject);
+    static constexpr std::string_view kTaxMark = "/SN=RUC";
+    if (const auto at = subjectText.find(kTaxMark); at != std::string::npos)
+        TaxNumber = subjectText.substr(at + kTaxMark.size(), 12);
+
+    // The issuer's pairs in reverse order: /C=AA/O=Bb/CN=Cc gives CN=Cc,O=Bb,C=AA.
+    Issuer.DistinguishedName.clear();
+    std::string rest = NameSlashForm(issuer);
+    if (!rest.empty()) rest.erase(0, 1);
+    for (;;) {
+        const std::string piece = FirstPiece(rest, '/');
+        if (piece.empty()) break;
+        Issuer.DistinguishedName =
+            piece + (Issuer.DistinguishedName.empty() ? "" : ",") + Issuer.DistinguishedName;
+        rest.erase(0, std::min(rest.size(), piece.size() + 1));
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+// TX509Signer
+
+TX509Signer::TX509Signer() = default;
+TX509Signer::~TX509Signer() = default;
+
+void TX509Signer::SetCertificate(TX509Certificate& certificate, bool includeCertificate,
+                                 bool includeIssuerSerial) {
+    certificate_ = &certificate.Certificate;
+    includeCertificate_ = includeCertificate;
+    includeIssuerSerial_ = includeIssuerSerial;
+}
+
+xmlNodePtr TX509Signer::FindSignatureNode(xmlNodePtr node) {
+    if (!node) return nullptr;
+    xmlNodePtr found = nullptr;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        std::string name;
+        if (child->ns && child->ns->prefix && (child->type == XML_ELEMENT_NODE))
+            name = std::string(reinterpret_cast<const char*>(child->ns->prefix)) + ":";
+        if (child->name) name += reinterpret_cast<const char*>(child->name);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (name == "SIGNATURE") found = child;
+    }
+    return found;
+}
+
+std::string TX509Signer::StripXMLDeclaration(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    if (text.compare(start, 5, "<?xml") != 0 || start + 5 >= text.size() ||
+        !std::isspace(static_cast<unsigned char>(text[start + 5])))
+        return text;
+    const std::size_t end = text.find("?>", start + 5);
+    if (end == std::string::npos) return text;
+    return text.substr(end + 2);
+}
+
+void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
+                          std::string& signedText) {
+    InitXmlSec();
+
+    std::string text = documentText;
+    if (stripWhitespace)
+        text.erase(std::remove_if(text.begin(), text.end(),
+                                  [](char c) { return c == '\t' || c == '\n' || c == '\r'; }),
+                   text.end());
+
+    DocPtr doc = ParseDocument(text);
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    if (xmlNodePtr old = FindSignatureNode(root)) {
+        xmlUnlinkNode(old);
+        xmlFreeNode(old);
+    }
+
+    xmlNodePtr signature = nullptr;
+    try {
+        if (!certificate_ || certificate_->IsEmpty())
+            throw ESignatureError("No se ha indicado el certificado de firma");
+        if (!certificate_->HasPrivateKey())
+            throw ESignatureError("El certificado de firma no tiene clave privada");
+        tLastXmlSecError.clear();
+        auto fail = [](const char* what) {
+            throw ESignatureError(std::string(what) +
+                                  (tLastXmlSecError.empty() ? "" : ": " + tLastXmlSecError));
+        };
+
+        // The template: SignedInfo with one Reference URI="" and the enveloped transform,
+        // the Signature in the signature namespace without prefix.
+        signature = xmlSecTmplSignatureCreateNsPref(doc.get(), xmlSecTransformInclC14NId,
+                                                    xmlSecTransformRsaSha1Id, nullptr, nullptr);
+        if (!signature) fail("No se pudo crear la firma");
+        xmlNodePtr reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha1Id,
+                                                               nullptr, Xml(""), nullptr);
+        if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId))
+            fail("No se pudo crear la referencia de la firma");
+        if (includeCertificate_ || includeIssuerSerial_) {
+            xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
+            xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+            if (!x509Data) fail("No se pudo crear KeyInfo");
+            if (includeIssuerSerial_ && !xmlSecTmplX509DataAddIssuerSerial(x509Data))
+                fail("No se pudo crear X509IssuerSerial");
+            if (includeCertificate_ && !xmlSecTmplX509DataAddCertificate(x509Data))
+                fail("No se pudo crear X509Certificate");
+        }
+        RemoveBlankTexts(signature);
+
+        // The last element of the document element, before a closing white-space text.
+        xmlNodePtr last = root->last;
+        if (last && IsBlankText(last)) xmlAddPrevSibling(last, signature);
+        else xmlAddChild(root, signature);
+
+        // The key: the private key with the signing certificate alone (never a CA of its file).
+        std::unique_ptr<xmlSecKey, KeyFree> key(xmlSecKeyCreate());
+        if (!key) fail("No se pudo crear la clave");
+        EVP_PKEY* pkey = certificate_->PrivateKey();
+        EVP_PKEY_up_ref(pkey);
+        xmlSecKeyDataPtr keyValue = xmlSecOpenSSLEvpKeyAdopt(pkey);
+        if (!keyValue) {
+            EVP_PKEY_free(pkey);
+            fail("No se pudo usar la clave privada");
+        }
+        if (xmlSecKeySetValue(key.get(), keyValue) < 0) {
+            xmlSecKeyDataDestroy(keyValue);
+            fail("No se pudo usar la clave privada");
+        }
+        xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key.get(), xmlSecOpenSSLKeyDataX509Id);
+        if (!x509) fail("No se pudo usar el certificado");
+        X509* keyCert = X509_dup(certificate_->Cert());
+        if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
+            X509_free(keyCert);
+            fail("No se pudo usar el certificado");
+        }
+        X509* listed = X509_dup(certificate_->Cert());
+        if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, listed) < 0) {
+            X509_free(listed);
+            fail("No se pudo usar el certificado");
+        }
+
+        std::unique_ptr<xmlSecDSigCtx, DSigCtxFree> ctx(xmlSecDSigCtxCreate(nullptr));
+        if (!ctx) fail("No se pudo crear el contexto de firma");
+        ctx->signKey = key.release();
+        ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty;
+        ctx->keyInfoWriteCtx.base64LineSize = kOneLine;
+        const int lineSize = xmlSecBase64GetDefaultLineSize();
+        xmlSecBase64SetDefaultLineSize(kOneLine);  // the digest value on one line in SignedInfo
+        const int rc = xmlSecDSigCtxSign(ctx.get(), signature);
+        xmlSecBase64SetDefaultLineSize(lineSize);
+        ERR_clear_error();
+        if (rc < 0) fail("No se pudo calcular la firma");
+        FormatSignatureTexts(signature);
+    } catch (const ESignatureError& e) {
+        auto& boxes = platform::CurrentMessageBoxes();
+        boxes.Show(platform::MessageKind::Information, "Exception class name = ESignatureError");
+        boxes.Show(platform::MessageKind::Information, std::string("Exception message = ") + e.what());
+        if (signature) {  // the document goes on unsigned
+            xmlUnlinkNode(signature);
+            xmlFreeNode(signature);
+        }
+    }
+
+    signedText = SerializeDocument(doc.get());
+}
+
+}  // namespace foundation
