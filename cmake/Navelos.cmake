@@ -41,13 +41,14 @@ function(navelos_test name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${NAVELOS_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} navelos_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
       NAVELOS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       NAVELOS_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   set(env "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "-*MariaDB*"
                        DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_DIR}")
+  # One label only: the discovery script splits a list of labels into separate arguments.
   gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "*MariaDB*"
-                       DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_DIR};mariadb")
+                       DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" LABELS "mariadb")
 endfunction()

@@ -1,0 +1,143 @@
+#include "foundation/AppSettings.h"
+
+#include <cctype>
+
+#include "platform/NumberText.h"
+#include "platform/Program.h"
+
+namespace foundation {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string ProgramOr(const std::string& programName) {
+    return programName.empty() ? platform::ProgramName() : programName;
+}
+
+}  // namespace
+
+std::string SettingsKey(const std::string& programName) {
+    return "Software\\Quelvar\\" + ProgramOr(programName);
+}
+
+std::string ReadRegistryString(platform::Hive hive, const std::string& key, std::string_view name) {
+    try {
+        return platform::ReadString(hive, key, name).value_or(std::string());
+    } catch (...) {
+        return {};
+    }
+}
+
+bool MachineKeyExists(const std::string& key) {
+    return platform::KeyExists(platform::Hive::LocalMachine, key);
+}
+
+std::string ReadMachineSetting(const std::string& name) {
+    if (platform::ProgramName().empty()) return {};
+    const std::string key = SettingsKey();
+    if (!platform::KeyExists(platform::Hive::LocalMachine, key)) {
+        try {
+            platform::CreateKey(platform::Hive::LocalMachine, key);
+        } catch (const platform::SettingsError&) {
+            // An ordinary user cannot write the machine hive; the read goes on.
+        }
+    }
+    return ReadRegistryString(platform::Hive::LocalMachine, key, name);
+}
+
+std::string DBAccessMode() {
+    if (MachineKeyExists("Software\\Borland\\Database Engine")) {
+        std::string mode = ReadMachineSetting("DBACCESS");
+        return mode.empty() ? "BDE" : mode;
+    }
+    return "ADO";
+}
+
+bool IsWow64() { return false; }
+
+std::string DriverKindOfDescription(std::string_view description) {
+    const std::string d = Upper(description);
+    std::string kind;
+    auto test = [&](const char* word, const char* result) {
+        if (d.find(word) != std::string::npos) kind = result;
+    };
+    test("ACCESS", "ACCESS");
+    test("INTERBASE", "INTERBASE");
+    test("ADAPTIVE", "SYBASE");
+    test("IB7", "INTERBASE");
+    test("SQL SERVER", "SQLSERVER");
+    test("ORACLE", "ORACLE");
+    test("MYSQL", "MYSQL");
+    test("DBASE", "DBF");
+    return kind;
+}
+
+std::string DSNDriverKind(const std::string& dsn) {
+    const bool on64 = IsWow64();
+    const std::string name = Upper(dsn);
+    std::string description = ReadRegistryString(platform::Hive::CurrentUser,
+                                                 "Software\\ODBC\\ODBC.INI\\ODBC Data Sources", name);
+    if (description.empty()) {
+        description = ReadRegistryString(
+            platform::Hive::LocalMachine,
+            on64 ? "Software\\Wow6432Node\\ODBC\\ODBC.INI\\ODBC Data Sources"
+                 : "Software\\ODBC\\ODBC.INI\\ODBC Data Sources",
+            name);
+    }
+    if (description.empty()) return "DEFAULT";
+    return DriverKindOfDescription(description);
+}
+
+std::string DSNDatabasePath(const std::string& dsn, bool on64) {
+    const std::string name = Upper(dsn);
+    std::string path = ReadRegistryString(platform::Hive::CurrentUser, "Software\\ODBC\\ODBC.INI\\" + name, "database");
+    if (path.empty()) {
+        path = ReadRegistryString(platform::Hive::LocalMachine,
+                                  (on64 ? "Software\\Wow6432Node\\ODBC\\ODBC.INI\\" : "Software\\ODBC\\ODBC.INI\\") + name,
+                                  "database");
+    }
+    return path;
+}
+
+std::string FileVersionText(int parts) {
+    const auto version = platform::ProgramVersion();
+    if (!version || parts <= 0) return {};
+    std::string out;
+    for (int i = 0; i < 4 && i < parts; ++i) {
+        if (i) out += '.';
+        out += platform::FormatInt((*version)[static_cast<std::size_t>(i)]);
+    }
+    return out;
+}
+
+void WriteSetting(const std::string& name, const std::string& value, const std::string& programName) {
+    const std::string program = ProgramOr(programName);
+    if (program.empty()) return;
+    platform::WriteString(platform::Hive::CurrentUser, SettingsKey(program), name, value);
+}
+
+std::string ReadSetting(const std::string& name, const std::string& programName) {
+    const std::string program = ProgramOr(programName);
+    if (program.empty()) return {};
+    return ReadRegistryString(platform::Hive::CurrentUser, SettingsKey(program), name);
+}
+
+int ReadSettingInt(const std::string& name, const std::string& programName) {
+    const std::string program = ProgramOr(programName);
+    if (program.empty()) return 0;
+    try {
+        const auto v = platform::ReadInteger(platform::Hive::CurrentUser, SettingsKey(program), name);
+        return v ? static_cast<int>(*v) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool IsDevelopmentMode() { return ReadSettingInt("DESA") == 1; }
+
+}  // namespace foundation

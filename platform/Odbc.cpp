@@ -1,0 +1,458 @@
+#include "platform/Odbc.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace platform::odbc {
+
+namespace {
+
+bool Succeeded(SQLRETURN ret) { return ret == SQL_SUCCESS || ret == SQL_SUCCESS_WITH_INFO; }
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+    if (word.size() > text.size()) return false;
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        if (EqualNoCase(text.substr(i, word.size()), word)) return true;
+    }
+    return false;
+}
+
+// A connection-string value in braces, so that ";", "=" and blanks in it stay part of it.
+std::string Braced(const std::string& value) {
+    std::string out = "{";
+    for (char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    out += '}';
+    return out;
+}
+
+SQLHDBC Dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
+SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
+
+// How a column of an SQL type is read: integers, floats and date-times converted by the driver,
+// everything else as text (decimals included, so that no digit is lost).
+SQLSMALLINT CTypeFor(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_BIT:
+            return SQL_C_SBIGINT;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return SQL_C_DOUBLE;
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TIMESTAMP:
+        case SQL_DATE:
+            return SQL_C_TYPE_TIMESTAMP;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            return SQL_C_BINARY;
+        default:
+            return SQL_C_CHAR;
+    }
+}
+
+}  // namespace
+
+OdbcError::OdbcError(std::string sqlstate, int nativeError, const std::string& message)
+    : std::runtime_error("[" + sqlstate + "] " + message),
+      sqlstate_(std::move(sqlstate)),
+      nativeError_(nativeError) {}
+
+void* EnvironmentHandle() {
+    static SQLHENV env = [] {
+        SQLHENV h = SQL_NULL_HENV;
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h))) {
+            throw OdbcError("HY001", 0, "No se pudo crear el entorno ODBC");
+        }
+        SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return h;
+    }();
+    return env;
+}
+
+void ThrowDiagnostics(short handleType, void* handle, std::string_view context) {
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    std::string message;
+    std::string firstState;
+    int firstNative = 0;
+    for (SQLSMALLINT rec = 1; rec <= 4; ++rec) {
+        SQLCHAR text[1024] = {0};
+        SQLSMALLINT len = 0;
+        const SQLRETURN ret = SQLGetDiagRec(handleType, handle, rec, state, &native, text,
+                                            sizeof text, &len);
+        if (!Succeeded(ret)) break;
+        if (rec == 1) {
+            firstState = reinterpret_cast<const char*>(state);
+            firstNative = static_cast<int>(native);
+        }
+        if (!message.empty()) message += "; ";
+        message += reinterpret_cast<const char*>(text);
+    }
+    if (firstState.empty()) firstState = "HY000";
+    if (message.empty()) message = std::string(context);
+    throw OdbcError(firstState, firstNative, message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection() {
+    SQLHDBC h = SQL_NULL_HDBC;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(EnvironmentHandle()), &h))) {
+        ThrowDiagnostics(SQL_HANDLE_ENV, EnvironmentHandle(), "SQLAllocHandle(DBC)");
+    }
+    dbc_ = h;
+}
+
+Connection::~Connection() {
+    Close();
+    for (Statement* st : statements_) st->connection_ = nullptr;
+    SQLFreeHandle(SQL_HANDLE_DBC, Dbc(dbc_));
+}
+
+void Connection::Open(const std::string& dsn, const std::string& user,
+                      const std::string& password) {
+    Close();
+    const bool blank = std::all_of(dsn.begin(), dsn.end(), [](char c) { return c == ' '; });
+    if (blank) throw OdbcError("IM002", 0, "Falta el nombre del origen de datos");
+    if (dsn.find_first_of(";{}") != std::string::npos) {
+        throw OdbcError("IM002", 0, "Nombre de origen de datos no válido: " + dsn);
+    }
+    std::string text = "DSN=" + dsn;
+    if (!user.empty()) text += ";UID=" + Braced(user);
+    if (!password.empty()) text += ";PWD=" + Braced(password);
+
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    std::vector<SQLCHAR> in(text.begin(), text.end());
+    in.push_back(0);
+    const SQLRETURN ret = SQLDriverConnect(Dbc(dbc_), nullptr, in.data(), SQL_NTS, out,
+                                           sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
+    open_ = true;
+    dsn_ = dsn;
+    depth_ = 0;
+    doomed_ = false;
+
+    const std::string dbms = DbmsName();
+    if (ContainsNoCase(dbms, "mariadb") || ContainsNoCase(dbms, "mysql")) {
+        try {
+            Statement st(*this);
+            st.Execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                       "'NO_BACKSLASH_ESCAPES')");
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
+}
+
+bool Connection::IsOpen() const { return open_; }
+
+void Connection::Close() noexcept {
+    if (!open_) return;
+    for (Statement* st : statements_) st->Release();
+    if (depth_ > 0) {
+        SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK);
+        SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        depth_ = 0;
+        doomed_ = false;
+    }
+    if (!Succeeded(SQLDisconnect(Dbc(dbc_)))) {
+        // A driver that still sees work in progress lets go after a rollback.
+        SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK);
+        SQLDisconnect(Dbc(dbc_));
+    }
+    open_ = false;
+}
+
+std::string Connection::InfoText(unsigned short infoType) const {
+    if (!open_) return {};
+    SQLCHAR buf[256] = {0};
+    SQLSMALLINT len = 0;
+    if (!Succeeded(SQLGetInfo(Dbc(dbc_), infoType, buf, sizeof buf, &len))) return {};
+    return reinterpret_cast<const char*>(buf);
+}
+
+std::string Connection::DbmsName() const { return InfoText(SQL_DBMS_NAME); }
+std::string Connection::DriverName() const { return InfoText(SQL_DRIVER_NAME); }
+
+long long Connection::Execute(const std::string& sql) {
+    Statement st(*this);
+    st.Execute(sql);
+    return st.RowCount();
+}
+
+void Connection::Notify(const std::string& sql) const {
+    if (observer_) observer_(sql);
+}
+
+void Connection::SetStatementObserver(std::function<void(const std::string&)> observer) {
+    observer_ = std::move(observer);
+}
+
+void Connection::Begin() {
+    if (!open_) throw OdbcError("08003", 0, "La conexión no está abierta");
+    if (depth_ == 0) {
+        const SQLRETURN ret = SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+        doomed_ = false;
+    }
+    ++depth_;
+}
+
+void Connection::EndTransaction(bool commit) {
+    depth_ = 0;
+    doomed_ = false;
+    SQLRETURN ret = SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!Succeeded(ret)) {
+        try {
+            ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+        } catch (...) {
+            if (commit) SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK);
+            SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+            throw;
+        }
+    }
+    ret = SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+}
+
+void Connection::Commit() {
+    if (depth_ == 0) throw OdbcError("25000", 0, "No hay ninguna transacción abierta");
+    if (depth_ > 1) {
+        --depth_;
+        return;
+    }
+    if (doomed_) {
+        EndTransaction(false);
+        throw OdbcError("40000", 0,
+                        "La transacción se deshizo porque una parte interior se anuló");
+    }
+    EndTransaction(true);
+}
+
+void Connection::Rollback() {
+    if (depth_ == 0) throw OdbcError("25000", 0, "No hay ninguna transacción abierta");
+    if (depth_ > 1) {
+        --depth_;
+        doomed_ = true;
+        return;
+    }
+    EndTransaction(false);
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.Begin(); }
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        connection_.Rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::Commit() {
+    done_ = true;
+    connection_.Commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+Statement::Statement(Connection& connection) : connection_(&connection), buffer_(8192) {
+    connection.statements_.push_back(this);
+}
+
+Statement::~Statement() {
+    Release();
+    if (connection_) std::erase(connection_->statements_, this);
+}
+
+void Statement::Release() noexcept {
+    if (stmt_) {
+        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+        SQLFreeHandle(SQL_HANDLE_STMT, Stmt(stmt_));
+        stmt_ = nullptr;
+    }
+    cursorOpen_ = false;
+}
+
+void Statement::Close() noexcept {
+    if (cursorOpen_ && stmt_) SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+    cursorOpen_ = false;
+}
+
+void Statement::Execute(const std::string& sql) {
+    if (!connection_ || !connection_->open_) throw OdbcError("08003", 0, "La conexión no está abierta");
+    if (!stmt_) {
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(connection_->dbc_), &h))) {
+            ThrowDiagnostics(SQL_HANDLE_DBC, connection_->dbc_, "SQLAllocHandle(STMT)");
+        }
+        stmt_ = h;
+        SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+        SQLSetStmtAttr(h, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
+    }
+    Close();
+    columns_.clear();
+    cTypes_.clear();
+    row_.clear();
+    rowCount_ = -1;
+    connection_->Notify(sql);
+
+    std::vector<SQLCHAR> text(sql.begin(), sql.end());
+    text.push_back(0);
+    const SQLRETURN ret = SQLExecDirect(Stmt(stmt_), text.data(), static_cast<SQLINTEGER>(sql.size()));
+    if (ret != SQL_NO_DATA && !Succeeded(ret)) {
+        try {
+            ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
+        } catch (...) {
+            SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+            throw;
+        }
+    }
+    SQLSMALLINT count = 0;
+    if (ret != SQL_NO_DATA && Succeeded(SQLNumResultCols(Stmt(stmt_), &count)) && count > 0) {
+        columns_.resize(static_cast<std::size_t>(count));
+        cTypes_.resize(columns_.size());
+        row_.resize(columns_.size());
+        for (SQLUSMALLINT i = 0; i < static_cast<SQLUSMALLINT>(count); ++i) {
+            SQLCHAR name[256] = {0};
+            SQLSMALLINT nameLen = 0, type = 0, decimals = 0, nullable = 0;
+            SQLULEN size = 0;
+            if (!Succeeded(SQLDescribeCol(Stmt(stmt_), i + 1, name, sizeof name, &nameLen, &type,
+                                          &size, &decimals, &nullable))) {
+                ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
+            }
+            columns_[i].name = reinterpret_cast<const char*>(name);
+            columns_[i].sqlType = type;
+            cTypes_[i] = CTypeFor(type);
+        }
+        cursorOpen_ = true;
+    } else {
+        SQLLEN rows = -1;
+        if (ret != SQL_NO_DATA && Succeeded(SQLRowCount(Stmt(stmt_), &rows))) rowCount_ = rows;
+        if (ret == SQL_NO_DATA) rowCount_ = 0;
+        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+    }
+}
+
+bool Statement::Fetch() {
+    if (!cursorOpen_) return false;
+    const SQLRETURN ret = SQLFetch(Stmt(stmt_));
+    if (ret == SQL_NO_DATA) {
+        Close();
+        return false;
+    }
+    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLFetch");
+    for (std::size_t i = 0; i < columns_.size(); ++i) ReadColumn(i);
+    return true;
+}
+
+void Statement::ReadColumn(std::size_t index) {
+    Value& v = row_[index];
+    const SQLUSMALLINT col = static_cast<SQLUSMALLINT>(index + 1);
+    SQLLEN ind = 0;
+    switch (cTypes_[index]) {
+        case SQL_C_SBIGINT: {
+            SQLBIGINT n = 0;
+            const SQLRETURN ret = SQLGetData(Stmt(stmt_), col, SQL_C_SBIGINT, &n, sizeof n, &ind);
+            if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLGetData");
+            if (ind == SQL_NULL_DATA) {
+                v.kind = Value::Kind::Null;
+            } else {
+                v.kind = Value::Kind::Integer;
+                v.integer = n;
+            }
+            return;
+        }
+        case SQL_C_DOUBLE: {
+            double d = 0.0;
+            const SQLRETURN ret = SQLGetData(Stmt(stmt_), col, SQL_C_DOUBLE, &d, sizeof d, &ind);
+            if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLGetData");
+            if (ind == SQL_NULL_DATA) {
+                v.kind = Value::Kind::Null;
+            } else {
+                v.kind = Value::Kind::Float;
+                v.number = d;
+            }
+            return;
+        }
+        case SQL_C_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            const SQLRETURN ret = SQLGetData(Stmt(stmt_), col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+            if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLGetData");
+            v.kind = Value::Kind::Null;
+            if (ind != SQL_NULL_DATA) {
+                DateParts parts{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
+                                static_cast<int>(ts.fraction / 1000000)};
+                // A zero date (0000-00-00) or any day that does not exist reads as date 0.
+                const auto value = EncodeDateTime(parts);
+                v.kind = Value::Kind::Timestamp;
+                v.timestamp = value ? *value : TDateTime{};
+            }
+            return;
+        }
+        default:
+            break;
+    }
+    // Text and binary data, read in pieces until the driver has given all of it.
+    const SQLSMALLINT cType = cTypes_[index];
+    const SQLLEN room = static_cast<SQLLEN>(buffer_.size());
+    const SQLLEN terminator = cType == SQL_C_CHAR ? 1 : 0;
+    v.text.clear();
+    v.kind = Value::Kind::Text;
+    for (;;) {
+        const SQLRETURN ret = SQLGetData(Stmt(stmt_), col, cType, buffer_.data(), room, &ind);
+        if (ret == SQL_NO_DATA) break;
+        if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLGetData");
+        if (ind == SQL_NULL_DATA) {
+            v.kind = Value::Kind::Null;
+            break;
+        }
+        const bool partial = ret == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind > room - terminator);
+        if (partial) {
+            v.text.append(buffer_.data(), static_cast<std::size_t>(room - terminator));
+            continue;
+        }
+        v.text.append(buffer_.data(), static_cast<std::size_t>(ind));
+        break;
+    }
+}
+
+int Statement::FindColumn(std::string_view name) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (EqualNoCase(columns_[i].name, name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace platform::odbc

@@ -1,0 +1,160 @@
+#pragma once
+// A thin layer over the ODBC C API of the driver manager (unixODBC): connections by data-source
+// name, forward-only read-only statements whose rows are read whole, transactions with a depth
+// count, and errors that carry the SQLSTATE and the driver's own message.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DateTime.h"
+
+namespace platform::odbc {
+
+// Every failure of the layer. what() = "[SQLSTATE] driver message".
+class OdbcError : public std::runtime_error {
+public:
+    OdbcError(std::string sqlstate, int nativeError, const std::string& message);
+    const std::string& sqlstate() const { return sqlstate_; }
+    int nativeError() const { return nativeError_; }
+
+private:
+    std::string sqlstate_;
+    int nativeError_ = 0;
+};
+
+// One value of a row as read from the driver.
+struct Value {
+    enum class Kind { Null, Integer, Float, Timestamp, Text };
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;
+    double number = 0.0;
+    TDateTime timestamp;
+    std::string text;
+
+    bool IsNull() const { return kind == Kind::Null; }
+};
+
+// A column of a result set: its name as the driver reports it and its SQL type.
+struct Column {
+    std::string name;
+    short sqlType = 0;
+};
+
+class Statement;
+
+// One ODBC connection (SQLHDBC), in autocommit unless a transaction is open.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects to the data source. The user and the password are sent only when not empty, so
+    // that empty ones never override the data source's own. An empty name is refused.
+    // On MariaDB and MySQL the session's sql_mode gains NO_BACKSLASH_ESCAPES.
+    void Open(const std::string& dsn, const std::string& user, const std::string& password);
+    bool IsOpen() const;
+    // Rolls back an open transaction, then disconnects. Never throws.
+    void Close() noexcept;
+    const std::string& DataSourceName() const { return dsn_; }
+
+    std::string DbmsName() const;    // SQL_DBMS_NAME
+    std::string DriverName() const;  // SQL_DRIVER_NAME
+
+    // Runs one statement that returns no rows; the number of rows it changed (-1 unknown).
+    long long Execute(const std::string& sql);
+
+    // Transactions. Begin at depth 0 leaves autocommit; nested calls count depth. Commit at
+    // depth 1 commits, deeper only counts down. Rollback at depth 1 rolls back; deeper it
+    // counts down and dooms the transaction, whose outer Commit then rolls back and throws.
+    void Begin();
+    void Commit();
+    void Rollback();
+    int TransactionDepth() const { return depth_; }
+
+    // Called with the full text of every statement run on this connection (test hook).
+    void SetStatementObserver(std::function<void(const std::string&)> observer);
+
+    void* handle() const { return dbc_; }
+
+private:
+    friend class Statement;
+    void Notify(const std::string& sql) const;
+    void EndTransaction(bool commit);
+    std::string InfoText(unsigned short infoType) const;
+
+    void* dbc_ = nullptr;
+    bool open_ = false;
+    int depth_ = 0;
+    bool doomed_ = false;
+    std::vector<Statement*> statements_;  // live statements; their handles go with a disconnect
+    std::string dsn_;
+    std::function<void(const std::string&)> observer_;
+};
+
+// RAII transaction: Begin() now; rolls back in the destructor unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
+// One statement handle, reused from statement to statement. Cursors are forward-only and
+// read-only; each fetched row is read whole, column by column in ascending order.
+class Statement {
+public:
+    explicit Statement(Connection& connection);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Runs the text; when it returns a result set, the cursor is open before its first row.
+    void Execute(const std::string& sql);
+    // (A statement whose connection ended throws on Execute.)
+    // Moves to the next row and reads it; false at the end of the result set.
+    bool Fetch();
+    // Discards the result set, if any.
+    void Close() noexcept;
+
+    bool HasResultSet() const { return !columns_.empty(); }
+    const std::vector<Column>& columns() const { return columns_; }
+    const std::vector<Value>& row() const { return row_; }
+    // The first column of that name, compared without regard to ASCII case; -1 when none.
+    int FindColumn(std::string_view name) const;
+    long long RowCount() const { return rowCount_; }
+
+private:
+    friend class Connection;
+    void ReadColumn(std::size_t index);
+    void Release() noexcept;  // frees the handle (the connection is about to disconnect or end)
+
+    Connection* connection_;
+    void* stmt_ = nullptr;
+    bool cursorOpen_ = false;
+    long long rowCount_ = -1;
+    std::vector<Column> columns_;
+    std::vector<short> cTypes_;
+    std::vector<Value> row_;
+    std::vector<char> buffer_;
+};
+
+// The handle of the process's ODBC environment (ODBC 3), created on first use.
+void* EnvironmentHandle();
+
+// Throws OdbcError with the diagnostics of the handle (type: SQL_HANDLE_*).
+[[noreturn]] void ThrowDiagnostics(short handleType, void* handle, std::string_view context);
+
+}  // namespace platform::odbc

@@ -1,0 +1,55 @@
+#pragma once
+// The settings store that stands in for the registry: one human-readable text file per hive
+// (current user, local machine). Keys are paths of names separated by "\"; key and value names
+// are compared without regard to case and kept as first written. String and integer values are
+// kept apart. Every write goes to a temporary file that is then renamed over the old one.
+//
+// Files: $NAVELOS_USER_SETTINGS, else $XDG_CONFIG_HOME/Quelvar/user.reg (~/.config/...);
+//        $NAVELOS_MACHINE_SETTINGS, else /etc/Quelvar/machine.reg.
+//
+// The keys "Software\ODBC\ODBC.INI" and below are answered from unixODBC's configuration, not
+// from the files: "ODBC Data Sources" holds one string per data source (its Driver entry), and
+// the key of a data source holds its entries; the user hive shows the user DSNs, the machine
+// hive the system DSNs. That part is read-only.
+//
+// Reads never throw: a missing or unreadable file reads as empty. Writes throw SettingsError.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class Hive { CurrentUser, LocalMachine };
+enum class SettingType { String, Integer };
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file that holds a hive.
+std::string HiveFilePath(Hive hive);
+
+bool KeyExists(Hive hive, std::string_view key);
+// nullopt when the key or the value is missing, or the value is of the other type.
+std::optional<std::string> ReadString(Hive hive, std::string_view key, std::string_view name);
+std::optional<std::int64_t> ReadInteger(Hive hive, std::string_view key, std::string_view name);
+std::optional<SettingType> ValueType(Hive hive, std::string_view key, std::string_view name);
+// The names of the direct subkeys and of the values, as written, sorted without regard to case.
+std::vector<std::string> SubKeys(Hive hive, std::string_view key);
+std::vector<std::string> ValueNames(Hive hive, std::string_view key);
+
+// Writes create the key and every key above it when missing. A value written with the other
+// type replaces the old one.
+void CreateKey(Hive hive, std::string_view key);
+void WriteString(Hive hive, std::string_view key, std::string_view name, std::string_view value);
+void WriteInteger(Hive hive, std::string_view key, std::string_view name, std::int64_t value);
+void DeleteValue(Hive hive, std::string_view key, std::string_view name);
+// Removes the key with its values and subkeys.
+void DeleteKey(Hive hive, std::string_view key);
+
+}  // namespace platform

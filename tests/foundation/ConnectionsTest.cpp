@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "foundation/ADOConnectionEx.h"
+#include "foundation/AppSettings.h"
+#include "foundation/DBobj.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+#include "support/OdbcSandbox.h"
+
+using foundation::DBConn;
+using foundation::TADOConnectionEx;
+using testsupport::OdbcSandbox;
+
+TEST(DriverRecognition, BothRecognisersOnOneTable) {
+    struct Case {
+        const char* description;
+        const char* dsnKind;              // DSNDriverKind
+        std::optional<std::string> ado;   // TADOConnectionEx (nullopt: Driver unchanged)
+    };
+    const Case cases[] = {
+        {"Microsoft Access dBASE Driver (*.mdb, *.dbf)", "DBF", "ACCESS"},
+        {"MySQL ODBC 8.0 Unicode Driver", "MYSQL", std::nullopt},
+        {"SQL Native Client", "", std::nullopt},
+        {"Adaptive Server Anywhere 9.0", "SYBASE", "SYBASE"},
+        {"Oracle in OraClient with Access", "ORACLE", "ORACLE"},
+        {"SQL Server", "SQLSERVER", "SQLSERVER"},
+        {"InterBase ODBC driver", "INTERBASE", "INTERBASE"},
+        {"XTG IB7 driver", "INTERBASE", "INTERBASE"},
+        {"SQLite3", "", std::nullopt},
+        {"MariaDB Unicode", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foundation::DriverKindOfDescription(c.description), c.dsnKind) << c.description;
+        EXPECT_EQ(foundation::AdoDriverKindOfDescription(c.description), c.ado) << c.description;
+    }
+}
+
+TEST(DSNDriverKind, UserDataSourcesFirstThenSystem) {
+    OdbcSandbox sandbox;
+    sandbox.AddDsn("cargo", "Oracle driver");
+    sandbox.AddDsn("CARGO", "SQL Server", {}, OdbcSandbox::Scope::System);
+    sandbox.AddDsn("Maestro", "Microsoft Access dBASE Driver", {{"Database", "/data/maestro.mdb"}},
+                   OdbcSandbox::Scope::System);
+    sandbox.AddSqliteDsn("VORDAL");
+    EXPECT_EQ(foundation::DSNDriverKind("Cargo"), "ORACLE");
+    EXPECT_EQ(foundation::DSNDriverKind("maestro"), "DBF");
+    EXPECT_EQ(foundation::DSNDriverKind("VORDAL"), "");
+    EXPECT_EQ(foundation::DSNDriverKind("NOSUCH"), "DEFAULT");
+    EXPECT_EQ(foundation::DSNDatabasePath("maestro", false), "/data/maestro.mdb");
+    EXPECT_EQ(foundation::DSNDatabasePath("nosuch", false), "");
+    EXPECT_FALSE(foundation::IsWow64());
+}
+
+TEST(ADOConnectionEx, DataSourceOfTheConnectionString) {
+    EXPECT_EQ(foundation::DataSourceOfConnectionString(
+                  "Provider=MSDASQL.1;Password=x;Persist Security Info=True;User ID=u;Data Source=VORDAL"),
+              "VORDAL");
+    EXPECT_EQ(foundation::DataSourceOfConnectionString("Data Source=A;Provider=x"), "A");
+    EXPECT_EQ(foundation::DataSourceOfConnectionString("Provider=x"), "");
+}
+
+TEST(ADOConnectionEx, DetectsTheKindAtEveryConnect) {
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDriverAs("Oracle ODBC Driver");
+    const std::string file = sandbox.AddSqliteDsn("VORDAL");
+    sandbox.AddDsn("ORA", "Oracle ODBC Driver", {{"Database", file}, {"NoCreat", "1"}});
+    sandbox.AddSqliteDriverAs("MySQL ODBC 8.0 Driver");
+    sandbox.AddDsn("MY", "MySQL ODBC 8.0 Driver", {{"Database", file}, {"NoCreat", "1"}});
+
+    TADOConnectionEx ado;
+    EXPECT_EQ(ado.Driver(), "");
+    ado.SetConnectionString("Provider=MSDASQL.1;Password=tidewords;Persist Security Info=True;User ID=sysdba;Data Source=ORA");
+    ado.Open();
+    EXPECT_TRUE(ado.Connected());
+    EXPECT_EQ(ado.Driver(), "ORACLE");
+
+    // A description that names no product of this class keeps the previous kind.
+    ado.Close();
+    ado.SetConnectionString("Provider=MSDASQL.1;Data Source=MY");
+    ado.Open();
+    EXPECT_EQ(ado.Driver(), "ORACLE");
+    ado.Close();
+    ado.SetConnectionString("Provider=MSDASQL.1;Data Source=VORDAL");
+    ado.Open();
+    EXPECT_EQ(ado.Driver(), "ORACLE");
+
+    ado.Close();
+    ado.SetConnectionString("Provider=MSDASQL.1;Data Source=NOSUCH");
+    EXPECT_THROW(ado.Open(), platform::odbc::OdbcError);
+    EXPECT_FALSE(ado.Connected());
+}
+
+TEST(DBConn, ConnectsAnAliasOrReportsFalse) {
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDsn("aduana");
+    auto db = DBConn::Create();
+    EXPECT_EQ(db->kind(), DBConn::kBDE);
+    db->SetAlias("aduana");
+    db->SetUsuario("SYSDBA");
+    db->SetPassword("tidewords");
+    EXPECT_TRUE(db->Connect(""));
+    EXPECT_EQ(db->DatabaseName(), "_aduana");
+    EXPECT_EQ(db->driverKind(), "");
+    ASSERT_NE(db->Connection(), nullptr);
+
+    auto missing = DBConn::Create();
+    missing->SetAlias("NOSUCH");
+    EXPECT_FALSE(missing->Connect("__data_vordal"));
+    EXPECT_EQ(missing->driverKind(), "DEFAULT");
+    EXPECT_EQ(missing->Connection(), nullptr);
+
+    // The same database name twice is refused, as the engine's session does.
+    auto twice = DBConn::Create();
+    twice->SetAlias("aduana");
+    EXPECT_FALSE(twice->Connect("_ADUANA"));
+
+    auto ado = DBConn::Create();
+    ado->SetKind(DBConn::kADO);
+    ado->SetAlias("aduana");
+    ado->SetUsuario("sysdba");
+    ado->SetPassword("tidewords");
+    EXPECT_TRUE(ado->Connect("conexion"));
+    EXPECT_EQ(ado->DatabaseName(), "conexion");
+    ASSERT_NE(ado->AdoConnection(), nullptr);
+    EXPECT_EQ(ado->AdoConnection()->ConnectionString(),
+              "Provider=MSDASQL.1;Password=tidewords;Persist Security Info=True;User ID=sysdba;Data Source=aduana");
+
+    auto ibx = DBConn::Create();
+    ibx->SetKind(DBConn::kIBX);
+    ibx->SetAlias("aduana");
+    EXPECT_FALSE(ibx->Connect(""));
+}
+
+TEST(DBConn, DatabaseDriverKindLastSlotWinsExactName) {
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDriverAs("Oracle ODBC Driver");
+    const std::string file = sandbox.AddSqliteDsn("VORDAL");
+    sandbox.AddDsn("ORA", "Oracle ODBC Driver", {{"Database", file}});
+    sandbox.AddDsn("ORA2", "SQL Server", {{"Database", file}});
+
+    auto& slots = foundation::GlobalConnections();
+    slots[0] = DBConn::Create();
+    slots[0]->SetAlias("ORA");
+    slots[0]->Connect("__base");
+    slots[5] = DBConn::Create();
+    slots[5]->SetAlias("ORA2");
+    slots[5]->Connect("__base");  // refused as a duplicate, but it carries the name and kind
+    EXPECT_EQ(foundation::DatabaseDriverKind("__base"), "SQLSERVER");
+    EXPECT_EQ(foundation::DatabaseDriverKind("__BASE"), "DEFAULT");
+    EXPECT_EQ(foundation::DatabaseDriverKind("otra"), "DEFAULT");
+    EXPECT_EQ(&foundation::DBCarga(), &slots[0]);
+    EXPECT_EQ(&foundation::DBAduana(), &slots[1]);
+    for (auto& s : slots) s.reset();
+}
+
+TEST(DBobj, ShowErrorUsesTheErrorBox) {
+    auto boxes = std::make_shared<platform::ScriptedMessageBoxes>();
+    auto previous = platform::SetMessageBoxes(boxes);
+    foundation::DBobj::ShowError("No se Pudo conectar a Base de datos de Vordal");
+    platform::SetMessageBoxes(previous);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(boxes->shown()[0].text, "No se Pudo conectar a Base de datos de Vordal");
+}

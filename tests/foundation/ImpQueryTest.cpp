@@ -1,0 +1,271 @@
+#include "foundation/ImpQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <locale>
+
+#include "foundation/ADOConnectionEx.h"
+#include "foundation/DBobj.h"
+#include "platform/DateTime.h"
+#include "support/OdbcSandbox.h"
+
+using foundation::DBConn;
+using foundation::EDatabaseError;
+using foundation::TADOConnectionEx;
+using foundation::TImpQuery;
+using platform::EncodeDateTime;
+using platform::TDateTime;
+using testsupport::OdbcSandbox;
+
+namespace {
+
+TDateTime At(int y, int m, int d, int hh = 0, int nn = 0, int ss = 0, int ms = 0) {
+    return *EncodeDateTime({y, m, d, hh, nn, ss, ms});
+}
+
+// A comma as the decimal separator in the C++ global locale, as a Spanish desktop would have.
+struct CommaDecimals : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+};
+
+class ImpQueryDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox.AddSqliteDsn("VORDAL");
+        ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;Persist Security Info=True;"
+                                "User ID=sysdba;Data Source=VORDAL");
+        ado.Open();
+    }
+    OdbcSandbox sandbox;
+    TADOConnectionEx ado;
+};
+
+void Exec(TImpQuery& q, std::initializer_list<std::string> lines) {
+    q.SetActive(false);
+    q.SQL().Clear();
+    for (const auto& l : lines) q.SQL().Add(l);
+    q.ExecSQL();
+}
+
+}  // namespace
+
+TEST(DateToSQL, LiteralOfEachDatabaseKind) {
+    const TDateTime midnight = At(2024, 3, 15);
+    const TDateTime afternoon = At(2024, 3, 15, 14, 5, 9, 870);  // milliseconds are dropped
+    const TDateTime noon = At(2024, 3, 15, 12);
+    struct Case {
+        const char* kind;
+        TDateTime value;
+        const char* literal;
+    };
+    const Case cases[] = {
+        {"DEFAULT", midnight, "'03/15/2024'"},
+        {"DEFAULT", afternoon, "'03/15/2024 14:05:09'"},
+        {"INTERBASE", afternoon, "'03/15/2024 14:05:09'"},
+        {"SQLSERVER", midnight, "'03/15/2024'"},
+        {"MYSQL", midnight, "'2024-03-15 00:00:00'"},
+        {"MYSQL", afternoon, "'2024-03-15 14:05:09'"},
+        {"SYBASE", afternoon, "'2024-03-15 14:05:09'"},
+        {"ORACLE", midnight, "'15/03/24'"},
+        {"ORACLE", afternoon, "'15/03/24 14:05:09'"},
+        {"ACCESS", noon, "45366.5000000000"},
+        {"ACCESS", midnight, "45366.0000000000"},
+        // Kinds without a format of their own get the ISO literal, time always present.
+        {"", midnight, "'2024-03-15 00:00:00'"},
+        {"DBF", afternoon, "'2024-03-15 14:05:09'"},
+        {"default", afternoon, "'2024-03-15 14:05:09'"},  // kinds compare exactly
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foundation::DateToSQL(c.kind, c.value), c.literal) << "kind '" << c.kind << "'";
+    }
+}
+
+TEST(DateToSQL, IgnoresTheDesktopsDecimalComma) {
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    const std::string access = foundation::DateToSQL("ACCESS", At(2024, 3, 15, 12));
+    std::locale::global(previous);
+    EXPECT_EQ(access, "45366.5000000000");
+}
+
+TEST(QuoteSQL, DoublesQuotesAndChangesNothingElse) {
+    EXPECT_EQ(TImpQuery::QuoteSQL("O'Neil"), "'O''Neil'");
+    EXPECT_EQ(TImpQuery::QuoteSQL(""), "''");
+    EXPECT_EQ(TImpQuery::QuoteSQL(" a \"b\" `c` \\ "), "' a \"b\" `c` \\ '");
+    EXPECT_EQ(TImpQuery::QuoteSQL("''"), "''''''");
+}
+
+TEST_F(ImpQueryDb, RowsReadFieldByFieldWithNullsAsZero) {
+    TImpQuery q(ado, false);
+    EXPECT_EQ(q.DatabaseKind(), "");  // SQLite3 is none of the recognised products
+    Exec(q, {"create table NOMBRESNAVELOS(", "idNombreBarco integer not null", ", NombreBarco varchar(30)",
+            ", peso float", ", fecha DateTime);"});
+    Exec(q, {"insert into NOMBRESNAVELOS(idNombreBarco)", "values(1)"});
+    Exec(q, {"update NOMBRESNAVELOS set NombreBarco = " + TImpQuery::QuoteSQL("O'Neil \\"),
+            ", peso = 12345.5", ", fecha = " + q.DateToSQL(At(2024, 3, 15, 14, 5, 9)), "where idNombreBarco = 1"});
+    Exec(q, {"insert into NOMBRESNAVELOS(idNombreBarco)", "values(2)"});
+
+    q.SetActive(false);
+    q.SQL().Clear();
+    q.SQL().Add("select * from NOMBRESNAVELOS");
+    q.SQL().Add("order by idNombreBarco");
+    q.SetActive(true);
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("IDNOMBREBARCO").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("nombrebarco").AsString(), "O'Neil \\");
+    EXPECT_DOUBLE_EQ(q.FieldByName("peso").AsFloat(), 12345.5);
+    EXPECT_EQ(q.FieldByName("fecha").AsDateTime(), At(2024, 3, 15, 14, 5, 9));
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("NombreBarco").AsString(), "");
+    EXPECT_EQ(q.FieldByName("peso").AsFloat(), 0.0);
+    EXPECT_EQ(q.FieldByName("fecha").AsDateTime(), TDateTime{});
+    EXPECT_EQ(q.FieldByName("NombreBarco").AsInteger(), 0);
+    EXPECT_TRUE(q.FieldByName("peso").IsNull());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.Next();  // at the end, nothing moves
+    EXPECT_TRUE(q.Eof());
+
+    // The max of an empty selection is NULL and reads as 0.
+    q.SetActive(false);
+    q.SQL().Clear();
+    q.SQL().Add("select max(idNombreBarco) as maxid from NOMBRESNAVELOS where idNombreBarco > 5");
+    q.SetActive(true);
+    EXPECT_EQ(q.FieldByName("maxid").AsInteger(), 0);
+}
+
+TEST_F(ImpQueryDb, MissingFieldThrows) {
+    TImpQuery q(ado, false);
+    q.SQL().Add("select 1 as uno");
+    q.SetActive(true);
+    EXPECT_THROW(q.FieldByName("dos"), EDatabaseError);
+    q.SetActive(false);
+    EXPECT_THROW(q.FieldByName("uno"), EDatabaseError);
+}
+
+TEST_F(ImpQueryDb, FirstColumnOfANameWins) {
+    TImpQuery q(ado, false);
+    q.SQL().Add("select 1 as a, 2 as b, 3 as A");
+    q.SetActive(true);
+    // Read in column order, as row classes do, and out of order.
+    EXPECT_EQ(q.FieldByName("a").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("b").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("A").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("B").AsInteger(), 2);
+}
+
+TEST_F(ImpQueryDb, ParametersApplyOnOpenAndClearOnClose) {
+    TImpQuery q(ado, false);
+    q.SQL().Add("select :Valor as v, :valor as w");
+    q.Params().Add("VALOR=42");
+    q.SetActive(true);
+    EXPECT_EQ(q.FieldByName("v").AsInteger(), 42);
+    EXPECT_EQ(q.FieldByName("w").AsInteger(), 42);
+    q.SetActive(false);
+    EXPECT_EQ(q.Params().Count(), 0u);
+}
+
+TEST_F(ImpQueryDb, ChangingTheTextClosesTheQuery) {
+    TImpQuery q(ado, false);
+    q.SQL().Add("select 1 as uno");
+    q.SetActive(true);
+    EXPECT_TRUE(q.Active());
+    q.SQL().Clear();
+    EXPECT_FALSE(q.Active());
+    q.SQL().Add("select 2 as dos");
+    q.SetActive(true);
+    EXPECT_EQ(q.FieldByName("dos").AsInteger(), 2);
+}
+
+TEST_F(ImpQueryDb, LinesJoinWithLineBreaks) {
+    std::vector<std::string> seen;
+    ado.Connection().SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
+    TImpQuery q(ado, false);
+    Exec(q, {"create table t(", "id integer not null", ", x varchar(3));"});
+    EXPECT_EQ(seen.back(), "create table t(\nid integer not null\n, x varchar(3));");
+}
+
+TEST_F(ImpQueryDb, DatabaseErrorsReachTheCaller) {
+    TImpQuery q(ado, false);
+    q.SQL().Add("select * from no_such_table");
+    EXPECT_THROW(q.SetActive(true), platform::odbc::OdbcError);
+    EXPECT_FALSE(q.Active());
+}
+
+TEST_F(ImpQueryDb, InsertWhileAnotherQueryIsOpen) {
+    TImpQuery probe(ado, false), writer(ado, false);
+    Exec(writer, {"create table t(id integer not null)"});
+    Exec(writer, {"insert into t(id) values(1)"});
+    probe.SQL().Add("select * from t");
+    probe.SetActive(true);  // the table probe stays open
+    Exec(writer, {"insert into t(id) values(2)"});
+    EXPECT_EQ(probe.FieldByName("id").AsInteger(), 1);
+}
+
+TEST_F(ImpQueryDb, TransactionThroughTheQuerysConnection) {
+    TImpQuery q(ado, false);
+    Exec(q, {"create table t(id integer not null)"});
+    {
+        platform::odbc::Transaction tx(q.Connection());
+        Exec(q, {"insert into t(id) values(1)"});
+    }
+    q.SQL().Clear();
+    q.SQL().Add("select count(*) as n from t");
+    q.SetActive(true);
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 0);
+}
+
+TEST(ImpQueryBde, RunsOnTheDatabaseOfAName) {
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDsn("VORDAL");
+    auto db = DBConn::Create();
+    db->SetAlias("VORDAL");
+    db->SetUsuario("sysdba");
+    db->SetPassword("tidewords");
+    ASSERT_TRUE(db->Connect("__data_vordal"));
+    foundation::DBCarga() = std::move(db);
+
+    TImpQuery q("__data_vordal");
+    EXPECT_EQ(q.DatabaseKind(), "");
+    q.SQL().Add("select 7 as siete");
+    q.SetActive(true);
+    EXPECT_EQ(q.FieldByName("SIETE").AsInteger(), 7);
+
+    TImpQuery viaConn(*foundation::DBCarga());
+    viaConn.SQL().Add("select 8 as ocho");
+    viaConn.SetActive(true);
+    EXPECT_EQ(viaConn.FieldByName("ocho").AsInteger(), 8);
+
+    TImpQuery unknown("__otra");
+    EXPECT_EQ(unknown.DatabaseKind(), "DEFAULT");
+    unknown.SQL().Add("select 1");
+    EXPECT_THROW(unknown.SetActive(true), EDatabaseError);
+    foundation::DBCarga().reset();
+}
+
+TEST(ImpQueryMariaDB, RoundTripThroughTheQuery) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    OdbcSandbox sandbox;
+    sandbox.AddMariaDbDsn("CARGAMARIA");
+    TADOConnectionEx ado;
+    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;Persist Security Info=True;"
+                            "User ID=sysdba;Data Source=CARGAMARIA");
+    ado.Open();
+    TImpQuery q(ado, false);
+    Exec(q, {"create table navelos(", "idBarco integer not null", ", nombre varchar(30)", ", peso float",
+            ", eta DateTime", ", nota varchar(10));"});
+    Exec(q, {"insert into navelos(idBarco)", "values(1)"});
+    // A text ending in a backslash must not end its literal early.
+    Exec(q, {"update navelos set nombre = " + TImpQuery::QuoteSQL("C:\\'x\\"), ", peso = 12345.5",
+            ", eta = " + q.DateToSQL(At(2024, 3, 15, 14, 5, 9)), "where idBarco = 1"});
+    q.SQL().Clear();
+    q.SQL().Add("select * from NAVELOS B where b.idBarco = 1");
+    q.SetActive(true);
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("NOMBRE").AsString(), "C:\\'x\\");
+    EXPECT_DOUBLE_EQ(q.FieldByName("peso").AsFloat(), 12345.5);
+    EXPECT_EQ(q.FieldByName("eta").AsDateTime(), At(2024, 3, 15, 14, 5, 9));
+    EXPECT_EQ(q.FieldByName("nota").AsString(), "");
+    EXPECT_EQ(q.FieldByName("nota").AsInteger(), 0);
+}
