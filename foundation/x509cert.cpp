@@ -1,23 +1,29 @@
 #include "foundation/x509cert.h"
 
+#include "foundation/Funciones.h"
 #include "platform/MessageBox.h"
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <openssl/asn1.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
-#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
+#include <xmlsec/keyinfo.h>
 #include <xmlsec/keys.h>
 #include <xmlsec/openssl/app.h>
 #include <xmlsec/openssl/crypto.h>
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
+#include <xmlsec/nodeset.h>
 #include <xmlsec/templates.h>
+#include <xmlsec/transforms.h>
 #include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
 #include <xmlsec/xmlsec.h>
 
 #include <algorithm>
@@ -121,11 +127,6 @@ bool ComboTextLess(const platform::ComboItem& a, const platform::ComboItem& b) {
         });
 }
 
-// The first piece of text up to separator (the whole text when it has none).
-std::string FirstPiece(const std::string& text, char separator) {
-    return text.substr(0, text.find(separator));
-}
-
 // ---------------------------------------------------------------------------------------------
 // xmlsec
 
@@ -182,9 +183,6 @@ using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 struct KeyFree {
     void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
-};
-struct DSigCtxFree {
-    void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
 };
 
 thread_local std::string tLastXmlError;
@@ -266,31 +264,209 @@ void FormatSignatureTexts(xmlNodePtr node) {
     }
 }
 
+[[noreturn]] void ThrowSignatureError(const char* what) {
+    ERR_clear_error();
+    throw ESignatureError(std::string(what) +
+                          (tLastXmlSecError.empty() ? "" : ": " + tLastXmlSecError));
+}
+
+// SHA-1 of the inclusive canonical form (without comments) of the whole document, in Base64.
+std::string ReferenceDigest(xmlDoc* doc) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha1(), nullptr) != 1)
+        ThrowSignatureError("No se pudo calcular el resumen SHA-1");
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(
+        [](void* context, const char* buffer, int length) -> int {
+            auto* ctx = static_cast<EVP_MD_CTX*>(context);
+            return EVP_DigestUpdate(ctx, buffer, static_cast<std::size_t>(length)) == 1 ? length
+                                                                                        : -1;
+        },
+        nullptr, sha.get(), nullptr);
+    if (!out) ThrowSignatureError("No se pudo calcular el resumen SHA-1");
+    tLastXmlError.clear();
+    xmlSetStructuredErrorFunc(nullptr, CaptureXmlError);
+    const int written = xmlC14NExecute(doc, nullptr, nullptr, XML_C14N_1_0, nullptr, 0, out);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    const int closed = xmlOutputBufferClose(out);
+    if (written < 0 || closed < 0)
+        throw ESignatureError("No se pudo canonicalizar el documento" +
+                              (tLastXmlError.empty() ? std::string() : ": " + tLastXmlError));
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int mdLength = 0;
+    if (EVP_DigestFinal_ex(sha.get(), md, &mdLength) != 1)
+        ThrowSignatureError("No se pudo calcular el resumen SHA-1");
+    std::string base64(4 * ((mdLength + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), md,
+                                  static_cast<int>(mdLength));
+    base64.resize(static_cast<std::size_t>(n));
+    return base64;
+}
+
+// The Signature template: SignedInfo with inclusive C14N 1.0, RSA-SHA1 and one Reference
+// URI="" with the enveloped-signature transform and SHA-1; SignatureValue; KeyInfo with one
+// X509Data when anything of the certificate is to be included. No prefix, no white space.
+xmlNodePtr BuildSignatureTemplate(xmlDoc* doc, bool includeCertificate, bool includeIssuerSerial) {
+    xmlNodePtr signature = xmlSecTmplSignatureCreateNsPref(doc, xmlSecTransformInclC14NId,
+                                                           xmlSecTransformRsaSha1Id, nullptr, nullptr);
+    if (!signature) ThrowSignatureError("No se pudo crear la firma");
+    auto fail = [&](const char* what) {
+        xmlFreeNode(signature);
+        ThrowSignatureError(what);
+    };
+    xmlNodePtr reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha1Id,
+                                                           nullptr, Xml(""), nullptr);
+    if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId))
+        fail("No se pudo crear la referencia de la firma");
+    if (includeCertificate || includeIssuerSerial) {
+        xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
+        xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+        if (!x509Data) fail("No se pudo crear KeyInfo");
+        if (includeIssuerSerial && !xmlSecTmplX509DataAddIssuerSerial(x509Data))
+            fail("No se pudo crear X509IssuerSerial");
+        if (includeCertificate && !xmlSecTmplX509DataAddCertificate(x509Data))
+            fail("No se pudo crear X509Certificate");
+    }
+    RemoveBlankTexts(signature);
+    return signature;
+}
+
+// The private key with the signing certificate alone (never a CA of its file).
+std::unique_ptr<xmlSecKey, KeyFree> SigningKey(const platform::Certificate& certificate) {
+    std::unique_ptr<xmlSecKey, KeyFree> key(xmlSecKeyCreate());
+    if (!key) ThrowSignatureError("No se pudo crear la clave");
+    EVP_PKEY* pkey = certificate.PrivateKey();
+    EVP_PKEY_up_ref(pkey);
+    xmlSecKeyDataPtr keyValue = xmlSecOpenSSLEvpKeyAdopt(pkey);
+    if (!keyValue) {
+        EVP_PKEY_free(pkey);
+        ThrowSignatureError("No se pudo usar la clave privada");
+    }
+    if (xmlSecKeySetValue(key.get(), keyValue) < 0) {
+        xmlSecKeyDataDestroy(keyValue);
+        ThrowSignatureError("No se pudo usar la clave privada");
+    }
+    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key.get(), xmlSecOpenSSLKeyDataX509Id);
+    if (!x509) ThrowSignatureError("No se pudo usar el certificado");
+    X509* keyCert = X509_dup(certificate.Cert());
+    if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
+        X509_free(keyCert);
+        ThrowSignatureError("No se pudo usar el certificado");
+    }
+    X509* listed = X509_dup(certificate.Cert());
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, listed) < 0) {
+        X509_free(listed);
+        ThrowSignatureError("No se pudo usar el certificado");
+    }
+    return key;
+}
+
+// Keeps only the Signature among the document element's children while SignedInfo is
+// canonicalized: its canonical form depends on SignedInfo and its ancestors alone, and the
+// canonicalizer then does not walk the whole document again. The children come back in order.
+class SignatureAlone {
+public:
+    SignatureAlone(xmlNodePtr root, xmlNodePtr signature) : root_(root), signature_(signature) {
+        for (xmlNodePtr c = root->children; c; c = c->next) children_.push_back(c);
+        for (xmlNodePtr c : children_)
+            if (c != signature) xmlUnlinkNode(c);
+    }
+    ~SignatureAlone() {
+        xmlUnlinkNode(signature_);
+        for (xmlNodePtr c : children_) {
+            c->parent = nullptr;
+            c->next = c->prev = nullptr;
+            // Link by hand: xmlAddChild would merge neighbouring text nodes.
+            c->parent = root_;
+            c->prev = root_->last;
+            if (root_->last) root_->last->next = c;
+            else root_->children = c;
+            root_->last = c;
+        }
+    }
+    SignatureAlone(const SignatureAlone&) = delete;
+    SignatureAlone& operator=(const SignatureAlone&) = delete;
+
+private:
+    xmlNodePtr root_;
+    xmlNodePtr signature_;
+    std::vector<xmlNodePtr> children_;
+};
+
+// Canonicalizes SignedInfo and signs it with RSA-SHA1 through xmlsec; the value goes into
+// SignatureValue.
+void ComputeSignatureValue(xmlNodePtr root, xmlNodePtr signature, xmlSecKey* key) {
+    xmlNodePtr signedInfo = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
+    xmlNodePtr value = xmlSecFindChild(signature, xmlSecNodeSignatureValue, xmlSecDSigNs);
+    if (!signedInfo || !value) ThrowSignatureError("Plantilla de firma incompleta");
+
+    xmlSecTransformCtx ctx;
+    if (xmlSecTransformCtxInitialize(&ctx) < 0)
+        ThrowSignatureError("No se pudo crear el contexto de firma");
+    struct Finalize {
+        xmlSecTransformCtx* c;
+        ~Finalize() { xmlSecTransformCtxFinalize(c); }
+    } finalize{&ctx};
+
+    if (!xmlSecTransformCtxCreateAndAppend(&ctx, xmlSecTransformInclC14NId))
+        ThrowSignatureError("No se pudo preparar la canonicalizacion");
+    xmlSecTransformPtr sign = xmlSecTransformCtxCreateAndAppend(&ctx, xmlSecTransformRsaSha1Id);
+    if (!sign) ThrowSignatureError("No se pudo preparar RSA-SHA1");
+    sign->operation = xmlSecTransformOperationSign;
+    if (xmlSecTransformSetKey(sign, key) < 0) ThrowSignatureError("La clave no sirve para RSA-SHA1");
+
+    int rc;
+    {
+        SignatureAlone alone(root, signature);
+        xmlSecNodeSetPtr nodes = xmlSecNodeSetGetChildren(root->doc, signedInfo, 1, 0);
+        if (!nodes) ThrowSignatureError("No se pudo seleccionar SignedInfo");
+        rc = xmlSecTransformCtxXmlExecute(&ctx, nodes);
+        xmlSecNodeSetDestroy(nodes);
+    }
+    if (rc < 0 || !ctx.result || ctx.status != xmlSecTransformStatusFinished)
+        ThrowSignatureError("No se pudo calcular la firma");
+
+    const xmlSecSize size = xmlSecBufferGetSize(ctx.result);
+    std::string base64(4 * ((size + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
+                                  xmlSecBufferGetData(ctx.result), static_cast<int>(size));
+    base64.resize(static_cast<std::size_t>(n));
+    xmlNodeSetContent(value, Xml(base64.c_str()));
+}
+
 // Serializes in ISO-8859-1 (characters outside it as character references), without XML
-// declaration, trimmed, lines joined by CR LF.
-std::string SerializeDocument(xmlDoc* doc) {
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
-    xmlSaveCtxtPtr save =
-        xmlSaveToBuffer(buffer.get(), "ISO-8859-1", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+// declaration, trimmed of blanks and control characters at both ends, lines joined by CR LF.
+void SerializeDocument(xmlDoc* doc, std::size_t expectedSize, std::string& out) {
+    out.clear();
+    out.reserve(expectedSize + expectedSize / 16 + 8192);
+    xmlSaveCtxtPtr save = xmlSaveToIO(
+        [](void* context, const char* buffer, int length) -> int {
+            auto& text = *static_cast<std::string*>(context);
+            const char* end = buffer + length;
+            for (const char* p = buffer; p < end;) {
+                const char* eol = static_cast<const char*>(std::memchr(p, '\n', end - p));
+                if (!eol) {
+                    text.append(p, end);
+                    break;
+                }
+                text.append(p, eol);
+                text += "\r\n";
+                p = eol + 1;
+            }
+            return length;
+        },
+        nullptr, &out, "ISO-8859-1", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
     if (!save) throw std::runtime_error("No se puede escribir el documento firmado");
     const long written = xmlSaveDoc(save, doc);
-    xmlSaveClose(save);
-    if (written < 0) throw std::runtime_error("No se puede escribir el documento firmado");
-    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    const int closed = xmlSaveClose(save);
+    if (written < 0 || closed < 0)
+        throw std::runtime_error("No se puede escribir el documento firmado");
 
-    text = TX509Signer::StripXMLDeclaration(text);
-    std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-
-    std::string result;
-    result.reserve(last - first + (last - first) / 32);
-    for (std::size_t i = first; i < last; ++i) {
-        if (text[i] == '\n') result += '\r';
-        result += text[i];
-    }
-    return result;
+    std::size_t last = out.size();
+    while (last > 0 && static_cast<unsigned char>(out[last - 1]) <= ' ') --last;
+    out.resize(last);
+    std::size_t first = 0;
+    while (first < last && static_cast<unsigned char>(out[first]) <= ' ') ++first;
+    out.erase(0, first);
 }
 
 }  // namespace
@@ -460,7 +636,7 @@ void TX509Certificate::LoadDetails() {
     std::string rest = NameSlashForm(issuer);
     if (!rest.empty()) rest.erase(0, 1);
     for (;;) {
-        const std::string piece = FirstPiece(rest, '/');
+        const std::string piece = GetToken(rest, 1, '/', false);
         if (piece.empty()) break;
         Issuer.DistinguishedName =
             piece + (Issuer.DistinguishedName.empty() ? "" : ",") + Issuer.DistinguishedName;
@@ -511,13 +687,9 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
                           std::string& signedText) {
     InitXmlSec();
 
-    std::string text = documentText;
-    if (stripWhitespace)
-        text.erase(std::remove_if(text.begin(), text.end(),
-                                  [](char c) { return c == '\t' || c == '\n' || c == '\r'; }),
-                   text.end());
-
-    DocPtr doc = ParseDocument(text);
+    DocPtr doc = ParseDocument(
+        stripWhitespace ? RemoveChar(RemoveChar(RemoveChar(documentText, '\t'), '\n'), '\r')
+                        : documentText);
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     if (xmlNodePtr old = FindSignatureNode(root)) {
         xmlUnlinkNode(old);
@@ -531,74 +703,35 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
         if (!certificate_->HasPrivateKey())
             throw ESignatureError("El certificado de firma no tiene clave privada");
         tLastXmlSecError.clear();
-        auto fail = [](const char* what) {
-            throw ESignatureError(std::string(what) +
-                                  (tLastXmlSecError.empty() ? "" : ": " + tLastXmlSecError));
-        };
 
-        // The template: SignedInfo with one Reference URI="" and the enveloped transform,
-        // the Signature in the signature namespace without prefix.
-        signature = xmlSecTmplSignatureCreateNsPref(doc.get(), xmlSecTransformInclC14NId,
-                                                    xmlSecTransformRsaSha1Id, nullptr, nullptr);
-        if (!signature) fail("No se pudo crear la firma");
-        xmlNodePtr reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha1Id,
-                                                               nullptr, Xml(""), nullptr);
-        if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId))
-            fail("No se pudo crear la referencia de la firma");
-        if (includeCertificate_ || includeIssuerSerial_) {
-            xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
-            xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
-            if (!x509Data) fail("No se pudo crear KeyInfo");
-            if (includeIssuerSerial_ && !xmlSecTmplX509DataAddIssuerSerial(x509Data))
-                fail("No se pudo crear X509IssuerSerial");
-            if (includeCertificate_ && !xmlSecTmplX509DataAddCertificate(x509Data))
-                fail("No se pudo crear X509Certificate");
-        }
-        RemoveBlankTexts(signature);
+        // The reference's digest before the signature enters the document: the canonical form
+        // of the whole document is then exactly what URI="" with the enveloped-signature
+        // transform selects.
+        const std::string digest = ReferenceDigest(doc.get());
+
+        signature = BuildSignatureTemplate(doc.get(), includeCertificate_, includeIssuerSerial_);
+        xmlNodeSetContent(xmlSecFindNode(signature, xmlSecNodeDigestValue, xmlSecDSigNs),
+                          Xml(digest.c_str()));
 
         // The last element of the document element, before a closing white-space text.
         xmlNodePtr last = root->last;
         if (last && IsBlankText(last)) xmlAddPrevSibling(last, signature);
         else xmlAddChild(root, signature);
 
-        // The key: the private key with the signing certificate alone (never a CA of its file).
-        std::unique_ptr<xmlSecKey, KeyFree> key(xmlSecKeyCreate());
-        if (!key) fail("No se pudo crear la clave");
-        EVP_PKEY* pkey = certificate_->PrivateKey();
-        EVP_PKEY_up_ref(pkey);
-        xmlSecKeyDataPtr keyValue = xmlSecOpenSSLEvpKeyAdopt(pkey);
-        if (!keyValue) {
-            EVP_PKEY_free(pkey);
-            fail("No se pudo usar la clave privada");
+        std::unique_ptr<xmlSecKey, KeyFree> key = SigningKey(*certificate_);
+        ComputeSignatureValue(root, signature, key.get());
+        if (xmlNodePtr keyInfo = xmlSecFindChild(signature, xmlSecNodeKeyInfo, xmlSecDSigNs)) {
+            xmlSecKeyInfoCtx writeCtx;
+            if (xmlSecKeyInfoCtxInitialize(&writeCtx, nullptr) < 0)
+                ThrowSignatureError("No se pudo escribir KeyInfo");
+            writeCtx.mode = xmlSecKeyInfoModeWrite;
+            writeCtx.base64LineSize = kOneLine;
+            writeCtx.keyReq.keyType = xmlSecKeyDataTypePublic;  // never the private key
+            const int rc = xmlSecKeyInfoNodeWrite(keyInfo, key.get(), &writeCtx);
+            xmlSecKeyInfoCtxFinalize(&writeCtx);
+            if (rc < 0) ThrowSignatureError("No se pudo escribir KeyInfo");
         }
-        if (xmlSecKeySetValue(key.get(), keyValue) < 0) {
-            xmlSecKeyDataDestroy(keyValue);
-            fail("No se pudo usar la clave privada");
-        }
-        xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key.get(), xmlSecOpenSSLKeyDataX509Id);
-        if (!x509) fail("No se pudo usar el certificado");
-        X509* keyCert = X509_dup(certificate_->Cert());
-        if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
-            X509_free(keyCert);
-            fail("No se pudo usar el certificado");
-        }
-        X509* listed = X509_dup(certificate_->Cert());
-        if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, listed) < 0) {
-            X509_free(listed);
-            fail("No se pudo usar el certificado");
-        }
-
-        std::unique_ptr<xmlSecDSigCtx, DSigCtxFree> ctx(xmlSecDSigCtxCreate(nullptr));
-        if (!ctx) fail("No se pudo crear el contexto de firma");
-        ctx->signKey = key.release();
-        ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty;
-        ctx->keyInfoWriteCtx.base64LineSize = kOneLine;
-        const int lineSize = xmlSecBase64GetDefaultLineSize();
-        xmlSecBase64SetDefaultLineSize(kOneLine);  // the digest value on one line in SignedInfo
-        const int rc = xmlSecDSigCtxSign(ctx.get(), signature);
-        xmlSecBase64SetDefaultLineSize(lineSize);
         ERR_clear_error();
-        if (rc < 0) fail("No se pudo calcular la firma");
         FormatSignatureTexts(signature);
     } catch (const ESignatureError& e) {
         auto& boxes = platform::CurrentMessageBoxes();
@@ -610,7 +743,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
         }
     }
 
-    signedText = SerializeDocument(doc.get());
+    SerializeDocument(doc.get(), documentText.size(), signedText);
 }
 
 }  // namespace foundation

@@ -215,6 +215,23 @@ TEST_F(Signing, DocumentWithDefaultNamespaceAndLatin1Text) {
     EXPECT_FALSE(testcerts::XmlsecVerifies(Replace(signedText, "Da\xF1o", "Dano"), leaf_));
 }
 
+TEST_F(Signing, NamespacesAndXmlAttributesOfTheDocumentElementAreSignedInContext) {
+    // SignedInfo inherits the document element's prefixed namespaces and xml:lang in its
+    // canonical form; the verifier must agree with what was signed.
+    const std::string text =
+        "<p:r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xml:lang=\"es\" q:x=\"1\">\r\n"
+        "<p:a xml:space=\"preserve\">  uno  </p:a>\r\n<!-- nota -->\r\n<?pi dato?>\r\n</p:r>";
+    const std::string signedText = Sign(text);
+    std::string log;
+    EXPECT_TRUE(testcerts::XmlsecVerifies(signedText, leaf_, &log)) << log << signedText;
+    EXPECT_NE(signedText.find("<!-- nota -->"), std::string::npos);
+    // Comments are not signed; the rest is.
+    EXPECT_TRUE(testcerts::XmlsecVerifies(Replace(signedText, "nota", "otra"), leaf_));
+    EXPECT_FALSE(testcerts::XmlsecVerifies(Replace(signedText, "dato", "otro"), leaf_));
+    EXPECT_FALSE(testcerts::XmlsecVerifies(Replace(signedText, "xml:lang=\"es\"", "xml:lang=\"en\""),
+                                           leaf_));
+}
+
 TEST_F(Signing, OldUnprefixedSignatureIsReplacedPrefixedOneIsKept) {
     // A signed document signed again: one signature, valid.
     const std::string once = Sign(testcerts::ListasSample(1));

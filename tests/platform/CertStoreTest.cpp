@@ -133,16 +133,20 @@ TEST(CertStore, ExportWithPasswordBecomesAStoreFileWithTheReadmeCommands) {
                               "-inkey", dir / "key.pem", "-passout", "pass:secreto", "-out",
                               dir / "exportado.pfx"}),
               0);
-    ASSERT_EQ(testcerts::Run({"openssl", "pkcs12", "-legacy", "-in", dir / "exportado.pfx",
-                              "-nodes", "-passin", "pass:secreto", "-out", dir / "tmp.pem"}),
+    ASSERT_EQ(testcerts::Run({"sh", "-c",
+                              "umask 077; openssl pkcs12 -legacy -in '" + dir / "exportado.pfx" +
+                                  "' -nodes -passin pass:secreto | openssl pkcs12 -export "
+                                  "-passout pass: -name Firma -out '" +
+                                  store.file("firma.p12") + "'"}),
               0);
-    ASSERT_EQ(testcerts::Run({"openssl", "pkcs12", "-export", "-in", dir / "tmp.pem",
-                              "-passout", "pass:", "-out", store.file("firma.p12")}),
-              0);
+    struct stat st {};
+    ASSERT_EQ(::stat(store.file("firma.p12").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     const auto certs = platform::OpenCertificateStore("MY");
     ASSERT_EQ(certs.size(), 1u);
     EXPECT_EQ(CommonName(certs[0]), "Exportado");
     EXPECT_TRUE(certs[0].HasPrivateKey());
+    EXPECT_EQ(certs[0].FriendlyName(), "Firma");
 }
 
 }  // namespace
