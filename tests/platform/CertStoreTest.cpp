@@ -133,11 +133,14 @@ TEST(CertStore, ExportWithPasswordBecomesAStoreFileWithTheReadmeCommands) {
                               "-inkey", dir / "key.pem", "-passout", "pass:secreto", "-out",
                               dir / "exportado.pfx"}),
               0);
-    ASSERT_EQ(testcerts::Run({"sh", "-c",
-                              "umask 077; openssl pkcs12 -legacy -in '" + dir / "exportado.pfx" +
-                                  "' -nodes -passin pass:secreto | openssl pkcs12 -export "
-                                  "-passout pass: -name Firma -out '" +
-                                  store.file("firma.p12") + "'"}),
+    // The README's commands, the password given on the command line instead of typed.
+    const std::string script =
+        "set -e; tmp=$(mktemp -d); "
+        "openssl pkcs12 -legacy -in \"$1\" -nodes -passin pass:secreto -out \"$tmp/firma.pem\"; "
+        "(umask 077; openssl pkcs12 -export -in \"$tmp/firma.pem\" -passout pass: -name \"Firma\" "
+        "-out \"$2\"); rm -r \"$tmp\"";
+    ASSERT_EQ(testcerts::Run({"sh", "-c", script, "sh", dir / "exportado.pfx",
+                              store.file("firma.p12")}),
               0);
     struct stat st {};
     ASSERT_EQ(::stat(store.file("firma.p12").c_str(), &st), 0);
