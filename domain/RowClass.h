@@ -1,0 +1,139 @@
+#pragma once
+// The row-class pattern. A row class holds one row of its table in memory and owns one query
+// through which it runs hand-written statements, each set line by line with its values written
+// into the text. This base holds the query and the operations every row class shares; a class
+// states only its table, its columns, its statement lines and where it departs from the shapes
+// below.
+//
+// Shapes the helpers build ({t} table, {k} key column, {n} a name column):
+//   probe       select * from {t}                       (guarded; reads {k} of the first row)
+//   load        select * from {t} where {k} = <key>
+//   new key     select max({k}) as maxid from {t}  /  insert into {t}({k})  /  values(<new key>)
+//   exists      select * from {t}  /  where {n} = <quoted value>
+//   index       create unique index {t}PX on {t} ({k})
+//
+// Errors of the data layer are never caught here, except by the probes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/ImpQuery.h"
+#include "platform/Odbc.h"
+#include "platform/DateTime.h"
+#include "platform/Items.h"
+
+namespace foundation {
+class TADOConnectionEx;
+}
+
+namespace domain {
+
+// The lines of one statement; it runs as the lines joined by line breaks.
+using SqlLines = std::vector<std::string>;
+
+// Values as they are written into statement text.
+std::string SqlInt(long long value);   // decimal digits, "-" for negatives
+std::string SqlFloat(double value);    // shortest text, at most 15 significant digits, "."
+std::string SqlFlag(bool value);       // "1" or "0"
+
+// The table and key column of a row class, as its statements write them.
+struct RowTable {
+    std::string table;
+    std::string key;
+};
+
+class RowClass {
+public:
+    RowClass(const RowClass&) = delete;
+    RowClass& operator=(const RowClass&) = delete;
+
+    // The class's own query; it borrows the connection given to the constructor.
+    foundation::TImpQuery query;
+
+protected:
+    // On a BDE database name, or on an ADO connection (client cursor off: read-only,
+    // forward-only).
+    explicit RowClass(const std::string& bdeDatabaseName);
+    explicit RowClass(foundation::TADOConnectionEx& connection);
+    ~RowClass() = default;
+
+    // --- statements ------------------------------------------------------------------------
+    // Closes the query, sets the lines, opens it. True when the result set holds a row.
+    bool OpenLines(const SqlLines& lines);
+    // Closes the query, sets the lines, executes them.
+    void ExecLines(const SqlLines& lines);
+    void Close();
+
+    foundation::TField Field(std::string_view column) const;
+    std::string Quote(std::string_view text) const;                 // 'text', quotes doubled
+    std::string DateLiteral(platform::TDateTime value) const;       // literal of the database kind
+
+    // Runs a select and calls rowAction() on every row, first to last.
+    template <class RowAction>
+    void ForEachRow(const SqlLines& lines, RowAction&& rowAction) {
+        OpenLines(lines);
+        while (!query.Eof()) {
+            rowAction();
+            query.Next();
+        }
+    }
+
+    // --- probes and creation ----------------------------------------------------------------
+    // Opens the statement inside a guard and, when `column` is given and a row came back, reads
+    // that column as an integer. True when nothing raised; every exception means "missing".
+    bool ProbeLines(const SqlLines& lines, std::string_view column = {});
+    // The table probe of the pattern: "select * from {t}", reading the key column.
+    bool ProbeTable(const RowTable& table);
+    // Runs the creation statement, then the unique index "create unique index {t}PX ...".
+    void CreateTableWithIndex(const RowTable& table, const SqlLines& createLines);
+    static std::string IndexStatement(const RowTable& table);
+
+    // --- loading and saving -----------------------------------------------------------------
+    // "select * from {t} where {k} = <key>": true when the row came back (the query stays open
+    // on it for the class to copy its columns).
+    bool OpenByKey(const RowTable& table, int key);
+
+    // Stores a row. With key 0, allocates the largest stored key plus one, inserts it alone and
+    // sets `key`, then runs the update; the three statements run in one transaction, so a
+    // failing update leaves no key-only row behind and `key` stays 0. With a stored key, runs
+    // the update alone. `updateLines()` builds the update once `key` holds its final value.
+    template <class UpdateLines>
+    void SaveRow(const RowTable& table, int& key, UpdateLines&& updateLines) {
+        if (key != 0) {
+            ExecLines(updateLines());
+            return;
+        }
+        platform::odbc::Transaction transaction(query.Connection());
+        const int newKey = NextKey(table);
+        InsertKey(table, newKey);
+        key = newKey;
+        try {
+            ExecLines(updateLines());
+            transaction.Commit();
+        } catch (...) {
+            key = 0;
+            throw;
+        }
+    }
+    // The new-key statement of the pattern, "select max({k}) as maxid from {t}": maxid + 1, so 1
+    // on an empty table. The query is closed afterwards.
+    int NextKey(const RowTable& table);
+    // "insert into {t}({k})" / "values(<key>)".
+    void InsertKey(const RowTable& table, int key);
+
+    // --- lookups and fillers ------------------------------------------------------------------
+    // "select * from {t}" / "where {column} = <quoted value>": true when a row comes back.
+    bool RowExists(const RowTable& table, std::string_view column, std::string_view value);
+    // Text of `column` in the first row, or "" when no row comes back.
+    std::string LookupText(const SqlLines& lines, std::string_view column);
+    // Integer of `column` in the first row, or 0 when no row comes back.
+    int LookupInt(const SqlLines& lines, std::string_view column);
+    // Clears the items (nothing selected) and adds one item per row: the text of `textColumn`
+    // carrying the integer of `keyColumn` (no key column: the items carry 0).
+    void FillCombo(platform::ComboItems& combo, const SqlLines& lines, std::string_view textColumn,
+                   std::string_view keyColumn = {});
+};
+
+}  // namespace domain

@@ -1,0 +1,174 @@
+#include "domain/b_Manifiesto.h"
+
+#include "domain/Utf8Text.h"
+#include "domain/b_Armador.h"
+#include "domain/b_Servicio.h"
+#include "domain/ob_recintos.h"
+#include "platform/NumberText.h"
+
+namespace domain {
+namespace {
+
+std::string SqlUnsigned(std::uint32_t value) { return SqlInt(static_cast<long long>(value)); }
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+manif::manif(const std::string& bdeDatabaseName, Armador& armador, Servicio& servicio,
+             recintos& areas)
+    : RowClass(bdeDatabaseName), armador_(armador), servicio_(servicio), recintos_(areas) {}
+
+manif::manif(foundation::TADOConnectionEx& connection, Armador& armador, Servicio& servicio,
+             recintos& areas)
+    : RowClass(connection), armador_(armador), servicio_(servicio), recintos_(areas) {}
+
+bool manif::Cargar(std::uint32_t key) {
+    if (!OpenLines({"select * from manifiestos where id=" + SqlUnsigned(key)})) return false;
+    id = static_cast<std::uint32_t>(Field("id").AsLargeInt());
+    clave = Field("clave").AsString();
+    transportista = Field("transportista").AsString();
+    nombre = Field("nombre").AsString();
+    partida = Field("partida").AsString();
+    destino = Field("destino").AsString();
+    frontera = Field("frontera").AsDateTime();
+    nroviaje = Field("nroviaje").AsString();
+    matricula = AsciiUpper(Field("matricula").AsString());
+    pais = Field("pais").AsInteger();
+    llegada = Field("llegada").AsDateTime();
+    observacion = Field("observacion").AsString();
+    estado = Field("estado").AsString();
+    numerado = Field("numerado").AsInteger() != 0;
+    operacion = Field("operacion").AsString();
+    arribo = Field("arribo").AsDateTime();
+    opera = Field("opera").AsInteger();
+    oficial = Field("oficial").AsInteger();
+    mensaje = Field("mensaje").AsLargeInt();
+    tipo = LeadingNumber(CharSlice(clave, 4, 1));
+    tipoTransporte = LeadingNumber(CharSlice(clave, 1, 3));
+    recinto = LeadingNumber(CharSlice(clave, 13, 4));
+    archivado = Field("archivado").AsInteger() == 1;
+    ult_puerto = Field("ult_puerto").AsString();
+    fin_descarga = Field("fin_descarga").AsFloat();
+    tipo_oper = Field("tipo_oper").AsString();
+    idcapitan = Field("idcapitan").AsInteger();
+    llegada_pdestino = Field("llegada_pdestino").AsDateTime();
+    salida_pdestino = Field("salida_pdestino").AsDateTime();
+    puerto_escala = Field("puerto_escala").AsInteger() > 0;
+    Close();
+    return true;
+}
+
+bool manif::BuscarClave(const std::string& key) {
+    if (!OpenLines({"select * from manifiestos where clave=" + Quote(key)})) return false;
+    return Cargar(static_cast<std::uint32_t>(Field("id").AsLargeInt()));
+}
+
+int manif::ObtenerId(const std::string& nombreBarco, const std::string& viaje,
+                     int tipoManifiesto) {
+    return LookupInt({"select id", "from manifiestos", "where Nombre=" + Quote(nombreBarco),
+                      "and NroViaje = " + Quote(viaje), "and tipo= " + SqlInt(tipoManifiesto)},
+                     "id");
+}
+
+void manif::Limpiar() {
+    id = 0;
+    clave.clear();
+    transportista.clear();
+    nombre.clear();
+    partida.clear();
+    destino.clear();
+    frontera = platform::TDateTime();
+    nroviaje.clear();
+    matricula.clear();
+    pais = 0;
+    llegada = platform::TDateTime();
+    observacion.clear();
+    numerado = false;
+    estado.clear();
+    operacion.clear();
+    arribo = platform::TDateTime();
+    opera = 0;
+    mensaje = 0;
+    oficial = tipo = tipoTransporte = recinto = 0;
+    archivado = false;
+    ult_puerto.clear();
+    fin_descarga = 0.0;
+    tipo_oper.clear();
+    llegada_pdestino = platform::TDateTime();
+    salida_pdestino = platform::TDateTime();
+    idcapitan = 0;
+    puerto_escala = false;
+    estado = "0";
+}
+
+void manif::Grabar() {
+    if (!OpenLines({"select * from manifiestos where id=" + SqlUnsigned(id)})) {
+        ExecLines({"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) values (" +
+                   Quote(clave) + ",0," + Quote(nombre) + "," + Quote(nroviaje) + "," +
+                   SqlInt(tipo) + ")"});
+        if (OpenLines({"select * from manifiestos", "where nombre=" + Quote(nombre),
+                       "and nroviaje=" + Quote(nroviaje), "and tipo=" + SqlInt(tipo)}))
+            id = static_cast<std::uint32_t>(Field("id").AsLargeInt());
+    }
+    if (IsBlank(tipo_oper)) tipo_oper = "N";
+    ExecLines({"update manifiestos set ",
+               "clave=" + Quote(clave) + ",",
+               "transportista=" + Quote(transportista) + ",",
+               "nombre=" + Quote(nombre) + ",",
+               "partida=" + Quote(partida) + ",",
+               "destino=" + Quote(destino) + ",",
+               "frontera=" + DateLiteral(frontera) + ",",
+               "nroviaje=" + Quote(nroviaje) + ",",
+               "matricula=" + Quote(matricula) + ",",
+               "pais=" + SqlInt(pais) + ",",
+               "llegada=" + DateLiteral(llegada) + ",",
+               "observacion=" + Quote(observacion) + ",",
+               numerado ? "numerado=1," : "numerado=0,",
+               "arribo=" + DateLiteral(arribo) + ",",
+               "fin_descarga=" + platform::FormatFixed(fin_descarga, 3) + ",",
+               "ult_puerto=" + Quote(ult_puerto) + ",",
+               "tipo_oper=" + Quote(tipo_oper) + ",",
+               "opera=" + SqlInt(opera) + ",",
+               "mensaje=" + SqlInt(mensaje) + ",",
+               "estado=" + Quote(estado) + ",",
+               "oficial=" + SqlInt(oficial) + ",",
+               "idcapitan=" + SqlInt(idcapitan) + ",",
+               "llegada_pdestino=" + DateLiteral(llegada_pdestino) + ",",
+               "salida_pdestino=" + DateLiteral(salida_pdestino) + ",",
+               "puerto_escala=" + SqlFlag(puerto_escala) + ",",
+               archivado ? "archivado=1," : "archivado=0,",
+               "operacion=" + Quote(operacion),
+               "where id=" + SqlUnsigned(id)});
+}
+
+void manif::LlenarLista(platform::ListItems& list, const std::string& nombreBarco,
+                        const std::string& viaje) {
+    list.clear();
+    SqlLines lines{"select *, m.tipo as tipoM, b.tipo as tipoB", "from navelos b, manifiestos m",
+                   "where b.idmanifiesto = m.id"};
+    if (!nombreBarco.empty()) lines.push_back("and nombre = " + Quote(nombreBarco));
+    if (!viaje.empty()) lines.push_back("and NroViaje = " + Quote(viaje));
+    lines.push_back("order by nombre, viaje, llegada");
+    ForEachRow(lines, [&] {
+        platform::ListItem item;
+        item.caption = Field("nombre").AsString();
+        const int tipoM = Field("tipoM").AsInteger();
+        std::string areaName;
+        recintos_.ObtenerNombre(Field("recinto").AsInteger(), areaName);
+        item.subItems = {Field("viaje").AsString(),
+                         armador_.ObtenerNombre(Field("idarmador").AsInteger()),
+                         servicio_.ObtenerNombre(Field("idservicio").AsInteger()),
+                         platform::FormatDateTime("dd/mm/yyyy", Field("llegada").AsDateTime()),
+                         Field("numCiep").AsString(),
+                         tipoM != 0 ? "CARGA" : "DESCARGA",
+                         Field("viajeANP").AsString(),
+                         areaName};
+        item.imageIndex = tipoM == Field("tipoB").AsInteger() ? 1 : 0;
+        list.push_back(std::move(item));
+    });
+}
+
+}  // namespace domain

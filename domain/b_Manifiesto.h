@@ -1,0 +1,78 @@
+#pragma once
+// The manifests: table `manifiestos`, kept by other software and shared with it (never created
+// or altered here; `id` is assigned by the database). Every column below is read and written
+// back unchanged; `tipo`, `tipoTransporte` and `recinto` come from the key `clave`.
+
+#include <cstdint>
+#include <string>
+
+#include "domain/RowClass.h"
+#include "platform/DateTime.h"
+
+namespace domain {
+
+class Armador;
+class Servicio;
+class recintos;
+
+class manif : public RowClass {
+public:
+    std::uint32_t id = 0;
+    std::string clave;
+    std::string transportista;
+    std::string nombre;              // vessel name (text, not its key)
+    std::string partida;
+    std::string destino;
+    platform::TDateTime frontera;
+    std::string nroviaje;
+    std::string matricula;           // letters a-z upper-cased on load
+    int pais = 0;
+    platform::TDateTime llegada;
+    std::string observacion;
+    bool numerado = false;
+    std::string estado;
+    std::string operacion;
+    platform::TDateTime arribo;
+    int opera = 0;
+    std::int64_t mensaje = 0;        // signed 64-bit: any stored value is written back unchanged
+    int oficial = 0;
+    int tipo = 0;                    // 0 discharge, 1 load: position 4 of the key
+    int tipoTransporte = 0;          // positions 1-3 of the key
+    int recinto = 0;                 // positions 13-16 of the key
+    bool archivado = false;
+    std::string ult_puerto;
+    double fin_descarga = 0.0;
+    std::string tipo_oper;
+    platform::TDateTime llegada_pdestino;
+    platform::TDateTime salida_pdestino;
+    int idcapitan = 0;
+    bool puerto_escala = false;
+
+    // The list filler reads shipowner, service and bonded-area names through these instances.
+    manif(const std::string& bdeDatabaseName, Armador& armador, Servicio& servicio,
+          recintos& areas);
+    manif(foundation::TADOConnectionEx& connection, Armador& armador, Servicio& servicio,
+          recintos& areas);
+
+    // True and the manifest loaded when the row exists; false and the record unchanged otherwise.
+    bool Cargar(std::uint32_t key);
+    // True and the manifest loaded when a row has this key text.
+    bool BuscarClave(const std::string& key);
+    // The id of the manifest with this vessel name, voyage and type; 0 when there is none.
+    int ObtenerId(const std::string& nombreBarco, const std::string& viaje, int tipoManifiesto);
+    // Every field 0, empty, false or the zero date; `estado` "0".
+    void Limpiar();
+    // Inserts the manifest when its id has no row (the database assigns the id), then updates
+    // every column but `tipo`. A blank `tipo_oper` becomes "N".
+    void Grabar();
+    // One item per vessel call with its manifest, filtered by vessel name and voyage when given.
+    void LlenarLista(platform::ListItems& list, const std::string& nombreBarco,
+                     const std::string& viaje);
+
+private:
+    Armador& armador_;
+    Servicio& servicio_;
+    recintos& recintos_;
+};
+
+}  // namespace domain

@@ -1,0 +1,150 @@
+#include "DomainDb.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/NumberText.h"
+#include "platform/Odbc.h"
+
+namespace domaintest {
+namespace {
+
+std::string ValueText(const platform::odbc::Value& v) {
+    using Kind = platform::odbc::Value::Kind;
+    switch (v.kind) {
+    case Kind::Null: return "<NULL>";
+    case Kind::Integer: return platform::FormatInt(v.integer);
+    case Kind::Float: return platform::FormatFloat(v.number);
+    case Kind::Timestamp: return platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", v.timestamp);
+    case Kind::Text: return v.text;
+    }
+    return {};
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+DomainDb::DomainDb(Product product) : product_(product) {
+    if (product == Product::SQLite)
+        sandbox_.AddSqliteDsn(dsn_);
+    else
+        sandbox_.AddMariaDbDsn(dsn_);
+    ado_.SetConnectionString("Provider=MSDASQL.1;Password=;Persist Security Info=True;User ID=;"
+                             "Data Source=" + dsn_);
+    ado_.Open();
+}
+
+DomainDb::~DomainDb() {
+    ado_.Connection().SetStatementObserver(nullptr);
+    ado_.Close();
+}
+
+void DomainDb::Exec(const std::string& sql) { connection().Execute(sql); }
+
+void DomainDb::RunScript(const std::string& file) {
+    const std::string path = std::string(NAVELOS_SOURCE_DIR) + "/db/" +
+                             (product_ == Product::SQLite ? "sqlite/" : "mariadb/") + file;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::string line, statement;
+    while (std::getline(in, line)) {
+        if (line.rfind("--", 0) == 0) continue;
+        statement += line + "\n";
+        const auto end = line.find_last_not_of(" \t\r");
+        if (end != std::string::npos && line[end] == ';') {
+            Exec(statement);
+            statement.clear();
+        }
+    }
+    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) Exec(statement);
+}
+
+void DomainDb::LoadCargoSchema(bool withSeed) {
+    RunScript("cargo-schema.sql");
+    if (withSeed) RunScript("cargo-seed.sql");
+}
+
+std::vector<std::string> DomainDb::Column(const std::string& sql) {
+    platform::odbc::Statement st(connection());
+    st.Execute(sql);
+    std::vector<std::string> values;
+    while (st.Fetch()) values.push_back(ValueText(st.row().at(0)));
+    return values;
+}
+
+std::vector<std::string> DomainDb::Row(const std::string& sql) {
+    platform::odbc::Statement st(connection());
+    st.Execute(sql);
+    std::vector<std::string> values;
+    if (st.Fetch())
+        for (const auto& v : st.row()) values.push_back(ValueText(v));
+    return values;
+}
+
+std::string DomainDb::Text(const std::string& sql) {
+    const auto values = Column(sql);
+    return values.empty() ? std::string() : values.front();
+}
+
+long long DomainDb::Count(const std::string& table) {
+    return platform::ParseInt(Text("select count(*) from " + table)).value_or(-1);
+}
+
+bool DomainDb::HasTable(const std::string& table) {
+    if (product_ == Product::SQLite)
+        return !Column("select name from sqlite_master where type = 'table' and lower(name) = lower('" +
+                       table + "')")
+                    .empty();
+    return !Column("select table_name from information_schema.tables where table_schema = "
+                   "database() and lower(table_name) = lower('" + table + "')")
+                .empty();
+}
+
+bool DomainDb::HasIndex(const std::string& table, const std::string& index) {
+    if (product_ == Product::SQLite)
+        return !Column("select name from sqlite_master where type = 'index' and lower(tbl_name) = "
+                       "lower('" + table + "') and name = '" + index + "'")
+                    .empty();
+    return !Column("select index_name from information_schema.statistics where table_schema = "
+                   "database() and lower(table_name) = lower('" + table +
+                   "') and lower(index_name) = lower('" + index + "') and non_unique = 0")
+                .empty();
+}
+
+void DomainDb::Record() {
+    recorded_ = std::make_shared<std::vector<Lines>>();
+    auto sink = recorded_;
+    connection().SetStatementObserver(
+        [sink](const std::string& sql) { sink->push_back(SplitLines(sql)); });
+}
+
+std::vector<Lines> DomainDb::Recorded() {
+    connection().SetStatementObserver(nullptr);
+    auto result = recorded_ ? *recorded_ : std::vector<Lines>{};
+    recorded_.reset();
+    return result;
+}
+
+void DomainTest::SetUp() {
+    if (GetParam() == Product::MariaDB && !testsupport::MariaDbAvailable())
+        GTEST_SKIP() << "the MariaDB test server is not running";
+    db_ = std::make_unique<DomainDb>(GetParam());
+}
+
+}  // namespace domaintest

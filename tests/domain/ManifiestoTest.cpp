@@ -1,0 +1,303 @@
+// Manifests: the shared table manifiestos, its key, the lookups and the list of vessel calls.
+
+#include "DomainDb.h"
+#include "domain/b_Armador.h"
+#include "domain/b_Barco.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "domain/b_Servicio.h"
+#include "domain/ob_recintos.h"
+#include "platform/DateTime.h"
+
+namespace domaintest {
+namespace {
+
+const char* const kCarriedColumns =
+    "id, clave, transportista, nombre, partida, destino, frontera, nroviaje, matricula, pais, "
+    "llegada, observacion, numerado, estado, operacion, arribo, opera, oficial, mensaje, "
+    "archivado, ult_puerto, fin_descarga, tipo_oper, idcapitan, llegada_pdestino, "
+    "salida_pdestino, puerto_escala, tipo";
+
+class ManifiestoTest : public DomainTest {
+protected:
+    void SetUp() override {
+        DomainTest::SetUp();
+        if (IsSkipped()) return;
+        db().LoadCargoSchema(false);
+        armador = std::make_unique<domain::Armador>(db().ado());
+        servicio = std::make_unique<domain::Servicio>(db().ado());
+        areas = std::make_unique<domain::recintos>(db().ado());
+        manif = std::make_unique<domain::manif>(db().ado(), *armador, *servicio, *areas);
+    }
+
+    void InsertManifest(int id, const std::string& clave, const std::string& nombre,
+                        const std::string& viaje, int tipo) {
+        const auto q = [](const std::string& text) { return foundation::TImpQuery::QuoteSQL(text); };
+        db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo) values (" +
+                  std::to_string(id) + ", " + q(clave) + ", " + q(nombre) + ", " + q(viaje) + ", " +
+                  std::to_string(tipo) + ")");
+    }
+
+    std::unique_ptr<domain::Armador> armador;
+    std::unique_ptr<domain::Servicio> servicio;
+    std::unique_ptr<domain::recintos> areas;
+    std::unique_ptr<domain::manif> manif;
+};
+
+TEST_P(ManifiestoTest, LoadAndSaveLeaveEveryCarriedColumnUnchanged) {
+    db().Exec("insert into manifiestos (" + std::string(kCarriedColumns) + ") values ("
+              "7, '1  1012345  123420100101', 'TRANSPORTES O''HIGGINS', 'MSC ARIANE', "
+              "'SANTOS', 'BUENOS AIRES', '2024-03-15 14:05:09', 'V\\01', 'ABC-123', 858, "
+              "'2024-03-16 00:00:00', 'obs; -- \"x\" ñandú', 1, '3', 'M', '2024-03-17 08:30:00', "
+              "5, 6, 5000000000, 1, 'MONTEVIDEO', 12.5, 'X', 9, '2024-03-20 10:00:00', "
+              "'2024-03-21 11:00:00', 1, 1)");
+    const auto before = db().Row("select " + std::string(kCarriedColumns) +
+                                 " from manifiestos where id = 7");
+    ASSERT_TRUE(manif->Cargar(7));
+    EXPECT_EQ(manif->id, 7u);
+    EXPECT_EQ(manif->tipo, 1);
+    EXPECT_EQ(manif->tipoTransporte, 1);
+    EXPECT_EQ(manif->recinto, 1234);
+    EXPECT_EQ(manif->mensaje, 5000000000LL);
+    EXPECT_TRUE(manif->numerado);
+    EXPECT_TRUE(manif->archivado);
+    EXPECT_TRUE(manif->puerto_escala);
+    EXPECT_DOUBLE_EQ(manif->fin_descarga, 12.5);
+    manif->Grabar();
+    EXPECT_EQ(db().Row("select " + std::string(kCarriedColumns) + " from manifiestos where id = 7"),
+              before);
+
+    // A negative message number is written back unchanged too.
+    db().Exec("update manifiestos set mensaje = -7 where id = 7");
+    ASSERT_TRUE(manif->Cargar(7));
+    EXPECT_EQ(manif->mensaje, -7);
+    manif->Grabar();
+    EXPECT_EQ(db().Text("select mensaje from manifiestos where id = 7"), "-7");
+}
+
+TEST_P(ManifiestoTest, TheUpdateStatementLineByLine) {
+    InsertManifest(3, "1  0012345  123420100101", "MSC ARIANE", "V01", 0);
+    ASSERT_TRUE(manif->Cargar(3));
+    manif->transportista = "O'H";
+    manif->fin_descarga = 2.25;
+    manif->llegada = *platform::EncodeDateTime({2024, 3, 15, 14, 5, 9});
+    manif->puerto_escala = true;
+    db().Record();
+    manif->Grabar();
+    EXPECT_EQ(db().Recorded(),
+              (std::vector<Lines>{{"select * from manifiestos where id=3"},
+                                  {"update manifiestos set ",
+                                   "clave='1  0012345  123420100101',",
+                                   "transportista='O''H',",
+                                   "nombre='MSC ARIANE',",
+                                   "partida='',",
+                                   "destino='',",
+                                   "frontera='1899-12-30 00:00:00',",
+                                   "nroviaje='V01',",
+                                   "matricula='',",
+                                   "pais=0,",
+                                   "llegada='2024-03-15 14:05:09',",
+                                   "observacion='',",
+                                   "numerado=0,",
+                                   "arribo='1899-12-30 00:00:00',",
+                                   "fin_descarga=2.250,",
+                                   "ult_puerto='',",
+                                   "tipo_oper='N',",
+                                   "opera=0,",
+                                   "mensaje=0,",
+                                   "estado='',",
+                                   "oficial=0,",
+                                   "idcapitan=0,",
+                                   "llegada_pdestino='1899-12-30 00:00:00',",
+                                   "salida_pdestino='1899-12-30 00:00:00',",
+                                   "puerto_escala=1,",
+                                   "archivado=0,",
+                                   "operacion=''",
+                                   "where id=3"}}));
+}
+
+TEST_P(ManifiestoTest, ANewManifestGetsItsIdStateZeroAndUnregistered) {
+    manif->Limpiar();
+    manif->clave = "1  0012345  123420100101";
+    manif->nombre = "CAP SAN ANTONIO";
+    manif->nroviaje = "V'7";
+    manif->tipo = 1;
+    manif->tipo_oper = "   ";
+    db().Record();
+    manif->Grabar();
+    const auto statements = db().Recorded();
+    ASSERT_EQ(statements.size(), 4u);
+    EXPECT_EQ(statements[0], Lines{"select * from manifiestos where id=0"});
+    EXPECT_EQ(statements[1], Lines{"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) "
+                                   "values ('1  0012345  123420100101',0,'CAP SAN ANTONIO','V''7',1)"});
+    EXPECT_EQ(statements[2], (Lines{"select * from manifiestos", "where nombre='CAP SAN ANTONIO'",
+                                    "and nroviaje='V''7'", "and tipo=1"}));
+    ASSERT_GT(manif->id, 0u);
+    EXPECT_EQ(manif->tipo_oper, "N");
+    const auto id = std::to_string(manif->id);
+    EXPECT_EQ(db().Row("select estado, numerado, archivado, tipo_oper, tipo, frontera, mensaje "
+                       "from manifiestos where id = " + id),
+              (std::vector<std::string>{"0", "0", "0", "N", "1", "1899-12-30 00:00:00", "0"}));
+    EXPECT_EQ(manif->ObtenerId("CAP SAN ANTONIO", "V'7", 1), static_cast<int>(manif->id));
+
+    // The next new one gets another id.
+    const auto first = manif->id;
+    manif->Limpiar();
+    manif->nombre = "CAP SAN ANTONIO";
+    manif->nroviaje = "V'7";
+    manif->tipo = 0;
+    manif->Grabar();
+    EXPECT_NE(manif->id, first);
+    EXPECT_EQ(manif->ObtenerId("CAP SAN ANTONIO", "V'7", 0), static_cast<int>(manif->id));
+}
+
+TEST_P(ManifiestoTest, ClearGivesZeroDatesAndStateZero) {
+    InsertManifest(3, "1  0012345  123420100101", "X", "V", 0);
+    ASSERT_TRUE(manif->Cargar(3));
+    manif->Limpiar();
+    EXPECT_EQ(manif->id, 0u);
+    EXPECT_EQ(manif->clave, "");
+    EXPECT_EQ(manif->estado, "0");
+    EXPECT_EQ(manif->llegada.value, 0.0);
+    EXPECT_EQ(manif->tipo, 0);
+    EXPECT_FALSE(manif->numerado);
+}
+
+TEST_P(ManifiestoTest, LookupsByIdKeyAndNameVoyageType) {
+    InsertManifest(5, "1  1012345  123420100101", "MSC ARIANE", "V01", 1);
+    InsertManifest(6, "1  0012345  123420100101", "MSC ARIANE", "V01", 0);
+    InsertManifest(8, "KEY'S", "ÑANDÚ \\", "V;--", 0);
+
+    db().Record();
+    EXPECT_EQ(manif->ObtenerId("MSC ARIANE", "V01", 0), 6);
+    EXPECT_EQ(db().Recorded(), (std::vector<Lines>{{"select id", "from manifiestos",
+                                                    "where Nombre='MSC ARIANE'",
+                                                    "and NroViaje = 'V01'", "and tipo= 0"}}));
+    EXPECT_EQ(manif->ObtenerId("MSC ARIANE", "V01", 1), 5);
+    EXPECT_EQ(manif->ObtenerId("MSC ARIANE", "V02", 1), 0);
+    EXPECT_EQ(manif->ObtenerId("ÑANDÚ \\", "V;--", 0), 8);
+
+    db().Record();
+    EXPECT_TRUE(manif->BuscarClave("KEY'S"));
+    EXPECT_EQ(db().Recorded(), (std::vector<Lines>{{"select * from manifiestos where clave='KEY''S'"},
+                                                  {"select * from manifiestos where id=8"}}));
+    EXPECT_EQ(manif->id, 8u);
+    EXPECT_EQ(manif->nombre, "ÑANDÚ \\");
+
+    // A miss returns false and leaves the record as it was.
+    EXPECT_FALSE(manif->Cargar(99));
+    EXPECT_FALSE(manif->BuscarClave("NONE"));
+    EXPECT_EQ(manif->id, 8u);
+    EXPECT_EQ(manif->nroviaje, "V;--");
+}
+
+TEST_P(ManifiestoTest, NumbersTakenFromTheKeyAndFlagsAsLoaded) {
+    struct Case {
+        std::string clave;
+        int tipoTransporte, tipo, recinto;
+    };
+    const std::vector<Case> cases{
+        {"1  1012345  123420100101", 1, 1, 1234},
+        {"1  0012345  56", 1, 0, 56},
+        {"", 0, 0, 0},
+        {"12 X", 12, 0, 0},
+        {"1  0012345  12", 1, 0, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clave);
+        db().Exec("delete from manifiestos");
+        InsertManifest(1, c.clave, "N", "V", 0);
+        ASSERT_TRUE(manif->Cargar(1));
+        EXPECT_EQ(manif->tipoTransporte, c.tipoTransporte);
+        EXPECT_EQ(manif->tipo, c.tipo);
+        EXPECT_EQ(manif->recinto, c.recinto);
+    }
+
+    db().Exec("update manifiestos set archivado = 2, puerto_escala = -1, numerado = -1, "
+              "matricula = 'abc-ñ1' where id = 1");
+    ASSERT_TRUE(manif->Cargar(1));
+    EXPECT_FALSE(manif->archivado);
+    EXPECT_FALSE(manif->puerto_escala);
+    EXPECT_TRUE(manif->numerado);
+    EXPECT_EQ(manif->matricula, "ABC-ñ1");
+}
+
+TEST_P(ManifiestoTest, TheListOfVesselCallsWithTheirManifests) {
+    db().Exec("insert into recintos values (1234, 'TERMINAL CUENCA DEL PLATA', 1, 'T')");
+    domain::NombreBarco nombres(db().ado());
+    domain::Barco barco(db().ado());
+    armador->Limpiar();
+    armador->nombre = "MSC";
+    armador->Grabar();
+    servicio->Limpiar();
+    servicio->nombre = "SAEC";
+    servicio->Grabar();
+
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, llegada) values "
+              "(1, 'k1', 'MSC ARIANE', 'V01', 0, '2024-03-15 00:00:00')");
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, llegada) values "
+              "(2, 'k2', 'CAP SAN ANTONIO', 'A''1', 1, '2024-04-01 00:00:00')");
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, llegada) values "
+              "(3, 'k3', 'MSC ARIANE', 'V02', 1, '2024-05-01 00:00:00')");
+    const auto call = [&](int manifiesto, const std::string& viaje, int tipo, int arm, int serv,
+                          int recinto) {
+        barco.Limpiar();
+        barco.IDManifiesto = manifiesto;
+        barco.Viaje = viaje;
+        barco.Tipo = tipo;
+        barco.idArmador = arm;
+        barco.idServicio = serv;
+        barco.Recinto = recinto;
+        barco.NumCiep = "2024000" + std::to_string(manifiesto);
+        barco.ViajeANP = "4" + std::to_string(manifiesto);
+        barco.Grabar();
+    };
+    call(1, "V01", 0, 1, 1, 1234);
+    call(2, "A'1", 0, 7, 0, 0);   // the call's type differs from its manifest's
+    call(3, "V02", 1, 1, 1, 4321);
+    call(9, "V09", 0, 1, 1, 1234);  // its manifest does not exist
+
+    platform::ListItems list{platform::ListItem{"stale", {}, 0, 0, false, 0}};
+    db().Record();
+    manif->LlenarLista(list, "", "");
+    const auto statements = db().Recorded();
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(statements[0], (Lines{"select *, m.tipo as tipoM, b.tipo as tipoB",
+                                    "from navelos b, manifiestos m", "where b.idmanifiesto = m.id",
+                                    "order by nombre, viaje, llegada"}));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].caption, "CAP SAN ANTONIO");
+    EXPECT_EQ(list[0].subItems, (std::vector<std::string>{"A'1", "", "", "01/04/2024", "20240002",
+                                                           "CARGA", "42", ""}));
+    EXPECT_EQ(list[0].imageIndex, 0);
+    EXPECT_EQ(list[1].caption, "MSC ARIANE");
+    EXPECT_EQ(list[1].subItems,
+              (std::vector<std::string>{"V01", "MSC", "SAEC", "15/03/2024", "20240001", "DESCARGA",
+                                        "41", "TERMINAL CUENCA DEL PLATA"}));
+    EXPECT_EQ(list[1].imageIndex, 1);
+    EXPECT_EQ(list[2].subItems[0], "V02");
+    EXPECT_EQ(list[2].subItems[5], "CARGA");
+    EXPECT_EQ(list[2].subItems[7], "");
+    EXPECT_EQ(list[2].imageIndex, 1);
+
+    db().Record();
+    manif->LlenarLista(list, "MSC ARIANE", "V02");
+    EXPECT_EQ(db().Recorded().at(0), (Lines{"select *, m.tipo as tipoM, b.tipo as tipoB",
+                                            "from navelos b, manifiestos m",
+                                            "where b.idmanifiesto = m.id",
+                                            "and nombre = 'MSC ARIANE'", "and NroViaje = 'V02'",
+                                            "order by nombre, viaje, llegada"}));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].subItems[0], "V02");
+
+    manif->LlenarLista(list, "", "A'1");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].caption, "CAP SAN ANTONIO");
+    manif->LlenarLista(list, "NADIE", "");
+    EXPECT_TRUE(list.empty());
+}
+
+DOMAIN_TEST_SUITE(ManifiestoTest);
+
+}  // namespace
+}  // namespace domaintest
