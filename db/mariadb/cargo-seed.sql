@@ -1,8 +1,7 @@
 -- Reference data of the embedded default cargo database: bonded areas, dangerous-goods codes
 -- and container types. Codes of customs offices and of the port authority's and customs'
--- container types are this installation's own.
-
-set names utf8mb4;
+-- container types are this installation's own. The texts are UTF-8: load the file with the
+-- client's character set utf8mb4 (mariadb --default-character-set=utf8mb4).
 
 insert into recintos (codigo, nombre, aduana, htoh) values (1001, 'TERMINAL CUENCA DEL PLATA', 1, 'T');
 insert into recintos (codigo, nombre, aduana, htoh) values (1002, 'MONTECON', 1, 'T');

@@ -160,7 +160,7 @@ TEST_P(BarcoTest, LoadsByManifestAndByVoyage) {
 TEST_P(BarcoTest, VoyagesOfAVesselNameAreListedOnceInOrder) {
     domain::Barco barco(db().ado());
     for (const auto& [nombre, viaje] : std::vector<std::pair<int, std::string>>{
-             {1, "V20"}, {1, "V10"}, {2, "V15"}, {1, "V20"}, {1, "Ñ'1"}}) {
+             {1, "V20"}, {1, "V10"}, {2, "V15"}, {1, "V20"}, {1, "Z'Ñ1"}}) {
         barco.Limpiar();
         barco.IDNombreBarco = nombre;
         barco.Viaje = viaje;
@@ -172,7 +172,7 @@ TEST_P(BarcoTest, VoyagesOfAVesselNameAreListedOnceInOrder) {
     barco.LlenarViajes(combo, 1);
     EXPECT_EQ(db().Recorded(), (std::vector<Lines>{{"select distinct(viaje) from navelos",
                                                     "where idNombreBarco = 1", "order by viaje"}}));
-    EXPECT_EQ(combo.items, (std::vector<platform::ComboItem>{{"V10", 0}, {"V20", 0}, {"Ñ'1", 0}}));
+    EXPECT_EQ(combo.items, (std::vector<platform::ComboItem>{{"V10", 0}, {"V20", 0}, {"Z'Ñ1", 0}}));
     EXPECT_EQ(combo.itemIndex, -1);
     barco.LlenarViajes(combo, 3);
     EXPECT_TRUE(combo.items.empty());

@@ -7,6 +7,21 @@
 #include "platform/NumberText.h"
 #include "platform/Odbc.h"
 
+namespace platform {
+
+void PrintTo(const ComboItem& item, std::ostream* out) {
+    *out << "{\"" << item.text << "\", " << item.key << "}";
+}
+
+void PrintTo(const ListItem& item, std::ostream* out) {
+    *out << "{\"" << item.caption << "\" [";
+    for (const auto& sub : item.subItems) *out << " \"" << sub << "\"";
+    *out << " ] image " << item.imageIndex << " state " << item.stateIndex << " key " << item.key
+         << "}";
+}
+
+}  // namespace platform
+
 namespace domaintest {
 namespace {
 

@@ -7,11 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "foundation/ADOConnectionEx.h"
+#include "platform/Items.h"
 #include "support/OdbcSandbox.h"
+
+namespace platform {
+// Readable failure messages for the plain items.
+void PrintTo(const ComboItem& item, std::ostream* out);
+void PrintTo(const ListItem& item, std::ostream* out);
+}  // namespace platform
 
 namespace domaintest {
 
