@@ -134,6 +134,12 @@ protected:
     // carrying the integer of `keyColumn` (no key column: the items carry 0).
     void FillCombo(platform::ComboItems& combo, const SqlLines& lines, std::string_view textColumn,
                    std::string_view keyColumn = {});
+    // Clears the list and adds makeItem() for every row, first to last.
+    template <class MakeItem>
+    void FillList(platform::ListItems& list, const SqlLines& lines, MakeItem&& makeItem) {
+        list.clear();
+        ForEachRow(lines, [&] { list.push_back(makeItem()); });
+    }
 };
 
 }  // namespace domain

@@ -105,14 +105,31 @@ void manif::Limpiar() {
 }
 
 void manif::Grabar() {
-    if (!OpenLines({"select * from manifiestos where id=" + SqlUnsigned(id)})) {
+    if (OpenLines({"select * from manifiestos where id=" + SqlUnsigned(id)})) {
+        Update();
+        return;
+    }
+    // A new manifest: the insert, the read-back of its id and the update run in one
+    // transaction, so a failing update leaves no half-written manifest behind.
+    Close();
+    const std::uint32_t previousId = id;
+    platform::odbc::Transaction transaction(query.Connection());
+    try {
         ExecLines({"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) values (" +
                    Quote(clave) + ",0," + Quote(nombre) + "," + Quote(nroviaje) + "," +
                    SqlInt(tipo) + ")"});
         if (OpenLines({"select * from manifiestos", "where nombre=" + Quote(nombre),
                        "and nroviaje=" + Quote(nroviaje), "and tipo=" + SqlInt(tipo)}))
             id = static_cast<std::uint32_t>(Field("id").AsLargeInt());
+        Update();
+        transaction.Commit();
+    } catch (...) {
+        id = previousId;
+        throw;
     }
+}
+
+void manif::Update() {
     if (IsBlank(tipo_oper)) tipo_oper = "N";
     ExecLines({"update manifiestos set ",
                "clave=" + Quote(clave) + ",",
@@ -146,13 +163,12 @@ void manif::Grabar() {
 
 void manif::LlenarLista(platform::ListItems& list, const std::string& nombreBarco,
                         const std::string& viaje) {
-    list.clear();
     SqlLines lines{"select *, m.tipo as tipoM, b.tipo as tipoB", "from navelos b, manifiestos m",
                    "where b.idmanifiesto = m.id"};
     if (!nombreBarco.empty()) lines.push_back("and nombre = " + Quote(nombreBarco));
     if (!viaje.empty()) lines.push_back("and NroViaje = " + Quote(viaje));
     lines.push_back("order by nombre, viaje, llegada");
-    ForEachRow(lines, [&] {
+    FillList(list, lines, [&] {
         platform::ListItem item;
         item.caption = Field("nombre").AsString();
         const int tipoM = Field("tipoM").AsInteger();
@@ -167,7 +183,7 @@ void manif::LlenarLista(platform::ListItems& list, const std::string& nombreBarc
                          Field("viajeANP").AsString(),
                          areaName};
         item.imageIndex = tipoM == Field("tipoB").AsInteger() ? 1 : 0;
-        list.push_back(std::move(item));
+        return item;
     });
 }
 

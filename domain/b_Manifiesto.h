@@ -63,13 +63,16 @@ public:
     // Every field 0, empty, false or the zero date; `estado` "0".
     void Limpiar();
     // Inserts the manifest when its id has no row (the database assigns the id), then updates
-    // every column but `tipo`. A blank `tipo_oper` becomes "N".
+    // every column but `tipo`; a new manifest is written in one transaction. A blank `tipo_oper`
+    // becomes "N".
     void Grabar();
     // One item per vessel call with its manifest, filtered by vessel name and voyage when given.
     void LlenarLista(platform::ListItems& list, const std::string& nombreBarco,
                      const std::string& viaje);
 
 private:
+    void Update();
+
     Armador& armador_;
     Servicio& servicio_;
     recintos& recintos_;

@@ -151,6 +151,30 @@ TEST_P(ManifiestoTest, ANewManifestGetsItsIdStateZeroAndUnregistered) {
     EXPECT_EQ(manif->ObtenerId("CAP SAN ANTONIO", "V'7", 0), static_cast<int>(manif->id));
 }
 
+// A new manifest whose update fails leaves no half-written row and keeps its id 0.
+TEST_P(ManifiestoTest, AFailingUpdateOfANewManifestLeavesNothingBehind) {
+    manif->Limpiar();
+    manif->nombre = "MSC ARIANE";
+    manif->nroviaje = "V01";
+    if (db().product() == Product::SQLite) {
+        // SQLite does not enforce column widths: a trigger refuses the value instead.
+        db().Exec("create trigger refuse_remark before update on manifiestos "
+                  "when new.observacion = 'REFUSED' begin select raise(abort, 'refused'); end");
+        manif->observacion = "REFUSED";
+    } else {
+        manif->observacion = std::string(201, 'x');  // one character more than the column
+    }
+    EXPECT_ANY_THROW(manif->Grabar());
+    EXPECT_EQ(manif->id, 0u);
+    EXPECT_EQ(db().Count("manifiestos"), 0);
+    EXPECT_EQ(manif->ObtenerId("MSC ARIANE", "V01", 0), 0);
+
+    manif->observacion = "ok";
+    manif->Grabar();
+    EXPECT_GT(manif->id, 0u);
+    EXPECT_EQ(db().Count("manifiestos"), 1);
+}
+
 TEST_P(ManifiestoTest, ClearGivesZeroDatesAndStateZero) {
     InsertManifest(3, "1  0012345  123420100101", "X", "V", 0);
     ASSERT_TRUE(manif->Cargar(3));
