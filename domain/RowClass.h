@@ -13,6 +13,22 @@
 //   index       create unique index {t}PX on {t} ({k})
 //
 // Errors of the data layer are never caught here, except by the probes.
+//
+// A class over a table of its own, in short:
+//   class Foo : public RowClass {
+//   public:
+//       int id = 0;
+//       std::string nombre;
+//       explicit Foo(foundation::TADOConnectionEx& c) : RowClass(c) {
+//           if (!ProbeTable(kFoo)) CreateTableWithIndex(kFoo, {"create table foo(", ...});
+//       }
+//       void Grabar() {
+//           SaveRow(kFoo, id, [this] {
+//               return SqlLines{"update foo set nombre = " + Quote(nombre), "where id = " + SqlInt(id)};
+//           });
+//       }
+//   };
+// A class that needs a second query declares it beside `query`, on the same connection.
 
 #include <cstdint>
 #include <string>
