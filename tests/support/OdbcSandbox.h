@@ -2,6 +2,12 @@
 // A private world for one test: its own ODBC configuration (ODBCSYSINI, ODBCINI) with the SQLite3
 // and MariaDB drivers, its own settings-store files and drive root, all in a temporary folder.
 // The environment is restored and the folder removed when the sandbox ends.
+//
+// unixODBC reads ODBCSYSINI/ODBCINI once per process, so all sandboxes of a process share one
+// configuration folder, rewritten by each: use one sandbox at a time. The driver manager also
+// remembers which driver serves a DSN name for 20 seconds: within one process, do not give a
+// DSN name to another driver (SQLite, then MariaDB) in that time; ctest runs every test in a
+// process of its own.
 
 #include <map>
 #include <optional>
