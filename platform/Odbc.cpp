@@ -287,7 +287,7 @@ void Transaction::Commit() {
 // ---------------------------------------------------------------------------------------------
 // Statement
 
-Statement::Statement(Connection& connection) : connection_(&connection), buffer_(8192) {
+Statement::Statement(Connection& connection) : connection_(&connection), buffer_(1024) {
     connection.statements_.push_back(this);
 }
 
