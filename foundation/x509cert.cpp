@@ -7,6 +7,8 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -321,8 +323,12 @@ xmlNodePtr BuildSignatureTemplate(xmlDoc* doc, bool includeCertificate, bool inc
         xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
         xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
         if (!x509Data) fail("No se pudo crear KeyInfo");
-        if (includeIssuerSerial && !xmlSecTmplX509DataAddIssuerSerial(x509Data))
-            fail("No se pudo crear X509IssuerSerial");
+        if (includeIssuerSerial) {
+            xmlNodePtr issuerSerial = xmlSecTmplX509DataAddIssuerSerial(x509Data);
+            if (!issuerSerial || !xmlSecTmplX509IssuerSerialAddIssuerName(issuerSerial, nullptr) ||
+                !xmlSecTmplX509IssuerSerialAddSerialNumber(issuerSerial, nullptr))
+                fail("No se pudo crear X509IssuerSerial");
+        }
         if (includeCertificate && !xmlSecTmplX509DataAddCertificate(x509Data))
             fail("No se pudo crear X509Certificate");
     }
@@ -358,6 +364,30 @@ std::unique_ptr<xmlSecKey, KeyFree> SigningKey(const platform::Certificate& cert
         ThrowSignatureError("No se pudo usar el certificado");
     }
     return key;
+}
+
+// The issuer's name (RFC 2253) and the serial number in decimal, into X509IssuerSerial.
+void WriteIssuerSerial(xmlNodePtr keyInfo, X509* cert) {
+    xmlNodePtr node = xmlSecFindNode(keyInfo, xmlSecNodeX509IssuerSerial, xmlSecDSigNs);
+    xmlNodePtr name = node ? xmlSecFindChild(node, xmlSecNodeX509IssuerName, xmlSecDSigNs) : nullptr;
+    xmlNodePtr number =
+        node ? xmlSecFindChild(node, xmlSecNodeX509SerialNumber, xmlSecDSigNs) : nullptr;
+    if (!name || !number) ThrowSignatureError("Plantilla de X509IssuerSerial incompleta");
+
+    std::unique_ptr<BIO, decltype(&BIO_free)> mem(BIO_new(BIO_s_mem()), BIO_free);
+    if (!mem || X509_NAME_print_ex(mem.get(), X509_get_issuer_name(cert), 0, XN_FLAG_RFC2253) < 0)
+        ThrowSignatureError("No se pudo escribir el emisor del certificado");
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(mem.get(), &data);
+    const std::string issuer(data, static_cast<std::size_t>(length));
+    xmlNodeAddContent(name, Xml(issuer.c_str()));  // escaped as text
+
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> serial(
+        ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr), BN_free);
+    char* decimal = serial ? BN_bn2dec(serial.get()) : nullptr;
+    if (!decimal) ThrowSignatureError("No se pudo escribir el numero de serie del certificado");
+    xmlNodeAddContent(number, Xml(decimal));
+    OPENSSL_free(decimal);
 }
 
 // Keeps only the Signature among the document element's children while SignedInfo is
@@ -730,6 +760,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
             const int rc = xmlSecKeyInfoNodeWrite(keyInfo, key.get(), &writeCtx);
             xmlSecKeyInfoCtxFinalize(&writeCtx);
             if (rc < 0) ThrowSignatureError("No se pudo escribir KeyInfo");
+            if (includeIssuerSerial_) WriteIssuerSerial(keyInfo, certificate_->Cert());
         }
         ERR_clear_error();
         FormatSignatureTexts(signature);

@@ -278,6 +278,28 @@ TEST_F(Signing, AnotherSelectionChangesTheSigningCertificateWithoutSetCertificat
     EXPECT_EQ(WithoutBlanks(second).find(testcerts::CertBase64(leaf_)), std::string::npos);
 }
 
+TEST_F(Signing, KeyInfoFollowsTheInclusionFlags) {
+    signer_.SetCertificate(cert_, true, true);
+    const std::string both = Sign("<r><a>1</a></r>");
+    EXPECT_NE(both.find("<KeyInfo><X509Data><X509IssuerSerial><X509IssuerName>"), std::string::npos)
+        << both;
+    EXPECT_NE(both.find("<X509SerialNumber>1</X509SerialNumber></X509IssuerSerial><X509Certificate>"),
+              std::string::npos)
+        << both;
+    EXPECT_TRUE(testcerts::XmlsecVerifies(both, leaf_));
+
+    signer_.SetCertificate(cert_, false, true);
+    const std::string serialOnly = Sign("<r><a>1</a></r>");
+    EXPECT_NE(serialOnly.find("</X509IssuerSerial></X509Data></KeyInfo>"), std::string::npos);
+    EXPECT_EQ(serialOnly.find("<X509Certificate>"), std::string::npos);
+
+    signer_.SetCertificate(cert_, false, false);
+    const std::string none = Sign("<r><a>1</a></r>");
+    EXPECT_EQ(none.find("<KeyInfo>"), std::string::npos);
+    EXPECT_NE(none.find("</SignatureValue></Signature></r>"), std::string::npos) << none;
+    EXPECT_TRUE(boxes_->shown().empty());
+}
+
 TEST_F(Signing, CertificateFileWithItsCaSignsWithTheLeafAlone) {
     testcerts::CertSpec caSpec = Named("CA de Prueba");
     caSpec.ca = true;
