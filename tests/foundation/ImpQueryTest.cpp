@@ -7,6 +7,7 @@
 #include "foundation/ADOConnectionEx.h"
 #include "foundation/DBobj.h"
 #include "platform/DateTime.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/OdbcSandbox.h"
 
 using foundation::DBConn;
@@ -82,10 +83,14 @@ TEST(DateToSQL, LiteralOfEachDatabaseKind) {
 }
 
 TEST(DateToSQL, IgnoresTheDesktopsDecimalComma) {
+    testsupport::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "no decimal-comma locale could be made";
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
     const std::string access = foundation::DateToSQL("ACCESS", At(2024, 3, 15, 12));
+    const std::string mysql = foundation::DateToSQL("MYSQL", At(2024, 3, 15, 12));
     std::locale::global(previous);
     EXPECT_EQ(access, "45366.5000000000");
+    EXPECT_EQ(mysql, "'2024-03-15 12:00:00'");
 }
 
 TEST(QuoteSQL, DoublesQuotesAndChangesNothingElse) {
@@ -193,7 +198,7 @@ TEST_F(ImpQueryDb, DatabaseErrorsReachTheCaller) {
     EXPECT_FALSE(q.Active());
 }
 
-TEST_F(ImpQueryDb, InsertWhileAnotherQueryIsOpen) {
+TEST_F(ImpQueryDb, InsertWhileTheTableProbeStaysOpen) {
     TImpQuery probe(ado, false), writer(ado, false);
     Exec(writer, {"create table t(id integer not null)"});
     Exec(writer, {"insert into t(id) values(1)"});
@@ -201,6 +206,15 @@ TEST_F(ImpQueryDb, InsertWhileAnotherQueryIsOpen) {
     probe.SetActive(true);  // the table probe stays open
     Exec(writer, {"insert into t(id) values(2)"});
     EXPECT_EQ(probe.FieldByName("id").AsInteger(), 1);
+
+    // The write is committed at once: another connection sees it.
+    TADOConnectionEx other;
+    other.SetConnectionString(ado.ConnectionString());
+    other.Open();
+    TImpQuery count(other, false);
+    count.SQL().Add("select count(*) as n from t");
+    count.SetActive(true);
+    EXPECT_EQ(count.FieldByName("n").AsInteger(), 2);
 }
 
 TEST_F(ImpQueryDb, TransactionThroughTheQuerysConnection) {
@@ -268,4 +282,62 @@ TEST(ImpQueryMariaDB, RoundTripThroughTheQuery) {
     EXPECT_EQ(q.FieldByName("eta").AsDateTime(), At(2024, 3, 15, 14, 5, 9));
     EXPECT_EQ(q.FieldByName("nota").AsString(), "");
     EXPECT_EQ(q.FieldByName("nota").AsInteger(), 0);
+}
+
+TEST(ImpQueryMariaDB, InsertWhileTheTableProbeStaysOpen) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    OdbcSandbox sandbox;
+    sandbox.AddMariaDbDsn("CARGAMARIA");
+    TADOConnectionEx ado;
+    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;User ID=sysdba;Data Source=CARGAMARIA");
+    ado.Open();
+    TImpQuery probe(ado, false), writer(ado, false);
+    Exec(writer, {"create table t(id integer not null)"});
+    Exec(writer, {"insert into t(id) values(1)"});
+    Exec(writer, {"insert into t(id) values(2)"});
+    probe.SQL().Add("select * from t order by id");
+    probe.SetActive(true);
+    Exec(writer, {"insert into t(id) values(3)"});
+    EXPECT_EQ(probe.FieldByName("id").AsInteger(), 1);
+    probe.Next();
+    EXPECT_EQ(probe.FieldByName("id").AsInteger(), 2);
+
+    // The write is committed at once: another connection sees it.
+    TADOConnectionEx other;
+    other.SetConnectionString(ado.ConnectionString());
+    other.Open();
+    TImpQuery count(other, false);
+    count.SQL().Add("select count(*) as n from t");
+    count.SetActive(true);
+    EXPECT_EQ(count.FieldByName("n").AsInteger(), 3);
+}
+
+namespace {
+// Floats and date-times written and read back while the C library uses a decimal comma.
+void RoundTripUnderDecimalComma(TADOConnectionEx& ado) {
+    testsupport::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "no decimal-comma locale could be made";
+    TImpQuery q(ado, false);
+    Exec(q, {"create table pesos(id integer not null, peso float, bruto double precision, nota varchar(20))"});
+    Exec(q, {"insert into pesos(id, peso, bruto, nota) values(1, 12345.5, 0.125, '1.5')"});
+    q.SQL().Clear();
+    q.SQL().Add("select * from pesos");
+    q.SetActive(true);
+    EXPECT_DOUBLE_EQ(q.FieldByName("peso").AsFloat(), 12345.5);
+    EXPECT_DOUBLE_EQ(q.FieldByName("bruto").AsFloat(), 0.125);
+    EXPECT_EQ(q.FieldByName("bruto").AsString(), "0.125");
+    EXPECT_DOUBLE_EQ(q.FieldByName("nota").AsFloat(), 1.5);
+}
+}  // namespace
+
+TEST_F(ImpQueryDb, FloatsSurviveADecimalCommaLocale) { RoundTripUnderDecimalComma(ado); }
+
+TEST(ImpQueryMariaDB, FloatsSurviveADecimalCommaLocale) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    OdbcSandbox sandbox;
+    sandbox.AddMariaDbDsn("CARGAMARIA");
+    TADOConnectionEx ado;
+    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;User ID=sysdba;Data Source=CARGAMARIA");
+    ado.Open();
+    RoundTripUnderDecimalComma(ado);
 }
