@@ -56,6 +56,10 @@ Lines SplitLines(const std::string& text) {
 }  // namespace
 
 DomainDb::DomainDb(Product product) : product_(product) {
+    // A new name each time: within one process the ODBC layer keeps answering a data source's
+    // settings from the first configuration that named it, even after ODBCINI changes.
+    static int counter = 0;
+    dsn_ = "CARGO" + std::to_string(++counter);
     if (product == Product::SQLite)
         sandbox_.AddSqliteDsn(dsn_);
     else

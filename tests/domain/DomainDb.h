@@ -62,7 +62,7 @@ public:
 private:
     Product product_;
     testsupport::OdbcSandbox sandbox_;
-    std::string dsn_ = "CARGO";
+    std::string dsn_;
     foundation::TADOConnectionEx ado_;
     std::shared_ptr<std::vector<Lines>> recorded_;
 };
