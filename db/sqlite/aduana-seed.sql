@@ -1,0 +1,32 @@
+-- Places of the customs master for the embedded default: real UN/LOCODE entries of the
+-- terminal's trading area. Function: 1 port, 2 rail, 3 road, 4 airport (as in UN/LOCODE).
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('UY', 'MVD', 'Montevideo', 'MO', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('UY', 'NVP', 'Nueva Palmira', 'CO', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('UY', 'FZB', 'Fray Bentos', 'RN', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('UY', 'COL', 'Colonia del Sacramento', 'CO', '1--4----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('UY', 'PDP', 'Punta del Este', 'MA', '1--4----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('AR', 'BUE', 'Buenos Aires', 'C', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('AR', 'ZAE', 'Zárate', 'B', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('AR', 'ROS', 'Rosario', 'S', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('AR', 'BHI', 'Bahía Blanca', 'B', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('AR', 'MDQ', 'Mar del Plata', 'B', '1-34----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('AR', 'USH', 'Ushuaia', 'V', '1--4----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('BR', 'SSZ', 'Santos', 'SP', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('BR', 'RIO', 'Rio de Janeiro', 'RJ', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('BR', 'PNG', 'Paranaguá', 'PR', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('BR', 'RIG', 'Rio Grande', 'RS', '1-34----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('BR', 'ITJ', 'Itajaí', 'SC', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('BR', 'SSA', 'Salvador', 'BA', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('PY', 'ASU', 'Asunción', 'ASU', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('CL', 'SAI', 'San Antonio', 'VS', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('CL', 'VAP', 'Valparaíso', 'VS', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('ES', 'ALG', 'Algeciras', 'CA', '1-3-----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('ES', 'VLC', 'Valencia', 'V', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('ES', 'BCN', 'Barcelona', 'B', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('ES', 'BIO', 'Bilbao', 'BI', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('NL', 'RTM', 'Rotterdam', 'ZH', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('BE', 'ANR', 'Antwerpen', 'VAN', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('DE', 'HAM', 'Hamburg', 'HH', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('CN', 'SHA', 'Shanghai', 'SH', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('SG', 'SIN', 'Singapore', '', '1234----');
+insert into dua00132 (pais, lugar, nombre, subdivision, funcion) values ('US', 'NYC', 'New York', 'NY', '1234----');

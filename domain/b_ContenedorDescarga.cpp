@@ -1,0 +1,315 @@
+#include "domain/b_ContenedorDescarga.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "domain/Utf8Text.h"
+#include "domain/b_imo.h"
+#include "foundation/DBobj.h"
+
+namespace domain {
+namespace {
+
+const RowTable kTabla{"cntdescarga", "id"};
+
+std::string Recortar(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+bool EsServidor(const std::string& dbms) {
+    return dbms.find("MariaDB") != std::string::npos || dbms.find("MySQL") != std::string::npos;
+}
+
+}  // namespace
+
+ContenedorDescarga::ContenedorDescarga(const std::string& databaseName, Imo& imos)
+    : RowClass(databaseName), query2(databaseName), imos_(imos) {
+    Iniciar();
+}
+
+ContenedorDescarga::ContenedorDescarga(foundation::TADOConnectionEx& connection, Imo& imos)
+    : RowClass(connection), query2(connection, false), imos_(imos) {
+    Iniciar();
+}
+
+void ContenedorDescarga::Iniciar() {
+    // One probe guards both tables: they are created together.
+    if (!ExisteTabla()) CrearTablas();
+    else AgregarIndices();
+}
+
+bool ContenedorDescarga::ExisteTabla() { return ProbeLines({"select * from cntdescarga"}, "ID"); }
+
+void ContenedorDescarga::CrearTablas() {
+    // The shared server's float is single precision; the weights and the manufacture date need
+    // the double precision the fields hold.
+    const std::string real = EsServidor(query.Connection().DbmsName()) ? " double" : " float";
+
+    SqlLines linea{"create table cntdescarga(", "Id integer NOT NULL", ", Manifiesto integer",
+                   ", Numero varchar(17)", ", Calificador varchar(3)", ", Tamano varchar(10)",
+                   ", PesoBruto" + real};
+    for (int i = 1; i <= 9; ++i) linea.push_back(", Precinto" + SqlInt(i) + " varchar(10)");
+    for (const char* columna :
+         {", Estado integer", ", operacion varchar(1)", ", minima integer", ", maxima integer",
+          ", condicion varchar(2)", ", transito integer", ", mensaje integer", ", opera integer"})
+        linea.emplace_back(columna);
+    for (int i = 1; i <= 9; ++i) linea.push_back(", precinto0" + SqlInt(i) + " varchar(20)");
+    linea.insert(linea.end(),
+                 {", numerado integer", ", indicador integer", ", tara" + real,
+                  ", consignatario varchar(100)", ", linea varchar(10)", ", pol varchar(10)",
+                  ", pod varchar(10)", ", fdest varchar(10)", ", observaciones varchar(200)",
+                  ", Booking integer", ", LineaBooking integer", ", imo varchar(15)",
+                  ", sobredimension integer", ", CodigoImo varchar(20)", ");"});
+    ExecLines(linea);
+    ExecLines({"create unique index cntdescargaPX on cntdescarga (id)"});
+
+    ExecLines({"create table cntmaestro(", "id integer", ", descr  varchar(13)",
+               ", armador integer", ", cliente integer", ", tipo integer", ", tara" + real,
+               ", wmax" + real, ", obs varchar(100)", ", Fecha_manufactura" + real, ");"});
+    ExecLines({"create unique index cntmaestroPX on cntmaestro (id)"});
+
+    // The look-ups of a manifest's lines and of a container number.
+    ExecLines({"create index cntdescargaManifiesto on cntdescarga (manifiesto, numero)"});
+    ExecLines({"create index cntmaestroDescr on cntmaestro (descr)"});
+}
+
+void ContenedorDescarga::AgregarIndices() {
+    // A database created before these indexes existed gets them once. SQLite and the shared
+    // server skip an index that is already there; elsewhere the failing create says the same.
+    const std::string dbms = query.Connection().DbmsName();
+    const bool siNoExiste = EsServidor(dbms) || dbms.find("SQLite") != std::string::npos;
+    const std::string crear = siNoExiste ? "create index if not exists " : "create index ";
+    for (const char* indice : {"cntdescargaManifiesto on cntdescarga (manifiesto, numero)",
+                               "cntmaestroDescr on cntmaestro (descr)"}) {
+        try {
+            ExecLines({crear + indice});
+        } catch (...) {
+            // An index that cannot be added only costs speed.
+        }
+    }
+}
+
+void ContenedorDescarga::Cargar(int key) {
+    if (!OpenLines({"select * from cntdescarga where id=" + SqlInt(key)})) return;
+    id = Field("id").AsInteger();
+    manifiesto = Field("manifiesto").AsInteger();
+    numero = Field("numero").AsString();
+    calificador = Field("calificador").AsString();
+    tamano = Field("tamano").AsString();
+    indicador = Field("indicador").AsInteger() != 0;
+    precinto01 = Field("precinto01").AsString();
+    precinto02 = Field("precinto02").AsString();
+    precinto03 = Field("precinto03").AsString();
+    precinto04 = Field("precinto04").AsString();
+    precinto05 = Field("precinto05").AsString();
+    precinto06 = Field("precinto06").AsString();
+    precinto07 = Field("precinto07").AsString();
+    precinto08 = Field("precinto08").AsString();
+    precinto09 = Field("precinto09").AsString();
+    numerado = Field("numerado").AsInteger() != 0;
+    pesobruto = Field("pesobruto").AsFloat();
+    estado = Field("estado").AsInteger();
+    operacion = Field("operacion").AsString();
+    minima = Field("minima").AsFloat();
+    maxima = Field("maxima").AsFloat();
+    condicion = Field("condicion").AsString();
+    transito = Field("transito").AsInteger();
+    opera = Field("opera").AsInteger();
+    consignatario = Field("consignatario").AsString();
+    linea = Field("linea").AsString();
+    pol = Field("pol").AsString();
+    pod = Field("pod").AsString();
+    fdest = Field("fdest").AsString();
+    observaciones = Field("observaciones").AsString();
+    tara = Field("tara").AsFloat();
+    imo = Field("imo").AsString();
+    Booking = Field("Booking").AsInteger();
+    LineaBooking = Field("LineaBooking").AsInteger();
+    sobredimension = Field("sobredimension").AsInteger();
+    CodigoImo = Field("CodigoImo").AsString();
+}
+
+void ContenedorDescarga::CargarPorNumero(const std::string& numeroContenedor, int idManifiesto) {
+    Limpiar();
+    if (!OpenLines({"select * from cntdescarga where numero=" + Quote(numeroContenedor),
+                    "and manifiesto=" + SqlInt(idManifiesto)}))
+        return;
+    Cargar(Field("id").AsInteger());
+}
+
+void ContenedorDescarga::Limpiar() {
+    id = manifiesto = estado = transito = opera = Booking = LineaBooking = sobredimension = 0;
+    pesobruto = minima = maxima = tara = 0.0;
+    indicador = numerado = false;
+    for (std::string* s : {&numero, &calificador, &tamano, &precinto01, &precinto02, &precinto03,
+                           &precinto04, &precinto05, &precinto06, &precinto07, &precinto08,
+                           &precinto09, &operacion, &condicion, &consignatario, &linea, &pol,
+                           &pod, &fdest, &observaciones, &imo, &CodigoImo})
+        s->clear();
+}
+
+void ContenedorDescarga::Grabar() {
+    SaveRow(kTabla, id, [this] {
+        SqlLines sql{"update cntdescarga set",
+                     "manifiesto = " + SqlInt(manifiesto),
+                     ", numero = " + Quote(numero),
+                     ", calificador = " + Quote(calificador),
+                     ", tamano = " + Quote(tamano),
+                     indicador ? ", indicador = 1" : ", indicador = 0"};
+        const std::string* precintos[] = {&precinto01, &precinto02, &precinto03,
+                                          &precinto04, &precinto05, &precinto06,
+                                          &precinto07, &precinto08, &precinto09};
+        for (int i = 0; i < 9; ++i)
+            sql.push_back(", precinto0" + SqlInt(i + 1) + " = " + Quote(*precintos[i]));
+        sql.insert(sql.end(), {numerado ? ", numerado = 1" : ", numerado = 0",
+                               ", pesobruto = " + SqlFloat(pesobruto),
+                               ", estado = " + SqlInt(estado),
+                               ", operacion = " + Quote(operacion),
+                               ", minima = " + SqlFloat(minima),
+                               ", maxima = " + SqlFloat(maxima),
+                               ", condicion = " + Quote(condicion),
+                               ", transito = " + SqlInt(transito),
+                               ", opera = " + SqlInt(opera),
+                               ", consignatario = " + Quote(consignatario),
+                               ", linea = " + Quote(linea),
+                               ", pol = " + Quote(pol),
+                               ", pod = " + Quote(pod),
+                               ", fdest = " + Quote(fdest),
+                               ", observaciones = " + Quote(observaciones),
+                               ", tara = " + SqlFloat(tara),
+                               ", imo = " + Quote(imo),
+                               ", Booking = " + SqlInt(Booking),
+                               ", LineaBooking = " + SqlInt(LineaBooking),
+                               ", sobredimension = " + SqlInt(sobredimension),
+                               ", CodigoImo = " + Quote(CodigoImo),
+                               "where id = " + SqlInt(id)});
+        return sql;
+    });
+}
+
+bool ContenedorDescarga::LugarComprobable() {
+    foundation::DBConn* aduana = foundation::DBAduana();
+    return aduana != nullptr && aduana->Connected();
+}
+
+EstadoLugar ContenedorDescarga::ComprobarLugar(const std::string& codigo) {
+    if (!LugarComprobable()) return EstadoLugar::NoComprobable;
+    // Two characters of country, one separator that is not looked at, three of place.
+    const std::string pais = CharSlice(codigo, 1, 2);
+    const std::string lugar = CharSlice(codigo, 4, 3);
+    foundation::TImpQuery aduana(*foundation::DBAduana());
+    aduana.SQL().Add("select nombre from dua00132");
+    aduana.SQL().Add("where pais = " + Quote(pais));
+    aduana.SQL().Add("and lugar = " + Quote(lugar));
+    aduana.SetActive(true);
+    return aduana.Eof() ? EstadoLugar::NoExiste : EstadoLugar::Existe;
+}
+
+bool ContenedorDescarga::ExisteLugar(const std::string& codigo) {
+    return ComprobarLugar(codigo) == EstadoLugar::Existe;
+}
+
+void ContenedorDescarga::LlenarLista(platform::ListItems& lista, int idManifiesto, int lleno) {
+    lista.clear();
+    std::vector<std::string> codigos;  // CodigoImo of each row, checked once the rows are read
+    std::vector<bool> marcable;        // the row carries a dangerous-goods class or code
+    ForEachRow({"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+                "and indicador = " + SqlInt(lleno), "order by numero"},
+               [&] {
+                   platform::ListItem item;
+                   item.caption = Field("numero").AsString();
+                   std::string clase = Recortar(Field("imo").AsString());
+                   std::string codigo = Field("CodigoImo").AsString();
+                   marcable.push_back(!codigo.empty() || !clase.empty());
+                   item.subItems = {Field("tamano").AsString(),
+                                    SqlFloat(Field("pesobruto").AsFloat()),
+                                    SqlFloat(Field("tara").AsFloat()),
+                                    Field("precinto01").AsString(),
+                                    Field("precinto02").AsString(),
+                                    Field("consignatario").AsString(),
+                                    Field("linea").AsString(),
+                                    std::string(),
+                                    Field("pol").AsString(),
+                                    Field("pod").AsString(),
+                                    Field("fdest").AsString(),
+                                    std::move(clase),
+                                    codigo,
+                                    Field("observaciones").AsString(),
+                                    Field("sobredimension").AsInteger() == 1 ? "SI" : "NO"};
+                   item.imageIndex = 0;
+                   item.stateIndex = Field("indicador").AsInteger();
+                   codigos.push_back(std::move(codigo));
+                   lista.push_back(std::move(item));
+               });
+    Close();
+
+    // A class or code that merc_peli does not know is marked; each code is asked once.
+    std::map<std::string, bool> conocido;
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        if (!marcable[i]) continue;
+        auto found = conocido.find(codigos[i]);
+        if (found == conocido.end())
+            found = conocido.emplace(codigos[i], imos_.Existe(codigos[i])).first;
+        if (!found->second) lista[i].imageIndex = 3;
+    }
+}
+
+void ContenedorDescarga::PuertosTransbordo(std::string& polOut, std::string& podOut,
+                                           int idManifiesto) {
+    polOut.clear();
+    podOut.clear();
+    if (!OpenLines({"select pol, pod from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+                    "and pod <> fdest and fdest <> ''"}))
+        return;
+    polOut = Field("pol").AsString();
+    podOut = Field("pod").AsString();
+}
+
+void ContenedorDescarga::LlenarListaConvalidada(platform::ListItems& lista, int idManifiesto) {
+    lista.clear();
+    ForEachRow({"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+                "order by numero"},
+               [&] {
+                   platform::ListItem item;
+                   item.stateIndex = Field("id").AsInteger();
+                   item.caption = Field("numero").AsString();
+                   item.subItems = {Field("tamano").AsString(),
+                                    Field("pol").AsString(),
+                                    Field("pod").AsString(),
+                                    Field("fdest").AsString(),
+                                    Field("indicador").AsInteger() == 1 ? "CAR" : "VAC",
+                                    Field("precinto01").AsString(),
+                                    Field("precinto02").AsString(),
+                                    Field("imo").AsString()};
+                   lista.push_back(std::move(item));
+               });
+}
+
+void ContenedorDescarga::LlenarComboLibres(platform::ComboItems& combo, const std::string& prefijo,
+                                           int lleno) {
+    FillCombo(combo,
+              {"select id, numero from cntdescarga", "where tamano like " + Quote(prefijo + "%"),
+               "and (booking=0 or booking is null)", "and indicador=" + SqlInt(lleno),
+               "order by numero"},
+              "numero", "id");
+}
+
+std::string ContenedorDescarga::CodigoAnp(const std::string& codigoExterno) {
+    return LookupText({"select cod_anp from tipo_cont", "where cod_ext=" + Quote(codigoExterno)},
+                      "cod_anp");
+}
+
+std::string ContenedorDescarga::CodigoTipo(const std::string& codigoExterno) {
+    return LookupText({"select codigo from tipo_cont", "where cod_ext=" + Quote(codigoExterno)},
+                      "codigo");
+}
+
+void ContenedorDescarga::BorrarManifiesto(int idManifiesto) {
+    ExecLines({"delete from cntdescarga", "where manifiesto=" + SqlInt(idManifiesto)});
+}
+
+}  // namespace domain

@@ -1,0 +1,92 @@
+#pragma once
+// One container line of a manifest (table cntdescarga), the tables of container data the
+// program owns (cntdescarga, cntmaestro), and the look-ups and list fillers over them.
+
+#include <string>
+
+#include "domain/RowClass.h"
+
+namespace domain {
+
+class Imo;
+
+// Answer of the customs place check.
+enum class EstadoLugar {
+    Existe,        // the customs master holds the place
+    NoExiste,      // the customs master does not hold it
+    NoComprobable  // no customs master connection is open: the place cannot be checked
+};
+
+class ContenedorDescarga : public RowClass {
+public:
+    // Both queries on the cargo database; creates cntdescarga and cntmaestro when missing.
+    // `imos` answers whether a dangerous-goods code is known (the list filler marks the rest).
+    ContenedorDescarga(const std::string& databaseName, Imo& imos);
+    ContenedorDescarga(foundation::TADOConnectionEx& connection, Imo& imos);
+
+    bool ExisteTabla();
+    void CrearTablas();
+
+    void Cargar(int key);  // does not clear first: a key no line holds leaves the fields as they are
+    void CargarPorNumero(const std::string& numeroContenedor, int idManifiesto);
+    void Limpiar();
+    void Grabar();
+
+    // Whether the place code (AA BBB: country, any separator, place) is a place of dua00132 in
+    // the customs master database. False both for an unknown place and when no customs master
+    // connection is open; ComprobarLugar tells the two apart.
+    bool ExisteLugar(const std::string& codigo);
+    EstadoLugar ComprobarLugar(const std::string& codigo);
+    // Whether a customs master connection is open, so that places can be checked at all.
+    static bool LugarComprobable();
+
+    void LlenarLista(platform::ListItems& lista, int idManifiesto, int lleno);
+    void PuertosTransbordo(std::string& polOut, std::string& podOut, int idManifiesto);
+    void LlenarListaConvalidada(platform::ListItems& lista, int idManifiesto);
+    void LlenarComboLibres(platform::ComboItems& combo, const std::string& prefijo, int lleno);
+    std::string CodigoAnp(const std::string& codigoExterno);
+    std::string CodigoTipo(const std::string& codigoExterno);
+    void BorrarManifiesto(int idManifiesto);
+
+    // The second query on the cargo database (the first is the pattern's `query`); the class
+    // never uses it, the cost calculation borrows both.
+    foundation::TImpQuery query2;
+
+    int id = 0;
+    int manifiesto = 0;
+    std::string numero;
+    std::string calificador;
+    std::string tamano;
+    bool indicador = false;  // full container
+    std::string precinto01, precinto02, precinto03, precinto04, precinto05, precinto06,
+        precinto07, precinto08, precinto09;
+    bool numerado = false;
+    double pesobruto = 0.0;
+    int estado = 0;
+    std::string operacion;
+    double minima = 0.0;
+    double maxima = 0.0;
+    std::string condicion;
+    int transito = 0;
+    int opera = 0;
+    std::string consignatario;
+    std::string linea;
+    std::string pol;
+    std::string pod;
+    std::string fdest;
+    std::string observaciones;
+    double tara = 0.0;
+    std::string imo;
+    int Booking = 0;
+    int LineaBooking = 0;
+    int sobredimension = 0;
+    std::string CodigoImo;
+
+private:
+    void Iniciar();
+    void AgregarIndices();
+
+    Imo& imos_;
+};
+
+}  // namespace domain

@@ -1,0 +1,76 @@
+#include "domain/b_MaestroCNT.h"
+
+namespace domain {
+MaestroCNT::MaestroCNT(const std::string& databaseName) : RowClass(databaseName) {}
+
+MaestroCNT::MaestroCNT(foundation::TADOConnectionEx& connection) : RowClass(connection) {}
+
+void MaestroCNT::Cargar(int key) {
+    Limpiar();
+    if (!OpenLines({"select * from cntmaestro", "where id = " + SqlInt(key)})) return;
+    id = Field("ID").AsInteger();
+    Descr = Field("Descr").AsString();
+    armador = Field("armador").AsInteger();
+    cliente = Field("cliente").AsInteger();
+    tipo = Field("tipo").AsInteger();
+    tara = Field("tara").AsFloat();
+    wMax = Field("wMax").AsFloat();
+    obs = Field("obs").AsString();
+    fecha_Manufactura = Field("fecha_Manufactura").AsFloat();
+}
+
+void MaestroCNT::Limpiar() {
+    id = armador = cliente = tipo = 0;
+    Descr.clear();
+    obs.clear();
+    tara = wMax = fecha_Manufactura = 0.0;
+}
+
+void MaestroCNT::Grabar() {
+    // The key insert and the update run in one transaction: a failing update leaves no row that
+    // holds only its key, and `id` stays 0.
+    platform::odbc::Transaction transaction(query.Connection());
+    int key = id;
+    if (key == 0) {
+        key = NextKey({"cntmaestro", "id"});  // select max(id) as maxid from cntmaestro
+        InsertKey({"cntmaestro", "ID"}, key);  // insert into cntmaestro(ID) / values(key)
+    }
+    ExecLines({"update cntmaestro set",
+               "Descr = " + Quote(Descr),
+               ", armador = " + SqlInt(armador),
+               ", cliente = " + SqlInt(cliente),
+               ", tipo = " + SqlInt(tipo),
+               ", tara = " + SqlFloat(tara),
+               ", wMax = " + SqlFloat(wMax),
+               ", obs = " + Quote(obs),
+               ", fecha_Manufactura = " + SqlFloat(fecha_Manufactura),
+               "where id = " + SqlInt(key)});
+    transaction.Commit();
+    id = key;
+}
+
+bool MaestroCNT::Existe(const std::string& numero) {
+    return OpenLines({"Select id From cntmaestro", "Where Descr = " + Quote(numero)});
+}
+
+int MaestroCNT::ObtenerId(const std::string& numero) {
+    return LookupInt({"select id from cntmaestro", "where descr = " + Quote(numero)}, "id");
+}
+
+void MaestroCNT::CargarPorDescr(const std::string& numero) { Cargar(ObtenerId(numero)); }
+
+void MaestroCNT::LlenarCombo(platform::ComboItems& combo, int clienteFiltro, int tipoFiltro,
+                             int armadorFiltro) {
+    SqlLines sql{"select id, descr from cntmaestro", "where id = id"};
+    if (armadorFiltro > 0) sql.push_back("and Armador = " + SqlInt(armadorFiltro));
+    if (tipoFiltro > 0) sql.push_back("And Tipo = " + SqlInt(tipoFiltro));
+    if (clienteFiltro > 0) sql.push_back("And Cliente = " + SqlInt(clienteFiltro));
+    sql.emplace_back("Order By Descr;");
+    FillCombo(combo, sql, "Descr", "ID");
+}
+
+void MaestroCNT::LlenarTipos(platform::ComboItems& combo) {
+    FillCombo(combo, {"select cod_ext from tipo_cont", "order by cod_ext"}, "cod_ext");
+}
+
+}  // namespace domain
