@@ -49,22 +49,22 @@ void ContenedorDescarga::CrearTablas() {
     // the double precision the fields hold.
     const std::string real = EsServidor(query.Connection().DbmsName()) ? " double" : " float";
 
-    SqlLines linea{"create table cntdescarga(", "Id integer NOT NULL", ", Manifiesto integer",
+    SqlLines tabla{"create table cntdescarga(", "Id integer NOT NULL", ", Manifiesto integer",
                    ", Numero varchar(17)", ", Calificador varchar(3)", ", Tamano varchar(10)",
                    ", PesoBruto" + real};
-    for (int i = 1; i <= 9; ++i) linea.push_back(", Precinto" + SqlInt(i) + " varchar(10)");
+    for (int i = 1; i <= 9; ++i) tabla.push_back(", Precinto" + SqlInt(i) + " varchar(10)");
     for (const char* columna :
          {", Estado integer", ", operacion varchar(1)", ", minima integer", ", maxima integer",
           ", condicion varchar(2)", ", transito integer", ", mensaje integer", ", opera integer"})
-        linea.emplace_back(columna);
-    for (int i = 1; i <= 9; ++i) linea.push_back(", precinto0" + SqlInt(i) + " varchar(20)");
-    linea.insert(linea.end(),
+        tabla.emplace_back(columna);
+    for (int i = 1; i <= 9; ++i) tabla.push_back(", precinto0" + SqlInt(i) + " varchar(20)");
+    tabla.insert(tabla.end(),
                  {", numerado integer", ", indicador integer", ", tara" + real,
                   ", consignatario varchar(100)", ", linea varchar(10)", ", pol varchar(10)",
                   ", pod varchar(10)", ", fdest varchar(10)", ", observaciones varchar(200)",
                   ", Booking integer", ", LineaBooking integer", ", imo varchar(15)",
                   ", sobredimension integer", ", CodigoImo varchar(20)", ");"});
-    ExecLines(linea);
+    ExecLines(tabla);
     ExecLines({"create unique index cntdescargaPX on cntdescarga (id)"});
 
     ExecLines({"create table cntmaestro(", "id integer", ", descr  varchar(13)",
@@ -192,8 +192,8 @@ void ContenedorDescarga::Grabar() {
 }
 
 bool ContenedorDescarga::LugarComprobable() {
-    foundation::DBConn* aduana = foundation::DBAduana();
-    return aduana != nullptr && aduana->Connected();
+    const auto& aduana = foundation::DBAduana();
+    return aduana != nullptr && aduana->Connection() != nullptr;
 }
 
 EstadoLugar ContenedorDescarga::ComprobarLugar(const std::string& codigo) {

@@ -1,0 +1,385 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LineasDb.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_imo.h"
+
+namespace {
+
+using domain::ContenedorDescarga;
+using domain::EstadoLugar;
+using lineastest::LineasDb;
+using lineastest::Motor;
+
+class ContenedorDescargaTest : public ::testing::TestWithParam<Motor> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Motor::MariaDB && !testsupport::MariaDbAvailable())
+            GTEST_SKIP() << "MariaDB test server not running";
+        db = std::make_unique<LineasDb>(GetParam());
+        imos = std::make_unique<domain::Imo>(db->Nombre());
+        lineas = std::make_unique<ContenedorDescarga>(db->Nombre(), *imos);
+    }
+
+    // A line of a manifest with the values that matter to the list fillers.
+    int Linea(int manifiesto, const std::string& numero, bool lleno, const std::string& tamano,
+              const std::string& imo = "", const std::string& codigoImo = "",
+              int sobredimension = 0) {
+        lineas->Limpiar();
+        lineas->manifiesto = manifiesto;
+        lineas->numero = numero;
+        lineas->indicador = lleno;
+        lineas->tamano = tamano;
+        lineas->imo = imo;
+        lineas->CodigoImo = codigoImo;
+        lineas->sobredimension = sobredimension;
+        lineas->Grabar();
+        return lineas->id;
+    }
+
+    std::unique_ptr<LineasDb> db;
+    std::unique_ptr<domain::Imo> imos;
+    std::unique_ptr<ContenedorDescarga> lineas;
+};
+
+TEST_P(ContenedorDescargaTest, CreatesBothTablesWithTheirIndexesOnceAndAddsMissingIndexes) {
+    EXPECT_TRUE(db->TieneIndice("cntdescarga", "cntdescargaPX"));
+    EXPECT_TRUE(db->TieneIndice("cntdescarga", "cntdescargaManifiesto"));
+    EXPECT_TRUE(db->TieneIndice("cntmaestro", "cntmaestroPX"));
+    EXPECT_TRUE(db->TieneIndice("cntmaestro", "cntmaestroDescr"));
+    EXPECT_EQ(db->Entero("select count(*) from cntdescarga"), 0);
+
+    // A second start finds the tables and creates nothing.
+    auto& grabadas = db->Grabadora();
+    ContenedorDescarga segunda(db->Nombre(), *imos);
+    db->DetenerGrabadora();
+    for (const auto& sql : grabadas) EXPECT_EQ(sql.find("create table"), std::string::npos) << sql;
+
+    // A database made before the look-up indexes existed gets them at the next start.
+    db->Ejecutar("drop index cntdescargaManifiesto" +
+                 std::string(GetParam() == Motor::MariaDB ? " on cntdescarga" : ""));
+    db->Ejecutar("drop index cntmaestroDescr" +
+                 std::string(GetParam() == Motor::MariaDB ? " on cntmaestro" : ""));
+    ASSERT_FALSE(db->TieneIndice("cntdescarga", "cntdescargaManifiesto"));
+    ContenedorDescarga tercera(db->Nombre(), *imos);
+    EXPECT_TRUE(db->TieneIndice("cntdescarga", "cntdescargaManifiesto"));
+    EXPECT_TRUE(db->TieneIndice("cntmaestro", "cntmaestroDescr"));
+}
+
+TEST_P(ContenedorDescargaTest, EveryColumnSurvivesGrabarAndCargar) {
+    lineas->Limpiar();
+    lineas->manifiesto = 7;
+    lineas->numero = "ABCU-123456-7";
+    lineas->calificador = "CN";
+    lineas->tamano = "45R1";
+    lineas->indicador = true;
+    lineas->precinto01 = "O'Neil\\";
+    lineas->precinto02 = "Ñandú -- ;";
+    lineas->precinto03 = "P3";
+    lineas->precinto04 = "P4";
+    lineas->precinto05 = "P5";
+    lineas->precinto06 = "P6";
+    lineas->precinto07 = "P7";
+    lineas->precinto08 = "P8";
+    lineas->precinto09 = "P9";
+    lineas->numerado = true;
+    lineas->pesobruto = 12345.67;
+    lineas->estado = 3;
+    lineas->operacion = "M";
+    lineas->minima = -18;
+    lineas->maxima = 25;
+    lineas->condicion = "OK";
+    lineas->transito = 1;
+    lineas->opera = 4;
+    lineas->consignatario = "Frigorífico \"del Este\" S.A.";
+    lineas->linea = "MSC";
+    lineas->pol = "CN SHA";
+    lineas->pod = "UY MVD";
+    lineas->fdest = "AR BUE";
+    lineas->observaciones = "Carga refrigerada; 'frágil'";
+    lineas->tara = 4800.5;
+    lineas->imo = "2.1";
+    lineas->Booking = 12;
+    lineas->LineaBooking = 34;
+    lineas->sobredimension = 1;
+    lineas->CodigoImo = "1075";
+    lineas->Grabar();
+    ASSERT_EQ(lineas->id, 1);
+
+    ContenedorDescarga otra(db->Nombre(), *imos);
+    otra.Cargar(1);
+    EXPECT_EQ(otra.id, 1);
+    EXPECT_EQ(otra.manifiesto, 7);
+    EXPECT_EQ(otra.numero, "ABCU-123456-7");
+    EXPECT_EQ(otra.calificador, "CN");
+    EXPECT_EQ(otra.tamano, "45R1");
+    EXPECT_TRUE(otra.indicador);
+    EXPECT_EQ(otra.precinto01, "O'Neil\\");
+    EXPECT_EQ(otra.precinto02, "Ñandú -- ;");
+    EXPECT_EQ(otra.precinto03, "P3");
+    EXPECT_EQ(otra.precinto04, "P4");
+    EXPECT_EQ(otra.precinto05, "P5");
+    EXPECT_EQ(otra.precinto06, "P6");
+    EXPECT_EQ(otra.precinto07, "P7");
+    EXPECT_EQ(otra.precinto08, "P8");
+    EXPECT_EQ(otra.precinto09, "P9");
+    EXPECT_TRUE(otra.numerado);
+    EXPECT_DOUBLE_EQ(otra.pesobruto, 12345.67);
+    EXPECT_EQ(otra.estado, 3);
+    EXPECT_EQ(otra.operacion, "M");
+    EXPECT_DOUBLE_EQ(otra.minima, -18);
+    EXPECT_DOUBLE_EQ(otra.maxima, 25);
+    EXPECT_EQ(otra.condicion, "OK");
+    EXPECT_EQ(otra.transito, 1);
+    EXPECT_EQ(otra.opera, 4);
+    EXPECT_EQ(otra.consignatario, "Frigorífico \"del Este\" S.A.");
+    EXPECT_EQ(otra.linea, "MSC");
+    EXPECT_EQ(otra.pol, "CN SHA");
+    EXPECT_EQ(otra.pod, "UY MVD");
+    EXPECT_EQ(otra.fdest, "AR BUE");
+    EXPECT_EQ(otra.observaciones, "Carga refrigerada; 'frágil'");
+    EXPECT_DOUBLE_EQ(otra.tara, 4800.5);
+    EXPECT_EQ(otra.imo, "2.1");
+    EXPECT_EQ(otra.Booking, 12);
+    EXPECT_EQ(otra.LineaBooking, 34);
+    EXPECT_EQ(otra.sobredimension, 1);
+    EXPECT_EQ(otra.CodigoImo, "1075");
+
+    // Limpiar and a new line: nothing of the loaded line is carried over.
+    otra.Limpiar();
+    otra.numero = "MSCU-000001-0";
+    otra.Grabar();
+    EXPECT_EQ(otra.id, 2);
+    ContenedorDescarga tercera(db->Nombre(), *imos);
+    tercera.Cargar(2);
+    EXPECT_EQ(tercera.Booking, 0);
+    EXPECT_EQ(tercera.LineaBooking, 0);
+    EXPECT_EQ(tercera.tara, 0.0);
+    EXPECT_EQ(tercera.imo, "");
+    EXPECT_EQ(db->Valor("select count(*) from cntdescarga where imo = '' and precinto09 = ''"),
+              "1");
+}
+
+TEST_P(ContenedorDescargaTest, NewKeysFollowTheLargestAndUpdatesStoreFloatsWithAPoint) {
+    db->Ejecutar("insert into cntdescarga(id) values(41)");
+    db->Ejecutar("insert into cntdescarga(id) values(3)");
+    lineas->Limpiar();
+    lineas->pesobruto = 12345.5;
+    lineas->tara = 12500;
+    auto& grabadas = db->Grabadora();
+    lineas->Grabar();
+    db->DetenerGrabadora();
+    EXPECT_EQ(lineas->id, 42);
+    ASSERT_EQ(grabadas.size(), 3u);
+    EXPECT_EQ(grabadas[0], "select max(id) as maxid from cntdescarga");
+    EXPECT_EQ(grabadas[1], lineastest::Lineas({"insert into cntdescarga(id)", "values(42)"}));
+    EXPECT_NE(grabadas[2].find("\n, pesobruto = 12345.5\n"), std::string::npos) << grabadas[2];
+    EXPECT_NE(grabadas[2].find("\n, tara = 12500\n"), std::string::npos);
+    EXPECT_NE(grabadas[2].find("\n, indicador = 0\n"), std::string::npos);
+    EXPECT_EQ(grabadas[2].rfind("update cntdescarga set\nmanifiesto = 0\n, numero = ''\n", 0), 0u);
+    EXPECT_EQ(grabadas[2].substr(grabadas[2].size() - 13), "where id = 42");
+}
+
+TEST_P(ContenedorDescargaTest, AFailingUpdateLeavesNoKeyOnlyLine) {
+    // A value longer than its column fails on the server; SQLite takes any length, so a
+    // trigger refuses it there.
+    if (GetParam() == Motor::SQLite)
+        db->Ejecutar(
+            "create trigger rechazo before update on cntdescarga when length(new.numero) > 17 "
+            "begin select raise(abort, 'numero demasiado largo'); end");
+    lineas->Limpiar();
+    lineas->numero = "ABCU-123456-7-EXTRA-LARGO";
+    EXPECT_ANY_THROW(lineas->Grabar());
+    EXPECT_EQ(lineas->id, 0);
+    EXPECT_EQ(db->Entero("select count(*) from cntdescarga"), 0);
+}
+
+TEST_P(ContenedorDescargaTest, CargarKeepsFieldsForAMissingKeyAndCargarPorNumeroClears) {
+    const int id = Linea(5, "ABCU-123456-7", true, "22G1");
+    Linea(6, "ABCU-123456-7", false, "45R1");
+
+    lineas->Limpiar();
+    lineas->numero = "SIN-GUARDAR";
+    lineas->Cargar(999);
+    EXPECT_EQ(lineas->numero, "SIN-GUARDAR");
+
+    lineas->CargarPorNumero("ABCU-123456-7", 5);
+    EXPECT_EQ(lineas->id, id);
+    EXPECT_EQ(lineas->tamano, "22G1");
+    lineas->CargarPorNumero("ABCU-123456-7", 7);
+    EXPECT_EQ(lineas->id, 0);
+    EXPECT_EQ(lineas->numero, "");
+}
+
+TEST_P(ContenedorDescargaTest, ExisteLugarSlicesTheCodeAndSaysWhenItCannotCheck) {
+    EXPECT_FALSE(ContenedorDescarga::LugarComprobable());
+    EXPECT_EQ(lineas->ComprobarLugar("UY MVD"), EstadoLugar::NoComprobable);
+    EXPECT_FALSE(lineas->ExisteLugar("UY MVD"));
+
+    db->AbrirAduana();
+    ASSERT_TRUE(ContenedorDescarga::LugarComprobable());
+    const struct {
+        const char* codigo;
+        EstadoLugar estado;
+    } casos[] = {
+        {"UY MVD", EstadoLugar::Existe},    {"UYXMVD", EstadoLugar::Existe},
+        {"UY-MVD", EstadoLugar::Existe},    {"AR BUE", EstadoLugar::Existe},
+        {"UYMVD", EstadoLugar::NoExiste},   // country UY, place MV
+        {"UY MV", EstadoLugar::NoExiste},   {"UY ", EstadoLugar::NoExiste},
+        {"", EstadoLugar::NoExiste},        {"uy mvd", EstadoLugar::Existe},  // collation
+        {"XX YYY", EstadoLugar::NoExiste},  {"ÑÑ MVD", EstadoLugar::NoExiste},
+        {"UY MVDX", EstadoLugar::Existe},   // characters after the sixth are not looked at
+        {"UY O'N", EstadoLugar::NoExiste},
+    };
+    for (const auto& c : casos) {
+        // SQLite compares case-sensitively, the server's collation does not.
+        if (std::string(c.codigo) == "uy mvd" && GetParam() == Motor::SQLite) {
+            EXPECT_EQ(lineas->ComprobarLugar(c.codigo), EstadoLugar::NoExiste);
+            continue;
+        }
+        EXPECT_EQ(lineas->ComprobarLugar(c.codigo), c.estado) << c.codigo;
+        EXPECT_EQ(lineas->ExisteLugar(c.codigo), c.estado == EstadoLugar::Existe) << c.codigo;
+    }
+}
+
+TEST_P(ContenedorDescargaTest, LlenarListaShowsOneManifestsLinesOfOneFullnessWithMarks) {
+    db->Ejecutar("insert into merc_peli (codigo) values ('1075')");
+    Linea(1, "ZZZU-000009-1", true, "22G1");  // plain
+    Linea(1, "CCCU-000003-3", true, "45R1", "2.1", "1075", 1);  // known code, oversize
+    Linea(1, "BBBU-000002-2", true, "22G1", "", "9999", 2);      // unknown code
+    Linea(1, "AAAU-000001-1", true, "22G1", " 3 ", "");          // class without a code
+    Linea(1, "DDDU-000004-4", false, "22G1");                    // empty: other list
+    Linea(2, "EEEU-000005-5", true, "22G1");                     // other manifest
+    lineas->Limpiar();
+    lineas->manifiesto = 1;
+    lineas->numero = "FFFU-000006-6";
+    lineas->indicador = true;
+    lineas->tamano = "40HC";
+    lineas->pesobruto = 12345.5;
+    lineas->tara = 12500;
+    lineas->precinto01 = "S1";
+    lineas->precinto02 = "S2";
+    lineas->consignatario = "Cons";
+    lineas->linea = "MSC";
+    lineas->pol = "CN SHA";
+    lineas->pod = "UY MVD";
+    lineas->fdest = "AR BUE";
+    lineas->observaciones = "Obs";
+    lineas->Grabar();
+    db->Ejecutar("update cntdescarga set sobredimension = null where numero = 'FFFU-000006-6'");
+
+    platform::ListItems lista{{"viejo", {}, 0, 0, false, 0}};
+    lineas->LlenarLista(lista, 1, 1);
+    std::vector<std::string> numeros;
+    for (const auto& item : lista) numeros.push_back(item.caption);
+    EXPECT_EQ(numeros, (std::vector<std::string>{"AAAU-000001-1", "BBBU-000002-2", "CCCU-000003-3",
+                                                 "FFFU-000006-6", "ZZZU-000009-1"}));
+    EXPECT_EQ(lista[0].imageIndex, 3);  // class without a code
+    EXPECT_EQ(lista[0].subItems[11], "3");
+    EXPECT_EQ(lista[1].imageIndex, 3);  // unknown code
+    EXPECT_EQ(lista[2].imageIndex, 0);  // known code
+    EXPECT_EQ(lista[3].imageIndex, 0);
+    EXPECT_EQ(lista[4].imageIndex, 0);
+    EXPECT_EQ(lista[2].subItems[14], "SI");
+    EXPECT_EQ(lista[1].subItems[14], "NO");  // 2
+    EXPECT_EQ(lista[3].subItems[14], "NO");  // NULL
+    EXPECT_EQ(lista[3].subItems,
+              (std::vector<std::string>{"40HC", "12345.5", "12500", "S1", "S2", "Cons", "MSC", "",
+                                        "CN SHA", "UY MVD", "AR BUE", "", "", "Obs", "NO"}));
+    for (const auto& item : lista) EXPECT_EQ(item.stateIndex, 1);
+
+    lineas->LlenarLista(lista, 1, 0);
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].caption, "DDDU-000004-4");
+    EXPECT_EQ(lista[0].stateIndex, 0);
+}
+
+TEST_P(ContenedorDescargaTest, LlenarListaConvalidadaCarriesTheKeys) {
+    const int a = Linea(3, "BBBU-000002-2", false, "22G1", "3");
+    const int b = Linea(3, "AAAU-000001-1", true, "45R1");
+    platform::ListItems lista;
+    lineas->LlenarListaConvalidada(lista, 3);
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0].caption, "AAAU-000001-1");
+    EXPECT_EQ(lista[0].stateIndex, b);
+    EXPECT_EQ(lista[0].subItems[4], "CAR");
+    EXPECT_EQ(lista[1].stateIndex, a);
+    EXPECT_EQ(lista[1].subItems,
+              (std::vector<std::string>{"22G1", "", "", "", "VAC", "", "", "3"}));
+}
+
+TEST_P(ContenedorDescargaTest, LlenarComboLibresOffersUnbookedContainersOfEveryManifest) {
+    const int a = Linea(1, "CCCU-000003-3", false, "45R1");
+    const int b = Linea(2, "AAAU-000001-1", false, "40HC");
+    Linea(2, "BBBU-000002-2", true, "45R1");   // full
+    Linea(3, "DDDU-000004-4", false, "22G1");  // 20 feet
+    const int e = Linea(3, "EEEU-000005-5", false, "45G1");
+    db->Ejecutar("update cntdescarga set booking = null where id = " + std::to_string(b));
+    db->Ejecutar("update cntdescarga set booking = 4, lineabooking = 1 where id = " +
+                 std::to_string(e));
+
+    platform::ComboItems combo;
+    combo.Add("viejo", 9);
+    combo.itemIndex = 0;
+    lineas->LlenarComboLibres(combo, "4", 0);
+    EXPECT_EQ(combo.items, (std::vector<platform::ComboItem>{{"AAAU-000001-1", b},
+                                                            {"CCCU-000003-3", a}}));
+    EXPECT_EQ(combo.itemIndex, -1);
+}
+
+TEST_P(ContenedorDescargaTest, PuertosTransbordoTakesATransitLineOrNothing) {
+    std::string pol = "x", pod = "y";
+    lineas->PuertosTransbordo(pol, pod, 1);
+    EXPECT_EQ(pol, "");
+    EXPECT_EQ(pod, "");
+
+    lineas->Limpiar();
+    lineas->manifiesto = 1;
+    lineas->pol = "CN SHA";
+    lineas->pod = "UY MVD";
+    lineas->Grabar();  // no final destination
+    lineas->Limpiar();
+    lineas->manifiesto = 1;
+    lineas->pol = "CN NGB";
+    lineas->pod = "UY MVD";
+    lineas->fdest = "UY MVD";  // final destination = discharge
+    lineas->Grabar();
+    lineas->PuertosTransbordo(pol, pod, 1);
+    EXPECT_EQ(pol, "");
+    EXPECT_EQ(pod, "");
+
+    lineas->Limpiar();
+    lineas->manifiesto = 1;
+    lineas->pol = "BR SSZ";
+    lineas->pod = "UY MVD";
+    lineas->fdest = "PY ASU";
+    lineas->Grabar();
+    lineas->PuertosTransbordo(pol, pod, 1);
+    EXPECT_EQ(pol, "BR SSZ");
+    EXPECT_EQ(pod, "UY MVD");
+    lineas->PuertosTransbordo(pol, pod, 2);
+    EXPECT_EQ(pol, "");
+}
+
+TEST_P(ContenedorDescargaTest, TypeCodesAndDeletingAManifest) {
+    db->Ejecutar("insert into tipo_cont (cod_ext, cod_anp, codigo) values ('22G1', '2210', 'DC20')");
+    EXPECT_EQ(lineas->CodigoAnp("22G1"), "2210");
+    EXPECT_EQ(lineas->CodigoTipo("22G1"), "DC20");
+    EXPECT_EQ(lineas->CodigoAnp("99X9"), "");
+    EXPECT_EQ(lineas->CodigoTipo("O'X"), "");
+
+    Linea(1, "AAAU-000001-1", true, "22G1");
+    Linea(1, "BBBU-000002-2", true, "22G1");
+    Linea(2, "CCCU-000003-3", true, "22G1");
+    lineas->BorrarManifiesto(1);
+    EXPECT_EQ(db->Entero("select count(*) from cntdescarga"), 1);
+    EXPECT_EQ(db->Valor("select numero from cntdescarga"), "CCCU-000003-3");
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, ContenedorDescargaTest, ::testing::Values(Motor::SQLite));
+INSTANTIATE_TEST_SUITE_P(MariaDB, ContenedorDescargaTest, ::testing::Values(Motor::MariaDB));
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "LineasDb.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "foundation/DBobj.h"
+#include "support/OdbcSandbox.h"
+
+namespace lineastest {
+namespace {
+
+std::string Producto(Motor motor) { return motor == Motor::SQLite ? "sqlite" : "mariadb"; }
+
+std::string Leer(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The statements of a SQL file: comment lines dropped, split where a line ends with ";".
+std::vector<std::string> Sentencias(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;
+        current += line + "\n";
+        if (line.back() == ';') {
+            current.erase(current.size() - 2);  // the ";" and the line break
+            out.push_back(current);
+            current.clear();
+        }
+    }
+    if (current.find_first_not_of(" \t\n") != std::string::npos) out.push_back(current);
+    return out;
+}
+
+std::unique_ptr<foundation::DBConn> Conectar(const std::string& alias) {
+    auto conn = foundation::DBConn::Create();
+    conn->SetAlias(alias);
+    if (!conn->Connect(alias)) throw std::runtime_error("cannot connect to " + alias);
+    return conn;
+}
+
+}  // namespace
+
+void PrintTo(Motor motor, std::ostream* out) {
+    *out << (motor == Motor::SQLite ? "SQLite" : "MariaDB");
+}
+
+std::string Lineas(const std::vector<std::string>& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += "\n";
+        out += lines[i];
+    }
+    return out;
+}
+
+struct LineasDb::Impl {
+    testsupport::OdbcSandbox sandbox;
+    platform::odbc::Connection propia;  // the test's own connection to the cargo database
+    std::vector<std::string> grabadas;
+};
+
+LineasDb::LineasDb(Motor motor) : motor_(motor), impl_(std::make_unique<Impl>()) {
+    if (motor == Motor::SQLite) impl_->sandbox.AddSqliteDsn("VORDAL");
+    else impl_->sandbox.AddMariaDbDsn("VORDAL");
+    impl_->propia.Open("VORDAL", "", "");
+    EjecutarArchivo("cargo-schema.sql");
+    EjecutarArchivo("booking-schema.sql");
+
+    foundation::DBCarga() = Conectar("VORDAL");
+    nombre_ = foundation::DBCarga()->DatabaseName();
+}
+
+LineasDb::~LineasDb() {
+    if (foundation::DBCarga() && foundation::DBCarga()->Connection())
+        foundation::DBCarga()->Connection()->SetStatementObserver({});
+    foundation::DBAduana().reset();
+    foundation::DBCarga().reset();
+    impl_->propia.Close();
+}
+
+platform::odbc::Connection& LineasDb::Conexion() { return *foundation::DBCarga()->Connection(); }
+
+void LineasDb::Ejecutar(const std::string& sql) { impl_->propia.Execute(sql); }
+
+void LineasDb::EjecutarArchivo(const std::string& archivo) {
+    const std::string path =
+        std::string(NAVELOS_SOURCE_DIR) + "/db/" + Producto(motor_) + "/" + archivo;
+    for (const auto& sql : Sentencias(Leer(path))) Ejecutar(sql);
+}
+
+std::string LineasDb::Valor(const std::string& sql) {
+    platform::odbc::Statement st(impl_->propia);
+    st.Execute(sql);
+    if (!st.Fetch()) return "";
+    const auto& v = st.row().at(0);
+    switch (v.kind) {
+        case platform::odbc::Value::Kind::Null: return "";
+        case platform::odbc::Value::Kind::Integer: return std::to_string(v.integer);
+        case platform::odbc::Value::Kind::Text: return v.text;
+        default: throw std::runtime_error("unexpected column type in " + sql);
+    }
+}
+
+long long LineasDb::Entero(const std::string& sql) { return std::stoll("0" + Valor(sql)); }
+
+bool LineasDb::TieneIndice(const std::string& tabla, const std::string& indice) {
+    if (motor_ == Motor::SQLite)
+        return Entero("select count(*) from sqlite_master where type = 'index' and tbl_name = '" +
+                      tabla + "' and name = '" + indice + "'") > 0;
+    return Entero("select count(*) from information_schema.statistics where table_schema = "
+                  "database() and table_name = '" + tabla + "' and index_name = '" + indice +
+                  "'") > 0;
+}
+
+void LineasDb::AbrirAduana() {
+    if (motor_ == Motor::SQLite) impl_->sandbox.AddSqliteDsn("aduana");
+    else impl_->sandbox.AddMariaDbDsn("aduana");
+    {
+        platform::odbc::Connection aduana;
+        aduana.Open("aduana", "", "");
+        const std::string dir = std::string(NAVELOS_SOURCE_DIR) + "/db/";
+        for (const auto& sql : Sentencias(Leer(dir + Producto(motor_) + "/aduana-schema.sql")))
+            aduana.Execute(sql);
+        for (const auto& sql : Sentencias(Leer(dir + "sqlite/aduana-seed.sql"))) aduana.Execute(sql);
+        aduana.Close();
+    }
+    foundation::DBAduana() = Conectar("aduana");
+}
+
+std::vector<std::string>& LineasDb::Grabadora() {
+    impl_->grabadas.clear();
+    Conexion().SetStatementObserver([this](const std::string& sql) {
+        impl_->grabadas.push_back(sql);
+    });
+    return impl_->grabadas;
+}
+
+void LineasDb::DetenerGrabadora() { Conexion().SetStatementObserver({}); }
+
+}  // namespace lineastest
