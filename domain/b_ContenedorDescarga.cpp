@@ -38,19 +38,23 @@ ContenedorDescarga::ContenedorDescarga(foundation::TADOConnectionEx& connection,
 
 void ContenedorDescarga::Iniciar() {
     // One probe guards both tables: they are created together.
-    if (!ExisteTabla()) CrearTablas();
-    else AgregarIndices();
+    if (!ExisteTabla())
+        CrearTablas();
+    else
+        AgregarIndices();
 }
 
-bool ContenedorDescarga::ExisteTabla() { return ProbeLines({"select * from cntdescarga"}, "ID"); }
+bool ContenedorDescarga::ExisteTabla() {
+    return ProbeLines({"select * from cntdescarga"}, "ID");
+}
 
 void ContenedorDescarga::CrearTablas() {
     // The shared server's float is single precision; the weights and the manufacture date need
     // the double precision the fields hold.
     const std::string real = EsServidor(query.Connection().DbmsName()) ? " double" : " float";
 
-    SqlLines tabla{"create table cntdescarga(", "Id integer NOT NULL", ", Manifiesto integer",
-                   ", Numero varchar(17)", ", Calificador varchar(3)", ", Tamano varchar(10)",
+    SqlLines tabla{"create table cntdescarga(", "Id integer NOT NULL",      ", Manifiesto integer",
+                   ", Numero varchar(17)",      ", Calificador varchar(3)", ", Tamano varchar(10)",
                    ", PesoBruto" + real};
     for (int i = 1; i <= 9; ++i) tabla.push_back(", Precinto" + SqlInt(i) + " varchar(10)");
     for (const char* columna :
@@ -145,21 +149,20 @@ void ContenedorDescarga::Limpiar() {
     id = manifiesto = estado = transito = opera = Booking = LineaBooking = sobredimension = 0;
     pesobruto = minima = maxima = tara = 0.0;
     indicador = numerado = false;
-    for (std::string* s : {&numero, &calificador, &tamano, &precinto01, &precinto02, &precinto03,
-                           &precinto04, &precinto05, &precinto06, &precinto07, &precinto08,
-                           &precinto09, &operacion, &condicion, &consignatario, &linea, &pol,
-                           &pod, &fdest, &observaciones, &imo, &CodigoImo})
+    for (std::string* s :
+         {&numero,     &calificador,   &tamano,        &precinto01, &precinto02, &precinto03,
+          &precinto04, &precinto05,    &precinto06,    &precinto07, &precinto08, &precinto09,
+          &operacion,  &condicion,     &consignatario, &linea,      &pol,        &pod,
+          &fdest,      &observaciones, &imo,           &CodigoImo})
         s->clear();
 }
 
 void ContenedorDescarga::Grabar() {
     SaveRow(kTabla, id, [this] {
-        SqlLines sql{"update cntdescarga set",
-                     "manifiesto = " + SqlInt(manifiesto),
-                     ", numero = " + Quote(numero),
-                     ", calificador = " + Quote(calificador),
-                     ", tamano = " + Quote(tamano),
-                     indicador ? ", indicador = 1" : ", indicador = 0"};
+        SqlLines sql{
+            "update cntdescarga set",      "manifiesto = " + SqlInt(manifiesto),
+            ", numero = " + Quote(numero), ", calificador = " + Quote(calificador),
+            ", tamano = " + Quote(tamano), indicador ? ", indicador = 1" : ", indicador = 0"};
         const std::string* precintos[] = {&precinto01, &precinto02, &precinto03,
                                           &precinto04, &precinto05, &precinto06,
                                           &precinto07, &precinto08, &precinto09};
@@ -214,37 +217,37 @@ bool ContenedorDescarga::ExisteLugar(const std::string& codigo) {
 }
 
 void ContenedorDescarga::LlenarLista(platform::ListItems& lista, int idManifiesto, int lleno) {
-    lista.clear();
     std::vector<std::string> codigos;  // CodigoImo of each row, checked once the rows are read
     std::vector<bool> marcable;        // the row carries a dangerous-goods class or code
-    ForEachRow({"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
-                "and indicador = " + SqlInt(lleno), "order by numero"},
-               [&] {
-                   platform::ListItem item;
-                   item.caption = Field("numero").AsString();
-                   std::string clase = Recortar(Field("imo").AsString());
-                   std::string codigo = Field("CodigoImo").AsString();
-                   marcable.push_back(!codigo.empty() || !clase.empty());
-                   item.subItems = {Field("tamano").AsString(),
-                                    SqlFloat(Field("pesobruto").AsFloat()),
-                                    SqlFloat(Field("tara").AsFloat()),
-                                    Field("precinto01").AsString(),
-                                    Field("precinto02").AsString(),
-                                    Field("consignatario").AsString(),
-                                    Field("linea").AsString(),
-                                    std::string(),
-                                    Field("pol").AsString(),
-                                    Field("pod").AsString(),
-                                    Field("fdest").AsString(),
-                                    std::move(clase),
-                                    codigo,
-                                    Field("observaciones").AsString(),
-                                    Field("sobredimension").AsInteger() == 1 ? "SI" : "NO"};
-                   item.imageIndex = 0;
-                   item.stateIndex = Field("indicador").AsInteger();
-                   codigos.push_back(std::move(codigo));
-                   lista.push_back(std::move(item));
-               });
+    FillList(lista,
+             {"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+              "and indicador = " + SqlInt(lleno), "order by numero"},
+             [&] {
+                 platform::ListItem item;
+                 item.caption = Field("numero").AsString();
+                 std::string clase = Recortar(Field("imo").AsString());
+                 std::string codigo = Field("CodigoImo").AsString();
+                 marcable.push_back(!codigo.empty() || !clase.empty());
+                 item.subItems = {Field("tamano").AsString(),
+                                  SqlFloat(Field("pesobruto").AsFloat()),
+                                  SqlFloat(Field("tara").AsFloat()),
+                                  Field("precinto01").AsString(),
+                                  Field("precinto02").AsString(),
+                                  Field("consignatario").AsString(),
+                                  Field("linea").AsString(),
+                                  std::string(),
+                                  Field("pol").AsString(),
+                                  Field("pod").AsString(),
+                                  Field("fdest").AsString(),
+                                  std::move(clase),
+                                  codigo,
+                                  Field("observaciones").AsString(),
+                                  Field("sobredimension").AsInteger() == 1 ? "SI" : "NO"};
+                 item.imageIndex = 0;
+                 item.stateIndex = Field("indicador").AsInteger();
+                 codigos.push_back(std::move(codigo));
+                 return item;
+             });
     Close();
 
     // A class or code that merc_peli does not know is marked; each code is asked once.
@@ -262,7 +265,8 @@ void ContenedorDescarga::PuertosTransbordo(std::string& polOut, std::string& pod
                                            int idManifiesto) {
     polOut.clear();
     podOut.clear();
-    if (!OpenLines({"select pol, pod from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+    if (!OpenLines({"select pol, pod from cntdescarga",
+                    "where manifiesto = " + SqlInt(idManifiesto),
                     "and pod <> fdest and fdest <> ''"}))
         return;
     polOut = Field("pol").AsString();
@@ -270,32 +274,32 @@ void ContenedorDescarga::PuertosTransbordo(std::string& polOut, std::string& pod
 }
 
 void ContenedorDescarga::LlenarListaConvalidada(platform::ListItems& lista, int idManifiesto) {
-    lista.clear();
-    ForEachRow({"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
-                "order by numero"},
-               [&] {
-                   platform::ListItem item;
-                   item.stateIndex = Field("id").AsInteger();
-                   item.caption = Field("numero").AsString();
-                   item.subItems = {Field("tamano").AsString(),
-                                    Field("pol").AsString(),
-                                    Field("pod").AsString(),
-                                    Field("fdest").AsString(),
-                                    Field("indicador").AsInteger() == 1 ? "CAR" : "VAC",
-                                    Field("precinto01").AsString(),
-                                    Field("precinto02").AsString(),
-                                    Field("imo").AsString()};
-                   lista.push_back(std::move(item));
-               });
+    FillList(lista,
+             {"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+              "order by numero"},
+             [&] {
+                 platform::ListItem item;
+                 item.stateIndex = Field("id").AsInteger();
+                 item.caption = Field("numero").AsString();
+                 item.subItems = {Field("tamano").AsString(),
+                                  Field("pol").AsString(),
+                                  Field("pod").AsString(),
+                                  Field("fdest").AsString(),
+                                  Field("indicador").AsInteger() == 1 ? "CAR" : "VAC",
+                                  Field("precinto01").AsString(),
+                                  Field("precinto02").AsString(),
+                                  Field("imo").AsString()};
+                 return item;
+             });
 }
 
 void ContenedorDescarga::LlenarComboLibres(platform::ComboItems& combo, const std::string& prefijo,
                                            int lleno) {
-    FillCombo(combo,
-              {"select id, numero from cntdescarga", "where tamano like " + Quote(prefijo + "%"),
-               "and (booking=0 or booking is null)", "and indicador=" + SqlInt(lleno),
-               "order by numero"},
-              "numero", "id");
+    FillCombo(
+        combo,
+        {"select id, numero from cntdescarga", "where tamano like " + Quote(prefijo + "%"),
+         "and (booking=0 or booking is null)", "and indicador=" + SqlInt(lleno), "order by numero"},
+        "numero", "id");
 }
 
 std::string ContenedorDescarga::CodigoAnp(const std::string& codigoExterno) {
