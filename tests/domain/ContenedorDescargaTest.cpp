@@ -5,7 +5,10 @@
 
 #include "LineasDb.h"
 #include "domain/b_ContenedorDescarga.h"
+#include "domain/b_booking.h"
 #include "domain/b_imo.h"
+#include "domain/b_listaCnt.h"
+#include "foundation/ADOConnectionEx.h"
 
 namespace {
 
@@ -67,6 +70,73 @@ TEST_P(ContenedorDescargaTest, CreatesBothTablesWithTheirIndexesOnceAndAddsMissi
     ContenedorDescarga tercera(db->Nombre(), *imos);
     EXPECT_TRUE(db->TieneIndice("cntdescarga", "cntdescargaManifiesto"));
     EXPECT_TRUE(db->TieneIndice("cntmaestro", "cntmaestroDescr"));
+}
+
+TEST_P(ContenedorDescargaTest, CreationStatementsAreTheTablesDefinitions) {
+    db->Ejecutar("drop table cntdescarga");
+    db->Ejecutar("drop table cntmaestro");
+    auto& grabadas = db->Grabadora();
+    ContenedorDescarga nueva(db->Nombre(), *imos);
+    db->DetenerGrabadora();
+    ASSERT_EQ(grabadas.size(), 7u);  // the probe, two tables, two unique and two look-up indexes
+    EXPECT_EQ(grabadas[0], "select * from cntdescarga");
+    // The server's float is single precision: the real columns are double there.
+    const std::string real = GetParam() == Motor::MariaDB ? "double" : "float";
+    std::vector<std::string> tabla{"create table cntdescarga(", "Id integer NOT NULL",
+                                   ", Manifiesto integer", ", Numero varchar(17)",
+                                   ", Calificador varchar(3)", ", Tamano varchar(10)",
+                                   ", PesoBruto " + real};
+    for (int i = 1; i <= 9; ++i) tabla.push_back(", Precinto" + std::to_string(i) + " varchar(10)");
+    tabla.insert(tabla.end(), {", Estado integer", ", operacion varchar(1)", ", minima integer",
+                               ", maxima integer", ", condicion varchar(2)", ", transito integer",
+                               ", mensaje integer", ", opera integer"});
+    for (int i = 1; i <= 9; ++i)
+        tabla.push_back(", precinto0" + std::to_string(i) + " varchar(20)");
+    tabla.insert(tabla.end(),
+                 {", numerado integer", ", indicador integer", ", tara " + real,
+                  ", consignatario varchar(100)", ", linea varchar(10)", ", pol varchar(10)",
+                  ", pod varchar(10)", ", fdest varchar(10)", ", observaciones varchar(200)",
+                  ", Booking integer", ", LineaBooking integer", ", imo varchar(15)",
+                  ", sobredimension integer", ", CodigoImo varchar(20)", ");"});
+    EXPECT_EQ(grabadas[1], lineastest::Lineas(tabla));
+    EXPECT_EQ(grabadas[2], "create unique index cntdescargaPX on cntdescarga (id)");
+    EXPECT_EQ(grabadas[3],
+              lineastest::Lineas({"create table cntmaestro(", "id integer", ", descr  varchar(13)",
+                                  ", armador integer", ", cliente integer", ", tipo integer",
+                                  ", tara " + real, ", wmax " + real, ", obs varchar(100)",
+                                  ", Fecha_manufactura " + real, ");"}));
+    EXPECT_EQ(grabadas[4], "create unique index cntmaestroPX on cntmaestro (id)");
+    EXPECT_EQ(grabadas[5], "create index cntdescargaManifiesto on cntdescarga (manifiesto, numero)");
+    EXPECT_EQ(grabadas[6], "create index cntmaestroDescr on cntmaestro (descr)");
+}
+
+TEST_P(ContenedorDescargaTest, TheClassesWorkOnAnAdoConnectionToo) {
+    foundation::TADOConnectionEx ado;
+    ado.SetConnectionString(
+        "Provider=MSDASQL.1;Password=;Persist Security Info=True;User ID=;Data Source=VORDAL");
+    ado.Open();
+    {
+        domain::Imo imosAdo(ado);
+        ContenedorDescarga lineasAdo(ado, imosAdo);
+        lineasAdo.Limpiar();
+        lineasAdo.manifiesto = 8;
+        lineasAdo.numero = "ABCU-123456-7";
+        lineasAdo.indicador = true;
+        lineasAdo.pesobruto = 2300.5;
+        lineasAdo.Grabar();
+        domain::ListaCnt lista(ado, lineasAdo);
+        lista.Cargar(8);
+        ASSERT_EQ(lista.Count(), 1);
+        EXPECT_EQ(lista.Contenedor(0).numero, "ABCU-123456-7");
+        EXPECT_DOUBLE_EQ(lista.Contenedor(0).pesobruto, 2300.5);
+        EXPECT_EQ(lineasAdo.ComprobarLugar("UY MVD"), EstadoLugar::NoComprobable);
+        domain::Booking booking(ado);
+        booking.Cargar(1);
+        EXPECT_EQ(booking.ID, 0);
+    }
+    ado.Close();
+    lineas->CargarPorNumero("ABCU-123456-7", 8);
+    EXPECT_TRUE(lineas->indicador);
 }
 
 TEST_P(ContenedorDescargaTest, EveryColumnSurvivesGrabarAndCargar) {
