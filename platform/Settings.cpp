@@ -316,9 +316,16 @@ void RefuseOdbcWrite(const std::vector<std::string>& parts) {
     }
 }
 
+// A key to write: not empty, and no control characters (a line break would split the file's
+// section line).
 std::vector<std::string> CheckedKey(std::string_view key) {
     auto parts = SplitKey(key);
     if (parts.empty()) throw SettingsError("Clave de configuración vacía");
+    for (char c : key) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            throw SettingsError("Clave de configuración no válida: " + std::string(key));
+        }
+    }
     return parts;
 }
 

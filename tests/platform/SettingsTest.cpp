@@ -83,6 +83,10 @@ TEST(Settings, SubkeysAreListedSortedAndKeysDeleted) {
     EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, aliases + "\\prueba\\sub"));
     EXPECT_EQ(platform::SubKeys(Hive::CurrentUser, aliases), (std::vector<std::string>{"Beta", "VORDAL"}));
     EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, "Software\\Otra"));
+    // A key name that would break the file is refused, and nothing else changes.
+    EXPECT_THROW(platform::CreateKey(Hive::CurrentUser, aliases + "\\X\n[Software\\Hack]"), platform::SettingsError);
+    EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, "Software\\Hack"));
+    EXPECT_EQ(platform::SubKeys(Hive::CurrentUser, aliases), (std::vector<std::string>{"Beta", "VORDAL"}));
 }
 
 TEST(Settings, UnreadableFilesReadAsEmptyAndFailedWritesThrow) {
