@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
     std::ofstream(dir + "/odbc.ini") << "";
     std::ofstream(dir + "/odbc-user.ini") << "[BENCH]\nDriver=SQLite3\nDatabase=" << file
-                                          << "\nTimeout=5000\nJournalMode=WAL\nNoCreat=1\n" << (std::getenv("BENCH_DSN_EXTRA") ? std::getenv("BENCH_DSN_EXTRA") : "");
+                                          << "\nTimeout=5000\nJournalMode=WAL\nNoCreat=1\n";
     setenv("ODBCSYSINI", dir.c_str(), 1);
     setenv("ODBCINI", (dir + "/odbc-user.ini").c_str(), 1);
     unsetenv("ODBCINSTINI");

@@ -4,8 +4,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstring>
-#include <mutex>
 
 namespace platform::odbc {
 
