@@ -1,7 +1,7 @@
 #include "app/Dialogs.h"
 
 #include "app/Application.h"
-#include "platform/MessageBox.h"
+#include "foundation/Funciones.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -54,7 +54,7 @@ void TDialog::BindCancelButton(QAbstractButton* button) {
 }
 
 void TDialog::Refuse(const std::string& message, QWidget* control) {
-    platform::CurrentMessageBoxes().Show(platform::MessageKind::Error, message);
+    foundation::ShowError(message);
     modalResult_ = mrNone;
     if (control != nullptr) control->setFocus(Qt::OtherFocusReason);
 }
@@ -216,5 +216,19 @@ std::string DateEditText(const QLineEdit* edit) {
 }
 
 bool DateEditIsEmpty(const QLineEdit* edit) { return DateEditText(edit) == "  /  /    "; }
+
+}  // namespace app
+
+namespace app {
+
+std::string TrimText(const std::string& text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return text.substr(first, last - first);
+}
+
+std::string TrimText(const QString& text) { return TrimText(text.toStdString()); }
 
 }  // namespace app

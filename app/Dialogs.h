@@ -101,3 +101,18 @@ inline constexpr int ImageIndexRole = Qt::UserRole + 1;
 inline constexpr int StateIndexRole = Qt::UserRole + 2;
 
 }  // namespace app
+
+namespace app {
+
+// The text without leading and trailing blanks and control characters.
+std::string TrimText(const std::string& text);
+std::string TrimText(const QString& text);
+
+// The first failed check of an OK handler: its message and the control to focus.
+struct CheckFailure {
+    std::string message;
+    std::string control;
+    friend bool operator==(const CheckFailure&, const CheckFailure&) = default;
+};
+
+}  // namespace app

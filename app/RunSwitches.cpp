@@ -2,6 +2,7 @@
 
 #include "app/MessageLog.h"
 #include "platform/Shell.h"
+#include "platform/qt/QtMessageBoxes.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +26,8 @@ bool QuitWhenIdle() {
 void InstallRunServices() {
     if (auto path = MessageLogPath()) {
         platform::SetMessageBoxes(std::make_shared<LoggingMessageBoxes>(*path));
+    } else {
+        platform::SetMessageBoxes(std::make_shared<platform::QtMessageBoxes>());
     }
     platform::SetProcessRunner(std::make_shared<platform::SystemProcessRunner>());
 }

@@ -1,11 +1,31 @@
 #include "app/Unit1.h"
 
+#include "app/FormArmador.h"
+#include "app/FormBarco.h"
+#include "app/FormListaDeNavelos.h"
+#include "app/FormNombreBarco.h"
+#include "app/FormSelectBarco.h"
+#include "app/FormSeleccionarCombo.h"
+#include "app/FormServicio.h"
+#include "app/objetos.h"
+#include "domain/b_Armador.h"
+#include "domain/b_Barco.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "domain/b_Servicio.h"
+#include "ui_FormSeleccionarCombo.h"
+#include "ui_FormSelectBarco.h"
 #include "ui_Unit1.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 #ifndef NAVELOS_RELEASE_NOTES_BASE
@@ -22,8 +42,6 @@ std::string ReleaseNotesAddress(const std::string& version) {
 
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
-        "Nuevo1", "Modificar4", "AnalizarNavelos1", "Nuevo2", "Modificar1", "Nuevo3",
-        "Modificar2", "Nuevo4", "Modificar3",
         "Importar1", "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
         "CompletarDatos1", "CalculodeCostos1", "Administrar1", "DescargaConvalidada1",
         "DescargaporArmador1", "Configuracion1", "Novedades1"};
@@ -80,15 +98,153 @@ QAction* TForm1::MenuItem(const std::string& name) const {
     return findChild<QAction*>(QString::fromStdString(name));
 }
 
-void TForm1::Nuevo1Click() {}
-void TForm1::Modificar4Click() {}
-void TForm1::AnalizarNavelos1Click() {}
-void TForm1::Nuevo2Click() {}
-void TForm1::Modificar1Click() {}
-void TForm1::Nuevo3Click() {}
-void TForm1::Modificar2Click() {}
-void TForm1::Nuevo4Click() {}
-void TForm1::Modificar3Click() {}
+namespace {
+
+// A dialog created afresh into its global form variable and released when the flow ends,
+// whatever way it ends.
+template <class Dialog>
+class Created {
+public:
+    Created(Dialog*& global, QWidget* parent) : dialog_(new Dialog(parent)) { global = dialog_.get(); }
+    Dialog* operator->() const { return dialog_.get(); }
+    Dialog& operator*() const { return *dialog_; }
+
+private:
+    std::unique_ptr<Dialog> dialog_;
+};
+
+// No menu action may reach a global instance that start-up did not create.
+void ExigirObjetos() {
+    if (!ObjetosCreados()) throw std::logic_error("Los objetos del sistema no fueron creados");
+}
+
+// New name: clear the instance, ask for the name, store it under a new key.
+template <class Dialog, class Table>
+void NuevoNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Dialog*& global) {
+    ExigirObjetos();
+    domain::NameTable& table = *instance;
+    table.Limpiar();
+    Created<Dialog> dialog(global, parent);
+    if (dialog->ShowModal() == mrOk) {
+        table.nombre = dialog->Nombre();
+        table.Grabar();
+    }
+}
+
+// Rename: pick an entry, load it, ask for the new name, store it under the same key.
+template <class Dialog, class Table>
+void ModificarNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Dialog*& global,
+                     const char* label, const char* caption) {
+    ExigirObjetos();
+    domain::NameTable& table = *instance;
+    Created<TfrmSeleccionarCombo> picker(frmSeleccionarCombo, parent);
+    picker->ui()->lblNombre->setText(QString::fromUtf8(label));
+    platform::ComboItems items;
+    table.LlenarCombo(items);
+    FillCombo(picker->ui()->cboGenerico, items);
+    picker->setWindowTitle(QString::fromUtf8(caption));
+    if (picker->ShowModal() != mrOk) return;
+    const auto key = ComboKey(picker->ui()->cboGenerico);
+    if (key <= 0) return;
+    table.Cargar(static_cast<int>(key));
+    Created<Dialog> dialog(global, parent);
+    dialog->NameEdit()->setText(QString::fromStdString(table.nombre));
+    if (dialog->ShowModal() == mrOk) {
+        table.nombre = dialog->Nombre();
+        table.Grabar();
+    }
+}
+
+}  // namespace
+
+void TForm1::Nuevo1Click() {
+    ExigirObjetos();
+    Created<TfrmNavelos> dialog(frmNavelos, this);
+    dialog->LlenarCombos();
+    if (dialog->ShowModal() != mrOk) return;
+    domain::Barco& barco = *oBarco;
+    domain::manif& manifiesto = *oManif;
+    barco.Limpiar();
+    dialog->LeerEn(barco, true);
+    oNombreBarco->Cargar(barco.IDNombreBarco);
+    const int h = manifiesto.ObtenerId(oNombreBarco->nombre, barco.Viaje, barco.Tipo);
+    if (h > 0) {
+        // The call joins the manifest of its name, voyage and type, which stays as it is.
+        barco.IDManifiesto = h;
+    } else {
+        const std::string clave = barco.ClaveManifiesto();
+        const bool porClave = manifiesto.BuscarClave(clave);
+        if (!porClave) manifiesto.Limpiar();
+        manifiesto.nombre = oNombreBarco->nombre;
+        manifiesto.nroviaje = barco.Viaje;
+        manifiesto.tipo = barco.Tipo;
+        if (porClave) {
+            std::string partida;
+            std::string destino;
+            oContenedorDescarga->PuertosTransbordo(partida, destino, static_cast<int>(manifiesto.id));
+            manifiesto.partida = partida;
+            manifiesto.destino = destino;
+        }
+        manifiesto.clave = clave;
+        manifiesto.frontera = barco.FchLlegadaEstimada;
+        manifiesto.llegada = barco.FchLlegadaEstimada;
+        manifiesto.arribo = barco.FchLlegadaEstimada;
+        manifiesto.Grabar();
+        barco.IDManifiesto = static_cast<int>(manifiesto.id);
+    }
+    barco.Grabar();
+}
+
+void TForm1::Modificar4Click() {
+    ExigirObjetos();
+    Created<TfrmSelectBarco> picker(frmSelectBarco, this);
+    if (picker->ShowModal() != mrOk) return;
+    domain::Barco& barco = *oBarco;
+    domain::manif& manifiesto = *oManif;
+    barco.CargarPorViaje(picker->ManifiestoSeleccionado, ComboText(picker->ui()->cboViaje));
+    if (barco.idBarco <= 0) return;
+    Created<TfrmNavelos> dialog(frmNavelos, this);
+    dialog->LlenarCombos();
+    dialog->MostrarBarco(barco);
+    if (dialog->ShowModal() != mrOk) return;
+    dialog->LeerEn(barco, false);
+    const int m = manifiesto.ObtenerId(oNombreBarco->nombre, barco.Viaje, barco.Tipo);
+    if (m > 0) {
+        std::string partida;
+        std::string destino;
+        oContenedorDescarga->PuertosTransbordo(partida, destino, m);
+        manifiesto.Cargar(static_cast<std::uint32_t>(m));
+        manifiesto.partida = partida;
+        manifiesto.destino = destino;
+        manifiesto.clave = barco.ClaveManifiesto();
+        manifiesto.frontera = barco.FchLlegadaEstimada;
+        manifiesto.llegada = barco.FchLlegadaEstimada;
+        manifiesto.arribo = barco.FchLlegadaEstimada;
+        manifiesto.Grabar();
+        barco.IDManifiesto = m;
+    }
+    barco.Grabar();
+}
+
+void TForm1::AnalizarNavelos1Click() {
+    ExigirObjetos();
+    Created<TfrmListaManif> dialog(frmListaManif, this);
+    dialog->LlenarNombres();
+    dialog->ShowModal();
+}
+
+void TForm1::Nuevo2Click() { NuevoNombre(this, oNombreBarco, frmNombreBarco); }
+void TForm1::Modificar1Click() {
+    ModificarNombre(this, oNombreBarco, frmNombreBarco, "Nom. Barco", "Seleccionar Nombre Barco");
+}
+void TForm1::Nuevo3Click() { NuevoNombre(this, oArmador, frmArmador); }
+void TForm1::Modificar2Click() {
+    ModificarNombre(this, oArmador, frmArmador, "Armador", "Seleccionar Armador");
+}
+void TForm1::Nuevo4Click() { NuevoNombre(this, oServicio, frmServicio); }
+void TForm1::Modificar3Click() {
+    ModificarNombre(this, oServicio, frmServicio, "Servicio", "Seleccionar Servicio");
+}
 void TForm1::ListadeDescarga1Click() {}
 void TForm1::CambiosPrecintos1Click() {}
 void TForm1::ListaConvalidada1Click() {}

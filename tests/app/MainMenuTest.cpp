@@ -86,10 +86,10 @@ TEST(MainMenuTest, WindowHasTheCaptionAndTheWholeMenuInOrder) {
         EXPECT_EQ(action->menu()->objectName().toStdString(), expected[m].name);
         const auto items = action->menu()->actions();
         ASSERT_EQ(static_cast<std::size_t>(items.size()), expected[m].items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const Item& want = expected[m].items[i];
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Item& want = expected[m].items[static_cast<std::size_t>(i)];
             SCOPED_TRACE(want.name);
-            QAction* item = items[static_cast<qsizetype>(i)];
+            QAction* item = items[i];
             EXPECT_EQ(item->objectName().toStdString(), want.name);
             if (want.caption == "-") {
                 EXPECT_TRUE(item->isSeparator());

@@ -1,0 +1,63 @@
+#include "app/FormSelectBarco.h"
+
+#include "app/objetos.h"
+#include "domain/b_Barco.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "ui_FormSelectBarco.h"
+
+#include <QComboBox>
+
+namespace app {
+
+TfrmSelectBarco* frmSelectBarco = nullptr;
+
+std::optional<CheckFailure> CheckSelectBarco(bool nombre, bool viaje, bool tipo) {
+    if (!nombre) return CheckFailure{"Debe especificar nombre de barco.", "cboNombreBarco"};
+    if (!viaje) return CheckFailure{"Debe especificar viaje.", "cboViaje"};
+    if (!tipo) return CheckFailure{"Debe especificar tipo.", "tipo"};
+    return std::nullopt;
+}
+
+TfrmSelectBarco::TfrmSelectBarco(QWidget* parent)
+    : TDialog(parent), ui_(std::make_unique<Ui::frmSelectBarco>()) {
+    ui_->setupUi(this);
+    ui_->tipo->setCurrentIndex(-1);
+    BindOkButton(ui_->BitBtn1, [this] { BitBtn1Click(); });
+    BindCancelButton(ui_->BitBtn2);
+    connect(ui_->cboNombreBarco, &QComboBox::activated, this, [this] { cboNombreBarcoChange(); });
+    FormCreate();
+}
+
+TfrmSelectBarco::~TfrmSelectBarco() {
+    if (frmSelectBarco == this) frmSelectBarco = nullptr;
+}
+
+void TfrmSelectBarco::FormCreate() {
+    platform::ComboItems names;
+    oNombreBarco->LlenarCombo(names);
+    FillCombo(ui_->cboNombreBarco, names);
+    ManifiestoSeleccionado = 0;
+}
+
+void TfrmSelectBarco::cboNombreBarcoChange() {
+    platform::ComboItems voyages;
+    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui_->cboNombreBarco)));
+    FillCombo(ui_->cboViaje, voyages);
+}
+
+void TfrmSelectBarco::BitBtn1Click() {
+    if (const auto failure = CheckSelectBarco(ui_->cboNombreBarco->currentIndex() >= 0,
+                                              ui_->cboViaje->currentIndex() >= 0,
+                                              ui_->tipo->currentIndex() >= 0)) {
+        Refuse(failure->message, findChild<QWidget*>(QString::fromStdString(failure->control)));
+        return;
+    }
+    ManifiestoSeleccionado = oManif->ObtenerId(ComboText(ui_->cboNombreBarco),
+                                               ComboText(ui_->cboViaje), ui_->tipo->currentIndex());
+    if (ManifiestoSeleccionado < 1) {
+        Refuse("No se encuentra manifiesto para los datos ingresados.", ui_->tipo);
+    }
+}
+
+}  // namespace app

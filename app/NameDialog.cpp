@@ -1,0 +1,36 @@
+#include "app/NameDialog.h"
+
+#include "domain/NameTable.h"
+
+#include <QLineEdit>
+
+namespace app {
+
+std::optional<CheckFailure> CheckNombre(const std::string& text,
+                                        const std::function<bool(const std::string&)>& existe) {
+    const std::string name = TrimText(text);
+    if (name.empty()) return CheckFailure{"Debe especificar un nombre.", "edtNombre"};
+    if (existe(name)) return CheckFailure{"El nombre ya existe.", "edtNombre"};
+    return std::nullopt;
+}
+
+std::string TNameDialog::Nombre() const { return TrimText(nameEdit_->text()); }
+
+void TNameDialog::Setup(QLineEdit* edtNombre, QAbstractButton* ok, QAbstractButton* cancel,
+                        std::function<domain::NameTable*()> table) {
+    nameEdit_ = edtNombre;
+    nameEdit_->setMaxLength(30);
+    table_ = std::move(table);
+    BindOkButton(ok, [this] { BitBtn1Click(); });
+    BindCancelButton(cancel);
+}
+
+void TNameDialog::BitBtn1Click() {
+    const auto failure = CheckNombre(nameEdit_->text().toStdString(), [this](const std::string& name) {
+        domain::NameTable* table = table_();
+        return table != nullptr && table->Existe(name);
+    });
+    if (failure) Refuse(failure->message, nameEdit_);
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+// The design shared by the three name dialogs (vessel names, shipowners, services): one edit box
+// of at most 30 characters, "Aceptar" refusing an empty name or a name already stored.
+
+#include "app/Dialogs.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLineEdit;
+
+namespace domain {
+class NameTable;
+}
+
+namespace app {
+
+// The OK checks in their order: an empty name (after trimming), then a name that exists.
+std::optional<CheckFailure> CheckNombre(const std::string& text,
+                                        const std::function<bool(const std::string&)>& existe);
+
+class TNameDialog : public TDialog {
+    Q_OBJECT
+public:
+    // The edit box's text without leading and trailing blanks.
+    std::string Nombre() const;
+    QLineEdit* NameEdit() const { return nameEdit_; }
+
+protected:
+    using TDialog::TDialog;
+    // Wires the form's controls; `table` is the global instance the duplicate check runs on.
+    void Setup(QLineEdit* edtNombre, QAbstractButton* ok, QAbstractButton* cancel,
+               std::function<domain::NameTable*()> table);
+    void BitBtn1Click();
+
+private:
+    QLineEdit* nameEdit_ = nullptr;
+    std::function<domain::NameTable*()> table_;
+};
+
+}  // namespace app

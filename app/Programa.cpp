@@ -1,0 +1,78 @@
+#include "app/Programa.h"
+
+#include "app/Application.h"
+#include "app/FormArmador.h"
+#include "app/FormSelectBarco.h"
+#include "app/FormSeleccionarCombo.h"
+#include "app/FormServicio.h"
+#include "app/RunSwitches.h"
+#include "app/Unit1.h"
+#include "app/objetos.h"
+#include "app/tablas.h"
+#include "foundation/DBobj.h"
+
+#include <QStringList>
+
+#include <string>
+
+namespace app {
+
+namespace {
+template <class Dialog>
+void Crear(std::vector<std::unique_ptr<QDialog>>& owned, Dialog*& global, QWidget* owner) {
+    auto dialog = std::make_unique<Dialog>(owner);
+    global = dialog.get();
+    owned.push_back(std::move(dialog));
+}
+}  // namespace
+
+std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) {
+    std::vector<std::unique_ptr<QDialog>> owned;
+    Crear(owned, frmSeleccionarCombo, owner);
+    Crear(owned, frmArmador, owner);
+    Crear(owned, frmServicio, owner);
+    // TfrmListaDescarga, TfrmContenedor, TfrmSeleccionoContenedor, TfrmLineaDescarga
+    Crear(owned, frmSelectBarco, owner);
+    // TfrmConvalidada, TfrmCambioPrecinto, TfrmBooking, TfrmCambioPrecintos,
+    // TfrmListaDescargaConvalidad, TfrmEnvioDna
+    return owned;
+}
+
+int Programa(int argc, char* argv[]) {
+    TApplication application(argc, argv);
+    InstallRunServices();
+
+    // The main window is created first and becomes the main form; it is shown later.
+    auto mainWindow = std::make_unique<TForm1>();
+    Form1 = mainWindow.get();
+
+    Tt startup;
+    t = &startup;
+    // The global objects borrow the start-up form's connection and the global database
+    // connections: they go first when the program ends, whatever way it ends.
+    struct Teardown {
+        ~Teardown() {
+            LiberarObjetos();
+            foundation::DBCarga().reset();
+            foundation::DBAduana().reset();
+        }
+    } teardown;
+    std::vector<std::string> parameters;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) parameters.push_back(arguments[i].toStdString());
+    startup.FormCreate(parameters);
+    if (startup.codigoSalida != 0) return startup.codigoSalida;
+    // After a recorded failure the program ends right after the message box: no dialog is
+    // created, so none reaches a global object that does not exist.
+    if (startup.terminar || startup.fallo) return 0;
+
+    auto formularios = CrearFormulariosIniciales(mainWindow.get());
+    mainWindow->showMaximized();
+    ArrangeQuitWhenIdle(mainWindow.get());
+    const int code = TApplication::exec();
+    formularios.clear();
+    mainWindow.reset();
+    return code;
+}
+
+}  // namespace app

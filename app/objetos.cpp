@@ -1,0 +1,96 @@
+#include "app/objetos.h"
+
+#include "domain/b_Armador.h"
+#include "domain/b_Barco.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_MaestroCNT.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "domain/b_Servicio.h"
+#include "domain/b_booking.h"
+#include "domain/b_config.h"
+#include "domain/b_imo.h"
+#include "domain/b_listaCnt.h"
+#include "domain/ob_recintos.h"
+#include "foundation/ImpQuery.h"
+
+namespace app {
+
+std::unique_ptr<domain::NombreBarco> oNombreBarco;
+std::unique_ptr<domain::Armador> oArmador;
+std::unique_ptr<domain::Servicio> oServicio;
+std::unique_ptr<domain::Barco> oBarco;
+std::unique_ptr<domain::manif> oManif;
+std::unique_ptr<domain::ContenedorDescarga> oContenedorDescarga;
+std::unique_ptr<domain::MaestroCNT> oMaestroCNT;
+std::unique_ptr<foundation::TImpQuery> oQueryAduana;
+std::unique_ptr<domain::ListaCnt> oListaCnt;
+std::unique_ptr<domain::Booking> oBooking;
+std::unique_ptr<domain::Imo> oImo;
+std::unique_ptr<domain::Config> oConfig;
+std::unique_ptr<domain::recintos> oRecintos;
+
+namespace {
+bool created = false;
+
+// The instances in the order of creation; `Source` is the cargo database name or the connection.
+// The bonded areas and the dangerous-goods codes hold no table of their own and run no statement
+// when they are made; they are made right before the first instance that is handed them (the
+// manifests, the container lines), so every statement runs in the order of the list below.
+template <class Source>
+void CrearDominio(Source& carga, const std::string* aduana) {
+    created = false;
+    oNombreBarco = std::make_unique<domain::NombreBarco>(carga);
+    oArmador = std::make_unique<domain::Armador>(carga);
+    oServicio = std::make_unique<domain::Servicio>(carga);
+    oBarco = std::make_unique<domain::Barco>(carga);
+    oRecintos = std::make_unique<domain::recintos>(carga);
+    oManif = std::make_unique<domain::manif>(carga, *oArmador, *oServicio, *oRecintos);
+    oImo = std::make_unique<domain::Imo>(carga);
+    oContenedorDescarga = std::make_unique<domain::ContenedorDescarga>(carga, *oImo);
+    oMaestroCNT = std::make_unique<domain::MaestroCNT>(carga);
+    if (aduana != nullptr) oQueryAduana = std::make_unique<foundation::TImpQuery>(*aduana);
+    oListaCnt = std::make_unique<domain::ListaCnt>(carga, *oContenedorDescarga);
+    oBooking = std::make_unique<domain::Booking>(carga);
+    oConfig = std::make_unique<domain::Config>(carga);
+    // (Next: the EDIFACT message instances in BDE mode, then the signing and gateway instances.
+    // The configuration load stays the last step.)
+}
+}  // namespace
+
+void CrearObjetos(const std::string& cargaDatabaseName, const std::string& aduanaDatabaseName) {
+    std::string carga = cargaDatabaseName;
+    CrearDominio(carga, &aduanaDatabaseName);
+    // The EDIFACT message instances (BDE mode only) are created here.
+    // The signing and gateway instances are created here.
+    oConfig->Cargar();
+    created = true;
+}
+
+void CrearObjetosADO(foundation::TADOConnectionEx& connection) {
+    CrearDominio(connection, nullptr);
+    // The signing and gateway instances are created here.
+    oConfig->Cargar();
+    created = true;
+}
+
+bool ObjetosCreados() { return created; }
+
+void LiberarObjetos() {
+    created = false;
+    oConfig.reset();
+    oBooking.reset();
+    oListaCnt.reset();
+    oQueryAduana.reset();
+    oMaestroCNT.reset();
+    oContenedorDescarga.reset();
+    oImo.reset();
+    oManif.reset();
+    oRecintos.reset();
+    oBarco.reset();
+    oServicio.reset();
+    oArmador.reset();
+    oNombreBarco.reset();
+}
+
+}  // namespace app

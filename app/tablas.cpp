@@ -1,0 +1,180 @@
+#include "app/tablas.h"
+
+#include "app/Application.h"
+#include "app/objetos.h"
+#include "foundation/ADOConnectionEx.h"
+#include "foundation/AppSettings.h"
+#include "foundation/DBobj.h"
+#include "foundation/Funciones.h"
+
+#include <exception>
+
+namespace app {
+
+Tt* t = nullptr;
+
+namespace {
+constexpr const char* kAliasPorOmision = "VORDAL";
+constexpr const char* kPassword = "tidewords";
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool SameTextAscii(const std::string& a, const std::string& b) {
+    return UpperAscii(a) == UpperAscii(b);
+}
+}  // namespace
+
+TAlias& TAliases::Agregar() {
+    items_.push_back(std::make_unique<TAlias>());
+    return *items_.back();
+}
+
+TAlias& TAliases::Alias(std::size_t index) { return *items_.at(index); }
+
+TAlias* TAliases::Buscar(const std::string& nombre) {
+    TAlias* found = nullptr;
+    for (auto& item : items_) {
+        if (SameTextAscii(item->nombre, nombre)) found = item.get();
+    }
+    return found;
+}
+
+Tt::Tt() : ado(std::make_unique<foundation::TADOConnectionEx>()) { ado->LoginPrompt = false; }
+
+Tt::~Tt() {
+    if (t == this) t = nullptr;
+}
+
+std::string Tt::AliasDeParametros(const std::vector<std::string>& parameters) {
+    std::string alias = kAliasPorOmision;
+    for (const auto& parameter : parameters) {
+        if (parameter.empty()) break;
+        const std::string upper = UpperAscii(parameter);
+        if (foundation::GetToken(upper, 1, '=', false) == "/ALIAS") {
+            alias = foundation::GetToken(upper, 2, '=', false);
+        }
+    }
+    return alias;
+}
+
+std::string Tt::CadenaConexionADO(const std::string& alias) {
+    return std::string("Provider=MSDASQL;Password=") + kPassword +
+           ";Persist Security Info=True;User ID=sysdba;Data Source=" + alias;
+}
+
+template <class Creation>
+void Tt::CrearObjetosGuardado(Creation&& creation) {
+    try {
+        creation();
+    } catch (...) {
+        // A constructor or the configuration load failed: the instances made so far are freed
+        // and start-up ends as after a failed connection, so nothing reaches a missing instance.
+        ShowException(std::current_exception());
+        LiberarObjetos();
+        fallo = true;
+    }
+}
+
+void Tt::FormCreate(const std::vector<std::string>& parameters) {
+    terminar = false;
+    fallo = false;
+    const std::string alias = AliasDeParametros(parameters);
+    aliasActual.clear();
+    CargarAliases(alias);
+    tipoAcceso = foundation::DBAccessMode();
+
+    if (tipoAcceso == "BDE") {
+        auto& aduana = foundation::DBAduana();
+        aduana = foundation::DBConn::Create();
+        aduana->SetAlias("aduana");
+        aduana->SetPassword(kPassword);
+        aduana->SetUsuario("SYSDBA");
+        if (!aduana->Connect("__aduana_dua")) {
+            foundation::ShowError(kMensajeFalloAduana);
+            codigoSalida = 1;
+            return;
+        }
+        auto& carga = foundation::DBCarga();
+        carga = foundation::DBConn::Create();
+        carga->SetUsuario("sysdba");
+        carga->SetPassword(kPassword);
+        if (ConectarCargaDB("BDE", alias)) {
+            CrearObjetosGuardado([] {
+                CrearObjetos(foundation::DBCarga()->DatabaseName(),
+                             foundation::DBAduana()->DatabaseName());
+            });
+        } else {
+            foundation::DBobj::ShowError(kMensajeFalloCarga);
+            fallo = true;
+        }
+    } else if (tipoAcceso == "ADO") {
+        if (ConectarCargaDB("ADO", alias)) {
+            CrearObjetosGuardado([this] { CrearObjetosADO(*ado); });
+        } else {
+            foundation::DBobj::ShowError(kMensajeFalloCarga);
+            fallo = true;
+        }
+    } else {
+        // An access kind that is neither opens nothing: start-up ends as after a failed
+        // connection, so no dialog reaches a global object that does not exist.
+        foundation::DBobj::ShowError(kMensajeFalloCarga);
+        fallo = true;
+    }
+}
+
+bool Tt::ConectarCargaDB(const std::string& kind, const std::string& alias) {
+    bool result = false;
+    if (kind == "BDE") {
+        auto& carga = foundation::DBCarga();
+        if (!carga) carga = foundation::DBConn::Create();
+        carga->SetAlias(alias);
+        carga->SetUsuario("sysdba");
+        carga->SetPassword(kPassword);
+        result = carga->Connect("__data_vordal");
+    } else if (kind == "ADO") {
+        if (ado->Connected()) ado->Close();
+        ado->SetConnectionString(CadenaConexionADO(alias));
+        try {
+            ado->Open();
+        } catch (...) {
+            // A failed connect counts as not connected.
+        }
+        result = ado->Connected();
+    }
+    return result;
+}
+
+void Tt::CargarAliases(const std::string& alias) {
+    aliases = std::make_unique<TAliases>();
+    const std::string key = foundation::SettingsKey() + "\\aliases";
+    try {
+        if (platform::KeyExists(platform::Hive::CurrentUser, key)) {
+            for (const auto& name : platform::SubKeys(platform::Hive::CurrentUser, key)) {
+                aliases->Agregar().nombre = name;
+            }
+            for (std::size_t i = 0; i < aliases->Count(); ++i) {
+                TAlias& item = aliases->Alias(i);
+                item.empresa = foundation::ReadRegistryString(platform::Hive::CurrentUser,
+                                                              key + "\\" + item.nombre, "empresa");
+            }
+        }
+    } catch (const platform::SettingsError&) {
+        // An unreadable settings store lists no aliases.
+    }
+    if (TAlias* found = aliases->Buscar(alias)) {
+        found->seleccionado = true;
+    } else {
+        TAlias& item = aliases->Agregar();
+        item.nombre = alias;
+        item.empresa = "No Registrado";
+        item.seleccionado = true;
+    }
+    aliasActual = alias;
+}
+
+}  // namespace app

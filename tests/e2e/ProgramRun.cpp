@@ -1,0 +1,137 @@
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+RunResult RunNavelos(const RunOptions& options) {
+    static int serial = 0;
+    const fs::path log = fs::temp_directory_path() /
+                         ("navelos-e2e-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(++serial) + ".log");
+    fs::remove(log);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.starts_with("NAVELOS_MESSAGE_LOG=") || entry.starts_with("NAVELOS_QUIT_WHEN_IDLE=")) {
+            continue;
+        }
+        env.push_back(entry);
+    }
+    env.push_back("NAVELOS_MESSAGE_LOG=" + log.string());
+    if (options.quitWhenIdle) env.push_back("NAVELOS_QUIT_WHEN_IDLE=1");
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) env.push_back("QT_QPA_PLATFORM=offscreen");
+
+    std::vector<std::string> args = {NAVELOS_BINARY};
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!options.workingDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
+    }
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, NAVELOS_BINARY, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " NAVELOS_BINARY);
+
+    RunResult result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            result.finished = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (result.finished && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) result.messages.push_back(line);
+    fs::remove(log);
+    return result;
+}
+
+namespace {
+struct Db {
+    explicit Db(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            throw std::runtime_error("cannot open " + path);
+        }
+        sqlite3_busy_timeout(db, 5000);
+    }
+    ~Db() { sqlite3_close(db); }
+    sqlite3* db = nullptr;
+};
+}  // namespace
+
+std::vector<std::string> SqliteColumn(const std::string& path, const std::string& sql) {
+    Db db(path);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(db.db));
+    }
+    std::vector<std::string> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt, 0);
+        rows.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void SqliteExec(const std::string& path, const std::string& sql) {
+    Db db(path);
+    char* error = nullptr;
+    if (sqlite3_exec(db.db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error != nullptr ? error : "error";
+        sqlite3_free(error);
+        throw std::runtime_error(text);
+    }
+}
+
+std::vector<std::string> SqliteObjects(const std::string& path) {
+    return SqliteColumn(path, "select lower(name) from sqlite_master order by lower(name)");
+}
+
+std::string SqliteSchema(const std::string& path) {
+    std::string text;
+    for (const auto& row : SqliteColumn(path, "select type || ' ' || name || ' ' || ifnull(sql, '') "
+                                              "from sqlite_master order by name")) {
+        text += row + "\n";
+    }
+    return text;
+}
+
+}  // namespace e2e

@@ -1,0 +1,39 @@
+#pragma once
+// Runs the real navelos binary as a child process, with the test's environment plus a message log,
+// in a working folder of the test's own, and waits for it with a time limit.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    bool finished = false;       // ended by itself within the time limit
+    int exitCode = -1;           // its exit code when it ended normally
+    std::vector<std::string> messages;  // the lines of the message log ("kind<TAB>text")
+};
+
+struct RunOptions {
+    std::vector<std::string> arguments;
+    bool quitWhenIdle = true;    // NAVELOS_QUIT_WHEN_IDLE=1
+    int timeoutMs = 30000;
+    std::string workingDir;      // empty: the current folder
+
+    RunOptions& Args(std::vector<std::string> values) { arguments = std::move(values); return *this; }
+    // Without NAVELOS_QUIT_WHEN_IDLE: the program ends by itself only when no message loop runs.
+    RunOptions& WithoutQuit() { quitWhenIdle = false; timeoutMs = 20000; return *this; }
+    RunOptions& In(std::string dir) { workingDir = std::move(dir); return *this; }
+};
+
+RunResult RunNavelos(const RunOptions& options = RunOptions());
+
+// The names of the tables and indexes of a SQLite file, and its whole schema text.
+std::vector<std::string> SqliteObjects(const std::string& path);
+std::string SqliteSchema(const std::string& path);
+// The rows of a one-column query, as texts.
+std::vector<std::string> SqliteColumn(const std::string& path, const std::string& sql);
+void SqliteExec(const std::string& path, const std::string& sql);
+
+}  // namespace e2e
