@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "foundation/Funciones.h"
+#include "platform/NumberText.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -216,6 +217,31 @@ std::string DateEditText(const QLineEdit* edit) {
 }
 
 bool DateEditIsEmpty(const QLineEdit* edit) { return DateEditText(edit) == "  /  /    "; }
+
+std::optional<platform::TDateTime> ParseMaskedDate(const std::string& text) {
+    // Each of the three pieces loses its blanks; the pieces must then be digits only.
+    std::string compact;
+    int pieces = 1;
+    std::string piece;
+    auto flush = [&compact, &piece]() {
+        const std::string trimmed = TrimText(piece);
+        if (trimmed.empty() || trimmed.find(' ') != std::string::npos) return false;
+        compact += trimmed;
+        piece.clear();
+        return true;
+    };
+    for (char c : text) {
+        if (c == '/') {
+            if (!flush()) return std::nullopt;
+            compact += '/';
+            ++pieces;
+        } else {
+            piece += c;
+        }
+    }
+    if (!flush() || pieces != 3) return std::nullopt;
+    return platform::ParseDateDMY(compact);
+}
 
 }  // namespace app
 

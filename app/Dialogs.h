@@ -7,6 +7,7 @@
 //   by a fill; list views are filled from plain list items, and a list view that asks for it
 //   paints rows of image index 3 yellow.
 
+#include "platform/DateTime.h"
 #include "platform/Items.h"
 
 #include <QColor>
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +96,9 @@ std::vector<QIcon> ColorImages(const std::vector<QColor>& colors);
 void SetupDateEdit(QLineEdit* edit);
 bool DateEditIsEmpty(const QLineEdit* edit);
 std::string DateEditText(const QLineEdit* edit);  // the typed text, unfilled places as blanks
+// The date of such a text, read as day, month, year whatever the locale (a one-digit day or
+// month may stand with a blank); nullopt when it is no date or a day that does not exist.
+std::optional<platform::TDateTime> ParseMaskedDate(const std::string& text);
 
 // Item-data roles under which rows and items keep their data.
 inline constexpr int KeyRole = Qt::UserRole;

@@ -24,7 +24,7 @@ std::optional<CheckFailure> CheckNavelos(const NavelosEntrada& e) {
     if (!e.servicio) return CheckFailure{"Debe seleccionar el Servicio", "cboServicio"};
     if (e.fecha == "  /  /    ") return CheckFailure{"Debe ingresar una Fecha Estimada", "edtFecha"};
     // A date that does not exist is refused here, before anything is written.
-    if (!platform::ParseDateDMY(e.fecha)) {
+    if (!ParseMaskedDate(e.fecha)) {
         return CheckFailure{"La Fecha Estimada no es una fecha valida", "edtFecha"};
     }
     if (TrimText(e.numCiep).empty()) return CheckFailure{"Debe ingresar el numero de CIEP", "edtNumCiep"};
@@ -93,7 +93,7 @@ void TfrmNavelos::BitBtn1Click() {
 }
 
 void TfrmNavelos::LeerEn(domain::Barco& barco, bool nombreYViaje) const {
-    const auto fecha = platform::ParseDateDMY(DateEditText(ui_->edtFecha));
+    const auto fecha = ParseMaskedDate(DateEditText(ui_->edtFecha));
     if (!fecha) throw std::invalid_argument("La Fecha Estimada no es una fecha valida");
     barco.idArmador = static_cast<int>(ComboKey(ui_->cboArmador));
     if (nombreYViaje) barco.IDNombreBarco = static_cast<int>(ComboKey(ui_->cboNombreBarco));

@@ -14,6 +14,8 @@
 #include "domain/b_Manifiesto.h"
 #include "domain/b_NombreBarco.h"
 #include "domain/b_Servicio.h"
+#include "foundation/AppSettings.h"
+#include "platform/Shell.h"
 #include "ui_FormSeleccionarCombo.h"
 #include "ui_FormSelectBarco.h"
 #include "ui_Unit1.h"
@@ -44,7 +46,7 @@ const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
         "Importar1", "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
         "CompletarDatos1", "CalculodeCostos1", "Administrar1", "DescargaConvalidada1",
-        "DescargaporArmador1", "Configuracion1", "Novedades1"};
+        "DescargaporArmador1", "Configuracion1"};
     return items;
 }
 
@@ -257,6 +259,9 @@ void TForm1::Administrar1Click() {}
 void TForm1::DescargaConvalidada1Click() {}
 void TForm1::DescargaporArmador1Click() {}
 void TForm1::Configuracion1Click() {}
-void TForm1::Novedades1Click() {}
+void TForm1::Novedades1Click() {
+    // The shell's answer is of no concern here.
+    platform::ShellOpen(ReleaseNotesAddress(foundation::FileVersionText(4)));
+}
 
 }  // namespace app

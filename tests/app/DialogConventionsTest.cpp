@@ -143,7 +143,7 @@ TEST(DialogConventionsTest, RefusalKeepsTheDialogOpenWithFocusAndOkClosesIt) {
     apptest::Application();
     apptest::ScriptedBoxes boxes;
     SampleDialog dialog;
-    apptest::DriveModal({
+    auto driver = apptest::DriveModal({
         [&](QWidget* modal) {
             EXPECT_EQ(modal, &dialog);
             dialog.edit->setText("   ");
@@ -173,7 +173,7 @@ TEST(DialogConventionsTest, CancelEscAndCloseGiveCancel) {
     apptest::ScriptedBoxes boxes;
     for (int way = 0; way < 3; ++way) {
         SampleDialog dialog;
-        apptest::DriveModal({[&](QWidget*) {
+        auto driver = apptest::DriveModal({[&](QWidget*) {
             if (way == 0) dialog.cancel->click();
             if (way == 1) dialog.reject();
             if (way == 2) dialog.close();
@@ -187,7 +187,7 @@ TEST(DialogConventionsTest, CancelEscAndCloseGiveCancel) {
 TEST(DialogConventionsTest, EnterPressesTheOkButton) {
     apptest::Application();
     SampleDialog dialog;
-    apptest::DriveModal({[&](QWidget*) {
+    auto driver = apptest::DriveModal({[&](QWidget*) {
         dialog.edit->setText("X");
         EXPECT_TRUE(dialog.ok->isDefault());
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -1,6 +1,8 @@
 // The main window's menu: every item with its name, caption and state, in order.
 #include "AppTestSupport.h"
 #include "app/Unit1.h"
+#include "foundation/AppSettings.h"
+#include "platform/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +100,8 @@ TEST(MainMenuTest, WindowHasTheCaptionAndTheWholeMenuInOrder) {
             EXPECT_FALSE(item->isSeparator());
             EXPECT_EQ(item->text().toStdString(), want.caption);
             EXPECT_EQ(item->isVisible(), want.visible);
-            EXPECT_EQ(item->isEnabled(), want.enabledByDesign && !Pending(want.name));
+            // A hidden item cannot be chosen at all.
+            EXPECT_EQ(item->isEnabled(), want.visible && want.enabledByDesign && !Pending(want.name));
             EXPECT_EQ(window.MenuItem(want.name), item);
         }
     }
@@ -128,6 +131,23 @@ TEST(MainMenuTest, EliminarItemsDoNothing) {
     }
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(MainMenuTest, NovedadesOpensTheReleaseNotesOfTheRunningVersion) {
+    apptest::Application();
+    auto runner = std::make_shared<platform::ScriptedProcessRunner>(false);
+    auto previous = platform::SetProcessRunner(runner);
+    apptest::ScriptedBoxes boxes;
+    app::TForm1 window;
+    window.MenuItem("Novedades1")->trigger();
+    platform::SetProcessRunner(previous);
+    ASSERT_EQ(runner->started().size(), 1U);
+    EXPECT_EQ(runner->started()[0].program, "xdg-open");
+    ASSERT_EQ(runner->started()[0].arguments.size(), 1U);
+    const std::string version = foundation::FileVersionText(4);
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+    EXPECT_EQ(runner->started()[0].arguments[0], app::ReleaseNotesAddress(version));
+    EXPECT_TRUE(boxes.Texts().empty());  // a failed start is not reported
 }
 
 TEST(MainMenuTest, ReleaseNotesAddressEndsWithTheVersionAndASlash) {
