@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
+
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -79,6 +83,42 @@ RunResult RunNavelos(const RunOptions& options) {
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) result.messages.push_back(line);
     fs::remove(log);
+    return result;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argvText,
+                         const std::vector<std::string>& extraEnv) {
+    static int serial = 0;
+    const fs::path out = fs::temp_directory_path() /
+                         ("navelos-cmd-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(++serial) + ".out");
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> args = argvText;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    CommandResult result;
+    if (spawned != 0) return result;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.output = text.str();
+    fs::remove(out);
     return result;
 }
 

@@ -29,6 +29,14 @@ struct RunOptions {
 
 RunResult RunNavelos(const RunOptions& options = RunOptions());
 
+// Runs a command with the test's environment plus `extraEnv` ("NAME=value") and waits for it;
+// its exit code (-1 when it did not end normally) and what it wrote on standard output.
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv);
+
 // The names of the tables and indexes of a SQLite file, and its whole schema text.
 std::vector<std::string> SqliteObjects(const std::string& path);
 std::string SqliteSchema(const std::string& path);
