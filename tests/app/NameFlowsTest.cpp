@@ -71,6 +71,7 @@ TEST_P(NameFlowsTest, NuevoStoresTheTrimmedNameUnderTheNextKeyAndRefusesBadNames
 
     driver = apptest::DriveModal({
         [&](QWidget* d) {
+            EXPECT_EQ(Text(d, "edtNombre"), "");  // a fresh dialog
             Type(d, "edtNombre", "O'NEIL Y CIA ");
             Click(d, "BitBtn1");
         },
