@@ -165,7 +165,8 @@ TEST(NameFlowsGuardTest, DatabaseErrorInAFlowIsShownAndTheProgramGoesOn) {
     QCoreApplication::exec();
     ASSERT_EQ(boxes.boxes().shown().size(), 1U);
     EXPECT_EQ(boxes.boxes().shown()[0].kind, platform::MessageKind::Error);
-    EXPECT_FALSE(boxes.boxes().shown()[0].text.empty());
+    EXPECT_NE(boxes.boxes().shown()[0].text.find("servicios"), std::string::npos)
+        << boxes.boxes().shown()[0].text;
     EXPECT_EQ(app::frmSeleccionarCombo, nullptr);
 
     // In a dialog's OK handler: the error is shown and the dialog stays open.
