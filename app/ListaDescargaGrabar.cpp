@@ -1,0 +1,164 @@
+#include "app/ListaDescargaGrabar.h"
+
+#include <cstddef>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "app/ListaDescargaFilas.h"
+#include "app/ListaDescargaPuertos.h"
+#include "domain/b_Barco.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_MaestroCNT.h"
+#include "domain/b_Manifiesto.h"
+#include "platform/NumberText.h"
+#include "platform/Odbc.h"
+
+namespace app {
+namespace {
+
+// A weight cell read as a number: "." decimals, blanks around allowed, empty reads as 0.
+std::optional<double> LeerPeso(const std::string& cell) {
+    if (Recortar(cell).empty()) return 0.0;
+    return platform::ParseDecimal(cell);
+}
+
+// The weights of every row, read before anything is written; the first cell that is not a
+// number gives the message naming its container.
+struct Pesos {
+    double peso = 0.0;
+    double tara = 0.0;
+};
+
+std::optional<std::string> LeerPesos(const platform::ListItems& rows, std::vector<Pesos>& out) {
+    for (const platform::ListItem& row : rows) {
+        const std::optional<double> peso = LeerPeso(Celda(row, colPeso));
+        if (!peso) return "Contenedor: " + row.caption + " Peso invalido: " + Celda(row, colPeso);
+        const std::optional<double> tara = LeerPeso(Celda(row, colTara));
+        if (!tara) return "Contenedor: " + row.caption + " Tara invalida: " + Celda(row, colTara);
+        out.push_back({*peso, *tara});
+    }
+    return std::nullopt;
+}
+
+// The numbers written so far in one save. After the manifest's lines are deleted (in the same
+// transaction), the look-up of a stored line by number can find only a line written earlier in
+// this save; it is skipped for a number that cannot equal any of those. Two numbers that a
+// database's text comparison takes as equal (letter case, trailing blanks) have the same ASCII
+// digits, so the digits serve as the key; a number with other than ASCII characters is always
+// looked up.
+class NumerosEscritos {
+public:
+    bool PuedeEstar(const std::string& number) const {
+        for (char c : number) {
+            if (static_cast<unsigned char>(c) >= 0x80) return true;
+        }
+        return digits_.count(Digitos(number)) > 0;
+    }
+    void Anotar(const std::string& number) { digits_.insert(Digitos(number)); }
+
+private:
+    static std::string Digitos(const std::string& number) {
+        std::string digits;
+        for (char c : number) {
+            if (c >= '0' && c <= '9') digits += c;
+        }
+        return digits;
+    }
+    std::unordered_set<std::string> digits_;
+};
+
+}  // namespace
+
+std::vector<std::string> VerificarPuertosListas(domain::ContenedorDescarga& linea,
+                                                const platform::ListItems& llenos,
+                                                const platform::ListItems& vacios) {
+    if (!domain::ContenedorDescarga::LugarComprobable()) return {};
+    return PuertosInvalidos(llenos, vacios,
+                            [&](const std::string& code) { return linea.ExisteLugar(code); });
+}
+
+ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                       platform::ListItems& llenos, platform::ListItems& vacios) {
+    ResultadoGrabacion result;
+    const int key = objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo);
+    objetos.barco.CargarPorViaje(key, seleccion.viaje);
+    if (key <= 0) {
+        result.estado = EstadoGrabacion::SinManifiesto;
+        result.mensaje = "No se pudo cargar manifiesto";
+        return result;
+    }
+    result.idManifiesto = key;
+
+    std::vector<Pesos> pesosLlenos;
+    std::vector<Pesos> pesosVacios;
+    std::optional<std::string> invalid = LeerPesos(llenos, pesosLlenos);
+    if (!invalid) invalid = LeerPesos(vacios, pesosVacios);
+    if (invalid) {
+        result.estado = EstadoGrabacion::PesoInvalido;
+        result.mensaje = std::move(*invalid);
+        return result;
+    }
+
+    const bool placesCheckable = domain::ContenedorDescarga::LugarComprobable();
+    const int shipowner = objetos.barco.idArmador;
+    domain::ContenedorDescarga& line = objetos.linea;
+    domain::MaestroCNT& master = objetos.maestro;
+    // Rows whose F.DEST the customs place table does not hold: their cells are emptied once the
+    // save has committed, so a failed save leaves every row as the operator had it.
+    std::vector<platform::ListItem*> unknownDestination;
+
+    NumerosEscritos written;
+    platform::odbc::Transaction transaction(line.query.Connection());
+    line.BorrarManifiesto(key);
+    const auto write = [&](platform::ListItems& rows, const std::vector<Pesos>& weights, bool full) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            platform::ListItem& row = rows[r];
+            // After the deletion this finds a line only when the number was written earlier in
+            // this save: the row then overwrites it.
+            if (written.PuedeEstar(row.caption)) {
+                line.CargarPorNumero(row.caption, key);
+            } else {
+                line.Limpiar();
+            }
+            line.indicador = full;
+            line.numero = row.caption;
+            line.tamano = Celda(row, colTipo);
+            line.pesobruto = weights[r].peso;
+            line.tara = weights[r].tara;
+            line.precinto01 = Celda(row, colPrecinto);
+            line.precinto02 = Celda(row, colPrecinto2);
+            line.consignatario = Celda(row, colConsignatario);
+            line.linea = Celda(row, colLinea);
+            line.pol = Celda(row, colPOL);
+            line.pod = Celda(row, colPOD);
+            line.fdest = Recortar(Celda(row, colFDEST));
+            line.imo = Celda(row, colIMO);
+            line.CodigoImo = Celda(row, colCodIMO);
+            line.observaciones = Celda(row, colObservaciones);
+            line.sobredimension = Celda(row, colSobredimension) == "SI" ? 1 : 0;
+            if (placesCheckable && !line.fdest.empty() && !line.ExisteLugar(line.fdest)) {
+                line.fdest.clear();
+                unknownDestination.push_back(&row);
+            }
+            line.transito = !line.pod.empty() && !line.fdest.empty() && line.pod != line.fdest ? 1 : 0;
+            line.manifiesto = key;
+            line.Grabar();
+            written.Anotar(line.numero);
+            if (!master.Existe(line.numero)) {
+                master.Limpiar();
+                master.Descr = line.numero;
+                master.armador = shipowner;
+                master.Grabar();
+            }
+        }
+    };
+    write(llenos, pesosLlenos, true);
+    write(vacios, pesosVacios, false);
+    transaction.Commit();
+
+    for (platform::ListItem* row : unknownDestination) FijarCelda(*row, colFDEST, std::string());
+    return result;
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+// The save of the container list editor, as a function of the domain objects and the rows of
+// its two lists: it deletes every line of the manifest and writes every row again, and creates
+// a container master record for each number that has none, all in one transaction.
+
+#include <string>
+#include <vector>
+
+#include "platform/Items.h"
+
+namespace domain {
+class manif;
+class Barco;
+class ContenedorDescarga;
+class MaestroCNT;
+}  // namespace domain
+
+namespace app {
+
+// The global instances the save works with.
+struct ObjetosLista {
+    domain::manif& manif;
+    domain::Barco& barco;
+    domain::ContenedorDescarga& linea;
+    domain::MaestroCNT& maestro;
+};
+
+// The three selectors of the editor.
+struct SeleccionManifiesto {
+    std::string nombreBarco;
+    std::string viaje;
+    int tipo = 0;  // 0 discharge, 1 load
+};
+
+enum class EstadoGrabacion {
+    Grabada,        // every row written, the transaction committed
+    SinManifiesto,  // no manifest for the selectors: nothing written
+    PesoInvalido,   // a "Peso" or "Tara" cell is not a number: nothing written
+};
+
+struct ResultadoGrabacion {
+    EstadoGrabacion estado = EstadoGrabacion::Grabada;
+    std::string mensaje;  // the error to show; empty when saved
+    int idManifiesto = 0;
+};
+
+// The port check before the save: the lines of "logcnt.txt" for the two lists (empty when every
+// port is known). When no customs master connection is open the places cannot be checked and
+// the check passes.
+std::vector<std::string> VerificarPuertosListas(domain::ContenedorDescarga& linea,
+                                                const platform::ListItems& llenos,
+                                                const platform::ListItems& vacios);
+
+// Saves both lists into the manifest of the selectors: rows of `llenos` with indicador 1, then
+// rows of `vacios` with indicador 0. A number that occurs more than once is stored once, with
+// its last values. F.DEST is stored trimmed, and emptied (in the row too) when the customs place
+// table does not hold it; with no customs master connection it is kept. Any exception of the
+// data layer rolls the whole save back, leaves the rows untouched and propagates.
+ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                       platform::ListItems& llenos, platform::ListItems& vacios);
+
+}  // namespace app

@@ -1,0 +1,355 @@
+// The container list editor and the container line dialog as the operator drives them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "ListaDescargaDb.h"
+#include "app/FormLineaDescarga.h"
+#include "app/FormListaDescarga.h"
+#include "app/ListaDescargaFilas.h"
+#include "platform/Shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::TfrmLineaDescarga;
+using app::TfrmListaDescarga;
+
+const std::string kVessel = "MSC ALBA";
+const std::string kVoyage = "124E";
+
+// A control of a form by its name.
+template <class T>
+T* Control(const QWidget* form, const char* name) {
+    T* control = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+// Chooses the item of that text in a combo box as the operator does.
+void Choose(QComboBox* combo, const std::string& text) {
+    const int index = combo->findText(QString::fromStdString(text));
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+std::string Cell(QTreeWidget* list, int row, int column) {
+    return list->topLevelItem(row)->text(column).toStdString();
+}
+
+std::vector<std::string> Captions(QTreeWidget* list) {
+    std::vector<std::string> captions;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) captions.push_back(Cell(list, r, 0));
+    return captions;
+}
+
+std::string ClipboardLine(const std::string& number, const std::string& pol, const std::string& pod,
+                          const std::string& fdest, const std::string& imo = "") {
+    return "1\t" + number + "\t22G1\t12500\t2300\tS1\tS2\tCONSIG\tMSC\t\t" + pol + "\t" + pod + "\t" + fdest +
+           "\t" + imo + "\tOBS\tNO\r\n";
+}
+
+class FormListaDescargaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        apptest::Application();
+        previousRunner_ = platform::SetProcessRunner(runner_);
+        const char* tmp = std::getenv("TMPDIR");
+        if (tmp) previousTmp_ = tmp;
+        ::setenv("TMPDIR", (db_.sandbox().dir() + "/tmp").c_str(), 1);
+        fs::create_directories(db_.sandbox().dir() + "/tmp");
+        manifest_ = db_.AddManifest(kVessel, kVoyage, 0, 7);
+        db_.AddManifest(kVessel, "125W", 1, 7);
+        db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, pol, pod, fdest, "
+                 "sobredimension, imo, CodigoImo, Booking) values (1, " + std::to_string(manifest_) +
+                 ", 'MSCU-123456-6', 1, '22G1', 12500, 'UY MVD', 'BR SSZ', 'AR BUE', 1, '3', '', 4)");
+        db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, pol, pod, fdest) "
+                 "values (2, " + std::to_string(manifest_) + ", 'CSQU-305438-3', 0, '45G1', 3900, 'UY MVD', 'UY MVD', '')");
+        db_.Exec("insert into tipo_cont (cod_ext, cod_anp, codigo) values ('40FR', '40FR', 'FR40')");
+        form_ = std::make_unique<TfrmListaDescarga>(Objetos());
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetProcessRunner(previousRunner_);
+        if (previousTmp_.empty()) {
+            ::unsetenv("TMPDIR");
+        } else {
+            ::setenv("TMPDIR", previousTmp_.c_str(), 1);
+        }
+        QGuiApplication::clipboard()->clear();
+    }
+
+    app::ObjetosEditor Objetos() {
+        listatest::Objetos& o = db_.objetos();
+        return app::ObjetosEditor{o.nombreBarco, o.barco, o.manif, o.linea, o.maestro, o.imo};
+    }
+
+    void Select(const std::string& voyage, const std::string& type) {
+        Choose(Control<QComboBox>(form_.get(), "cboNombreBarco"), kVessel);
+        Choose(Control<QComboBox>(form_.get(), "cboViaje"), voyage);
+        Choose(Control<QComboBox>(form_.get(), "tipo"), type);
+    }
+
+    void Buscar(const std::string& voyage = kVoyage, const std::string& type = "DESCARGA") {
+        Select(voyage, type);
+        Control<QPushButton>(form_.get(), "SpeedButton1")->click();
+    }
+
+    // Presses "Aceptar" without showing the dialog: the modal result tells whether it closes.
+    int Aceptar() {
+        form_->SetModalResult(app::mrNone);
+        Control<QPushButton>(form_.get(), "BitBtn1")->click();
+        return form_->ModalResult();
+    }
+
+    listatest::ListaDb db_;
+    int manifest_ = 0;
+    apptest::ScriptedBoxes boxes_;
+    std::shared_ptr<platform::ScriptedProcessRunner> runner_ = std::make_shared<platform::ScriptedProcessRunner>();
+    std::shared_ptr<platform::ProcessRunner> previousRunner_;
+    std::string previousTmp_;
+    std::unique_ptr<TfrmListaDescarga> form_;
+};
+
+TEST_F(FormListaDescargaTest, FormAndMenus) {
+    EXPECT_EQ(form_->windowTitle().toStdString(), "Lista de Descarga");
+    EXPECT_EQ(Control<QTabWidget>(form_.get(), "PageControl1")->tabText(0).toStdString(), "Contenedores Cargados");
+    EXPECT_EQ(Control<QTabWidget>(form_.get(), "PageControl1")->tabText(1).toStdString(), "Contenedores Vacios");
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->columnCount(), 16);
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->headerItem()->text(15).toStdString(), "Sobredimension");
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(Control<QComboBox>(form_.get(), "cboNombreBarco")->count(), 1);
+    EXPECT_EQ(Control<QComboBox>(form_.get(), "cboNombreBarco")->currentIndex(), -1);
+    EXPECT_EQ(Control<QComboBox>(form_.get(), "tipo")->count(), 2);
+    for (auto [menu, suffix] : {std::pair{form_->PopupMenu1, "1"}, std::pair{form_->popVacios, "2"}}) {
+        std::vector<std::string> items;
+        for (QAction* action : menu->actions()) items.push_back(action->objectName().toStdString() + "=" + action->text().toStdString());
+        const std::string s = suffix;
+        EXPECT_EQ(items, (std::vector<std::string>{"Pegar" + s + "=Pegar", "AgregarLinea" + s + "=Agregar Linea",
+                                                   "PegarAdicional" + s + "=Pegar Adicional",
+                                                   "PegarModificaciones" + s + "=Pegar Modificaciones",
+                                                   "Modificar" + s + "=Modificar", "Eliminar" + s + "=Eliminar"}));
+    }
+}
+
+TEST_F(FormListaDescargaTest, BuscarFillsBothListsAndSelectorChangesNeedItAgain) {
+    EXPECT_EQ(Aceptar(), app::mrNone);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+
+    Buscar();
+    EXPECT_TRUE(form_->ListaCargada());
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-6"});
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")), std::vector<std::string>{"CSQU-305438-3"});
+    EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvContenedores"), 0, 2), "12500");
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItem(0)->textAlignment(2) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvContenedores"), 0, 15), "SI");
+    EXPECT_EQ(app::RowImageIndex(Control<QTreeWidget>(form_.get(), "lvContenedores"), 0), app::kImagenImoIncorrecto);
+
+    Choose(Control<QComboBox>(form_.get(), "tipo"), "CARGA");
+    EXPECT_FALSE(form_->ListaCargada());
+    boxes_.boxes().Clear();
+    EXPECT_EQ(Aceptar(), app::mrNone);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+
+    // A selection without a manifest leaves the lists as they were but counts as loaded.
+    Buscar("125W", "DESCARGA");
+    EXPECT_TRUE(form_->ListaCargada());
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-6"});
+    boxes_.boxes().Clear();
+    EXPECT_EQ(Aceptar(), app::mrNone);  // kept open: the edits are not thrown away
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se pudo cargar manifiesto"});
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-6"});
+    EXPECT_EQ(db_.Count("from cntdescarga"), 2);
+}
+
+TEST_F(FormListaDescargaTest, PasteFromTheClipboardIntoTheListWhoseMenuWasUsed) {
+    Buscar();
+    QGuiApplication::clipboard()->clear();
+    form_->Pegar1Click();  // no text: nothing happens
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-6"});
+
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        ClipboardLine("TGHU0000013", "UY MVD", "BR SSZ", "AR BUE", "1203") +
+        ClipboardLine("HLXU1111119", "UY MVD", "BR SSZ", "", "CLASE 3")));
+    form_->Pegar2Click();
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-6"});
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")), (std::vector<std::string>{"TGHU-000001-3", "HLXU-111111-9"}));
+    EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvVacios"), 0, 2), "      12500.000");
+    EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvVacios"), 0, 13), "1203");
+    EXPECT_EQ(app::RowImageIndex(Control<QTreeWidget>(form_.get(), "lvVacios"), 1), app::kImagenImoIncorrecto);
+
+    form_->PegarAdicional1Click();
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
+    form_->PegarModificaciones1Click();  // the numbers without hyphens match nothing
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
+    EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+TEST_F(FormListaDescargaTest, AceptarSavesBothListsAndCloses) {
+    Buscar();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardLine("TGHU0000013", "UY MVD", "BR SSZ", "AR BUE")));
+    form_->PegarAdicional2Click();
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_TRUE(boxes_.Texts().empty());
+    EXPECT_EQ(db_.Column("select numero || ':' || indicador || ':' || Booking from cntdescarga order by numero"),
+              (std::vector<std::string>{"CSQU-305438-3:0:0", "MSCU-123456-6:1:0", "TGHU0000013:0:0"}));
+    EXPECT_EQ(db_.Count("from cntmaestro where armador = 7"), 3);
+    EXPECT_TRUE(runner_->started().empty());
+}
+
+TEST_F(FormListaDescargaTest, UnknownPortsAreListedInLogcntAndOpened) {
+    Buscar();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        ClipboardLine("TGHU0000013", "", "XX XXX", " ZZ ZZZ ") + ClipboardLine("HLXU1111119", "UY MVD", "BR SSZ", "")));
+    form_->PegarAdicional1Click();
+    EXPECT_EQ(Aceptar(), app::mrNone);
+    const std::string path = db_.sandbox().dir() + "/tmp/logcnt.txt";
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(fs::file_size(path)), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    EXPECT_EQ(text,
+              "Contenedor: TGHU0000013 Puerto de Carga Invalido\r\n"
+              "Contenedor: TGHU0000013 Puerto de Destino Invalido\r\n"
+              "Contenedor: TGHU0000013 Puerto de Destino Final Invalido\r\n");
+    ASSERT_EQ(runner_->started().size(), 1u);
+    EXPECT_EQ(runner_->started()[0].arguments.back(), path);
+    EXPECT_EQ(db_.Count("from cntdescarga where Booking = 4"), 1);  // nothing written
+}
+
+TEST_F(FormListaDescargaTest, AFailingSaveIsShownRolledBackAndTheRowsStay) {
+    Buscar();
+    db_.Exec("create trigger refuse before update on cntdescarga when new.numero = 'CSQU-305438-3' "
+             "begin select raise(abort, 'refused'); end");
+    EXPECT_EQ(Aceptar(), app::mrNone);
+    ASSERT_EQ(boxes_.Texts().size(), 1u);
+    EXPECT_NE(boxes_.Texts()[0].find("refused"), std::string::npos);
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")), std::vector<std::string>{"CSQU-305438-3"});
+    EXPECT_EQ(db_.Column("select id || ':' || ifnull(Booking, '-') from cntdescarga order by id"),
+              (std::vector<std::string>{"1:4", "2:-"}));
+}
+
+TEST_F(FormListaDescargaTest, EliminarDeletesTheSelectedRowsOnly) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        ClipboardLine("A", "", "", "") + ClipboardLine("B", "", "", "") + ClipboardLine("C", "", "", "")));
+    form_->PegarAdicional1Click();
+    form_->Eliminar1Click();  // no selection
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
+    Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItem(0)->setSelected(true);
+    Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItem(2)->setSelected(true);
+    form_->Eliminar2Click();  // the other list's menu
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
+    form_->Eliminar1Click();
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"B"});
+}
+
+TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
+    Buscar();
+    apptest::DriveModal({[](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmLineaDescarga*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Agregar Linea");
+        EXPECT_FALSE(Control<QCheckBox>(dialog, "chkSobredimension")->isVisible());
+        Control<QLineEdit>(dialog, "mskNumContenedor")->setText("tghu0000013");
+        Choose(Control<QComboBox>(dialog, "cboTipoCNT"), "40FR");
+        EXPECT_TRUE(Control<QCheckBox>(dialog, "chkSobredimension")->isVisible());
+        Control<QCheckBox>(dialog, "chkSobredimension")->setChecked(true);
+        Choose(Control<QComboBox>(dialog, "cboTipoCNT"), "22G1");
+        EXPECT_FALSE(Control<QCheckBox>(dialog, "chkSobredimension")->isVisible());
+        Control<QLineEdit>(dialog, "edtPrecinto1")->setText("abc");
+        Control<QLineEdit>(dialog, "edtPOL")->setText(" UYMVD ");
+        Control<QLineEdit>(dialog, "edtPOD")->setText("BRSSZ");
+        Control<QLineEdit>(dialog, "edtIMO")->setText("3");
+        Control<QPushButton>(dialog, "BitBtn1")->click();
+    }});
+    form_->AgregarLinea2Click();
+    ASSERT_EQ(Control<QTreeWidget>(form_.get(), "lvVacios")->topLevelItemCount(), 2);
+    QTreeWidget* list = Control<QTreeWidget>(form_.get(), "lvVacios");
+    EXPECT_EQ(Cell(list, 1, 0), "TGHU-000001-3");
+    EXPECT_EQ(Cell(list, 1, 1), "22G1");
+    EXPECT_EQ(Cell(list, 1, 4), "ABC");
+    EXPECT_EQ(Cell(list, 1, 9), "UY MVD");
+    EXPECT_EQ(Cell(list, 1, 10), "BR SSZ");
+    EXPECT_EQ(Cell(list, 1, 15), "SI");
+    EXPECT_EQ(app::RowImageIndex(list, 1), app::kImagenImoIncorrecto);
+
+    apptest::DriveModal({[](QWidget* modal) { Control<QPushButton>(modal, "BitBtn2")->click(); }});
+    form_->AgregarLinea2Click();
+    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvVacios")->topLevelItemCount(), 2);
+}
+
+TEST_F(FormListaDescargaTest, LineDialogChecksTheNumberAndTheType) {
+    boxes_.boxes().QueueAnswer(false);  // the check-digit question: No, then OK
+    boxes_.boxes().QueueAnswer(true);
+    apptest::DriveModal({[this](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmLineaDescarga*>(modal);
+        Control<QPushButton>(dialog, "BitBtn1")->click();  // nothing typed
+        EXPECT_TRUE(dialog->isVisible());
+        Control<QLineEdit>(dialog, "mskNumContenedor")->setText("MSCU1234567");
+        Control<QPushButton>(dialog, "BitBtn1")->click();  // wrong digit, No
+        EXPECT_TRUE(dialog->isVisible());
+        Control<QPushButton>(dialog, "BitBtn1")->click();  // wrong digit, OK; no type
+        EXPECT_TRUE(dialog->isVisible());
+        Choose(Control<QComboBox>(dialog, "cboTipoCNT"), "45G1");
+        boxes_.boxes().QueueAnswer(true);
+        Control<QPushButton>(dialog, "BitBtn1")->click();
+    }});
+    form_->AgregarLinea1Click();
+    EXPECT_EQ(boxes_.Texts(),
+              (std::vector<std::string>{
+                  "Debe especificar número de contenedor.",
+                  "Atencion: Digito control no verifica!! Continua? Digito Ingresado: 7 - Digito Calculado: 6",
+                  "Atencion: Digito control no verifica!! Continua? Digito Ingresado: 7 - Digito Calculado: 6",
+                  "Debe especificar un tipo de contenedor.",
+                  "Atencion: Digito control no verifica!! Continua? Digito Ingresado: 7 - Digito Calculado: 6"}));
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-7"});
+}
+
+TEST_F(FormListaDescargaTest, ModificarChangesTheFirstSelectedRowAsTyped) {
+    Buscar();
+    QTreeWidget* list = Control<QTreeWidget>(form_.get(), "lvContenedores");
+    form_->Modificar1Click();  // nothing selected: nothing happens, the list repaints again
+    EXPECT_TRUE(list->updatesEnabled());
+
+    list->topLevelItem(0)->setSelected(true);
+    apptest::DriveModal({[](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmLineaDescarga*>(modal);
+        EXPECT_EQ(app::MaskedText(Control<QLineEdit>(dialog, "mskNumContenedor")), "MSCU-123456-6");
+        EXPECT_EQ(app::ComboText(Control<QComboBox>(dialog, "cboTipoCNT")), "22G1");
+        EXPECT_EQ(Control<QLineEdit>(dialog, "txtWMax")->text().toStdString(), "12500");
+        EXPECT_TRUE(Control<QCheckBox>(dialog, "chkSobredimension")->isChecked());
+        Control<QLineEdit>(dialog, "edtPrecinto1")->setText("lower");
+        Control<QLineEdit>(dialog, "edtFDEST")->setText("ESVLC");
+        Control<QLineEdit>(dialog, "edtIMO")->setText("");
+        Choose(Control<QComboBox>(dialog, "cboIMO"), "1203");
+        Control<QCheckBox>(dialog, "chkSobredimension")->setChecked(false);
+        Control<QPushButton>(dialog, "BitBtn1")->click();
+    }});
+    form_->Modificar1Click();
+    EXPECT_TRUE(list->updatesEnabled());
+    EXPECT_EQ(Cell(list, 0, 4), "lower");
+    EXPECT_EQ(Cell(list, 0, 11), "ES VLC");
+    EXPECT_EQ(Cell(list, 0, 13), "1203");
+    EXPECT_EQ(Cell(list, 0, 15), "NO");
+    EXPECT_EQ(app::RowImageIndex(list, 0), app::kImagenNormal);
+}
+
+}  // namespace

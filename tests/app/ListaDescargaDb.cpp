@@ -1,0 +1,154 @@
+#include "ListaDescargaDb.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "app/ListaDescargaFilas.h"
+#include "foundation/DBobj.h"
+#include "foundation/Funciones.h"
+#include "platform/NumberText.h"
+
+namespace listatest {
+namespace {
+
+std::string ValueText(const platform::odbc::Value& v) {
+    using Kind = platform::odbc::Value::Kind;
+    switch (v.kind) {
+    case Kind::Null: return "<NULL>";
+    case Kind::Integer: return platform::FormatInt(v.integer);
+    case Kind::Float: return platform::FormatFloat(v.number);
+    case Kind::Timestamp: return platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", v.timestamp);
+    case Kind::Text: return v.text;
+    }
+    return {};
+}
+
+void Open(std::unique_ptr<foundation::DBConn>& slot, const std::string& alias) {
+    slot = foundation::DBConn::Create();
+    slot->SetAlias(alias);
+    if (!slot->Connect("")) throw std::runtime_error("cannot open " + alias);
+}
+
+}  // namespace
+
+Objetos::Objetos(const std::string& cargo)
+    : armador(cargo),
+      servicio(cargo),
+      recintos(cargo),
+      nombreBarco(cargo),
+      barco(cargo),
+      manif(cargo, armador, servicio, recintos),
+      imo(cargo),
+      linea(cargo, imo),
+      maestro(cargo) {}
+
+void OpenGlobalDatabases(bool withCustoms) {
+    Open(foundation::DBCarga(), "VORDAL");
+    if (withCustoms) Open(foundation::DBAduana(), "aduana");
+}
+
+void CloseGlobalDatabases() {
+    foundation::DBAduana().reset();
+    foundation::DBCarga().reset();
+}
+
+ListaDb::ListaDb(bool withCustoms) {
+    cargoFile_ = sandbox_.AddSqliteDsn("VORDAL");
+    sandbox_.AddSqliteDsn("aduana");
+    OpenGlobalDatabases(true);
+    RunScript(cargo(), "cargo-schema.sql");
+    RunScript(cargo(), "cargo-seed.sql");
+    RunScript(*foundation::DBAduana()->Connection(), "aduana-schema.sql");
+    RunScript(*foundation::DBAduana()->Connection(), "aduana-seed.sql");
+    if (!withCustoms) foundation::DBAduana().reset();
+    objetos_ = std::make_unique<Objetos>(foundation::DBCarga()->DatabaseName());
+}
+
+ListaDb::~ListaDb() {
+    objetos_.reset();
+    CloseGlobalDatabases();
+}
+
+platform::odbc::Connection& ListaDb::cargo() { return *foundation::DBCarga()->Connection(); }
+
+void ListaDb::Exec(const std::string& sql) { cargo().Execute(sql); }
+
+std::vector<std::string> ListaDb::Column(const std::string& sql) {
+    platform::odbc::Statement st(cargo());
+    st.Execute(sql);
+    std::vector<std::string> values;
+    while (st.Fetch()) values.push_back(ValueText(st.row().at(0)));
+    return values;
+}
+
+std::vector<std::string> ListaDb::Row(const std::string& sql) {
+    platform::odbc::Statement st(cargo());
+    st.Execute(sql);
+    std::vector<std::string> values;
+    if (st.Fetch())
+        for (const auto& v : st.row()) values.push_back(ValueText(v));
+    return values;
+}
+
+long long ListaDb::Count(const std::string& sqlFromWhere) {
+    const auto values = Column("select count(*) " + sqlFromWhere);
+    return values.empty() ? -1 : platform::ParseInt(values.front()).value_or(-1);
+}
+
+int ListaDb::AddManifest(const std::string& vessel, const std::string& voyage, int type,
+                         int shipowner) {
+    Objetos& o = *objetos_;
+    int vesselKey = 0;
+    const auto keys = Column("select idNombreBarco from NOMBRESNAVELOS where NombreBarco = '" + vessel + "'");
+    if (keys.empty()) {
+        o.nombreBarco.Limpiar();
+        o.nombreBarco.nombre = vessel;
+        o.nombreBarco.Grabar();
+        vesselKey = o.nombreBarco.id;
+    } else {
+        vesselKey = static_cast<int>(platform::ParseInt(keys.front()).value_or(0));
+    }
+    Exec("insert into manifiestos (nombre, nroviaje, tipo) values ('" + vessel + "', '" + voyage +
+         "', " + platform::FormatInt(type) + ")");
+    const int id = o.manif.ObtenerId(vessel, voyage, type);
+    o.barco.Limpiar();
+    o.barco.IDNombreBarco = vesselKey;
+    o.barco.idArmador = shipowner;
+    o.barco.Viaje = voyage;
+    o.barco.IDManifiesto = id;
+    o.barco.Tipo = type;
+    o.barco.Grabar();
+    return id;
+}
+
+void ListaDb::RunScript(platform::odbc::Connection& connection, const std::string& file) {
+    const std::string path = std::string(NAVELOS_SOURCE_DIR) + "/db/sqlite/" + file;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::string line, statement;
+    while (std::getline(in, line)) {
+        if (line.rfind("--", 0) == 0) continue;
+        statement += line + "\n";
+        const auto end = line.find_last_not_of(" \t\r");
+        if (end != std::string::npos && line[end] == ';') {
+            connection.Execute(statement);
+            statement.clear();
+        }
+    }
+    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) connection.Execute(statement);
+}
+
+platform::ListItem Fila(const std::string& number, const std::vector<std::string>& subItems) {
+    platform::ListItem row = app::FilaVacia();
+    row.caption = number;
+    for (std::size_t i = 0; i < subItems.size() && i < app::kSubItemsLinea; ++i) row.subItems[i] = subItems[i];
+    return row;
+}
+
+std::string Numero(const std::string& owner, int serial) {
+    std::string digits = platform::FormatInt(serial);
+    digits.insert(0, 6 - digits.size(), '0');
+    return owner + "-" + digits + "-" + platform::FormatInt(foundation::ContainerCheckDigit(owner, digits));
+}
+
+}  // namespace listatest

@@ -1,0 +1,217 @@
+// The save of the container list editor on a real SQLite cargo database and customs master.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ListaDescargaDb.h"
+#include "app/ListaDescargaFilas.h"
+#include "app/ListaDescargaGrabar.h"
+#include "platform/Odbc.h"
+
+namespace {
+
+using app::EstadoGrabacion;
+using listatest::Fila;
+using listatest::ListaDb;
+using platform::ListItems;
+
+const std::string kVessel = "MSC ALBA";
+const std::string kVoyage = "124E";
+constexpr int kShipowner = 7;
+
+class GrabarListaTest : public ::testing::Test {
+protected:
+    void SetUp() override { manifest_ = db_.AddManifest(kVessel, kVoyage, 0, kShipowner); }
+
+    app::ResultadoGrabacion Save(ListItems& full, ListItems& empty, int type = 0) {
+        app::ObjetosLista objetos = db_.objetos().Lista();
+        return app::GrabarListaDescarga(objetos, {kVessel, kVoyage, type}, full, empty);
+    }
+
+    std::vector<std::string> Line(const std::string& number, const std::string& columns) {
+        return db_.Row("select " + columns + " from cntdescarga where numero = '" + number +
+                       "' and manifiesto = " + std::to_string(manifest_));
+    }
+
+    ListaDb db_;
+    int manifest_ = 0;
+};
+
+TEST_F(GrabarListaTest, WritesEveryColumnOfBothLists) {
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "      12345.500", "2300.25", "S1", "S2", "CONSIG",
+                                          "MSC", "X", "UY MVD", "BR SSZ", "AR BUE", "3", "1203", "OBS", "SI"})};
+    ListItems empty{Fila("CSQU-305438-3", {"45G1", "", " 3900", "", "", "", "", "", "UY MVD", "UY MVD",
+                                           "UY MVD", "", "", "", "si"})};
+    const auto result = Save(full, empty);
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(Line("MSCU-123456-6",
+                   "indicador, tamano, pesobruto, tara, precinto01, precinto02, consignatario, linea, "
+                   "pol, pod, fdest, imo, CodigoImo, observaciones, sobredimension, transito, numerado, "
+                   "operacion, Booking, LineaBooking"),
+              (std::vector<std::string>{"1", "22G1", "12345.5", "2300.25", "S1", "S2", "CONSIG", "MSC",
+                                        "UY MVD", "BR SSZ", "AR BUE", "3", "1203", "OBS", "1", "1", "0",
+                                        "", "0", "0"}));
+    EXPECT_EQ(Line("CSQU-305438-3", "indicador, pesobruto, tara, sobredimension, transito"),
+              (std::vector<std::string>{"0", "0", "3900", "0", "0"}));
+}
+
+TEST_F(GrabarListaTest, TransitAndFinalDestination) {
+    struct Case {
+        std::string pod;
+        std::string fdest;
+        std::string storedFdest;
+        std::string transito;
+    };
+    const std::vector<Case> cases{
+        {"BR SSZ", "AR BUE", "AR BUE", "1"},
+        {"BR SSZ", "BR SSZ", "BR SSZ", "0"},
+        {"BR SSZ", "", "", "0"},
+        {"", "AR BUE", "AR BUE", "0"},
+        {"BR SSZ", " AR BUE ", "AR BUE", "1"},  // trimmed before the look-up and stored trimmed
+        {"BR SSZ", "XX XXX", "", "0"},          // not a known place: stored empty
+    };
+    ListItems full;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        full.push_back(Fila(listatest::Numero("TSTU", static_cast<int>(i)),
+                            {"22G1", "1", "1", "", "", "", "", "", "UY MVD", cases[i].pod, cases[i].fdest}));
+    }
+    ListItems empty;
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(Line(full[i].caption, "fdest, transito"),
+                  (std::vector<std::string>{cases[i].storedFdest, cases[i].transito}))
+            << "case " << i;
+    }
+    EXPECT_EQ(full[5].subItems[app::colFDEST], "");  // the row's cell is emptied too
+    EXPECT_EQ(full[4].subItems[app::colFDEST], " AR BUE ");
+}
+
+TEST_F(GrabarListaTest, ReplacesTheManifestLinesAndResetsTheirState) {
+    const std::string other = std::to_string(db_.AddManifest("OTRO", "1", 0, 1));
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, numerado, Booking, LineaBooking, operacion, "
+             "precinto03) values (1, " + std::to_string(manifest_) + ", 'MSCU-123456-6', 1, 5, 6, 'M', 'P3')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (2, " + std::to_string(manifest_) +
+             ", 'GONE-000000-0')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (3, " + other + ", 'MSCU-123456-6')");
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD"})};
+    ListItems empty;
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Column("select numero from cntdescarga where manifiesto = " + std::to_string(manifest_)),
+              std::vector<std::string>{"MSCU-123456-6"});
+    EXPECT_EQ(Line("MSCU-123456-6", "id, numerado, Booking, LineaBooking, operacion, precinto03"),
+              (std::vector<std::string>{"4", "0", "0", "0", "", ""}));
+    EXPECT_EQ(db_.Count("from cntdescarga where manifiesto = " + other), 1);  // other manifests untouched
+
+    // Both lists empty: every line of the manifest goes, nothing else is written.
+    full.clear();
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Count("from cntdescarga where manifiesto = " + std::to_string(manifest_)), 0);
+    EXPECT_EQ(db_.Count("from cntdescarga"), 1);
+}
+
+TEST_F(GrabarListaTest, DuplicateNumberStoredOnceWithItsLastValues) {
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "A", "", "", "", "", "UY MVD", "BR SSZ", "AR BUE"}),
+                   Fila("MSCU-123456-6", {"22G1", "2", "1", "B", "", "", "", "", "UY MVD", "BR SSZ", "AR BUE"})};
+    full.push_back(Fila("ÑANDÚ 1", {"22G1", "1", "1", "X"}));
+    full.push_back(Fila("ÑANDÚ 1", {"22G1", "1", "1", "Y"}));
+    full.push_back(Fila("MSCU-123456-6 ", {"22G1", "1", "1", "Z"}));  // another number here
+    ListItems empty{Fila("MSCU-123456-6", {"45G1", "3", "1", "C", "", "", "", "", "UY MVD", "BR SSZ", "BR SSZ"})};
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Column("select precinto01 from cntdescarga order by id"),
+              (std::vector<std::string>{"C", "Y", "Z"}));
+    EXPECT_EQ(Line("MSCU-123456-6", "indicador, tamano, pesobruto, precinto01, transito"),
+              (std::vector<std::string>{"0", "45G1", "3", "C", "0"}));
+}
+
+TEST_F(GrabarListaTest, MasterRecordOncePerNewNumberWithTheShipowner) {
+    db_.Exec("insert into cntmaestro (id, descr, armador, tipo) values (1, 'CSQU-305438-3', 99, 4)");
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD"}),
+                   Fila("CSQU-305438-3", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD"})};
+    ListItems empty{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD"})};
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Column("select descr || ':' || armador || ':' || tipo from cntmaestro order by id"),
+              (std::vector<std::string>{"CSQU-305438-3:99:4", "MSCU-123456-6:7:0"}));
+}
+
+TEST_F(GrabarListaTest, NoManifestWritesNothing) {
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0')");
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1"})};
+    ListItems empty;
+    const auto result = Save(full, empty, 1);  // no load manifest for this vessel and voyage
+    EXPECT_EQ(result.estado, EstadoGrabacion::SinManifiesto);
+    EXPECT_EQ(result.mensaje, "No se pudo cargar manifiesto");
+    EXPECT_EQ(db_.Column("select numero from cntdescarga"), std::vector<std::string>{"KEEP-000000-0"});
+    EXPECT_EQ(db_.Count("from cntmaestro"), 0);
+}
+
+TEST_F(GrabarListaTest, InvalidWeightStopsBeforeAnyWrite) {
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0')");
+    struct Case {
+        std::string peso;
+        std::string tara;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"12,5", "1", "Contenedor: CSQU-305438-3 Peso invalido: 12,5"},
+        {"1", "1.2.3", "Contenedor: CSQU-305438-3 Tara invalida: 1.2.3"},
+        {"abc", "", "Contenedor: CSQU-305438-3 Peso invalido: abc"},
+    };
+    for (const Case& c : cases) {
+        ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1"})};
+        ListItems empty{Fila("CSQU-305438-3", {"22G1", c.peso, c.tara})};
+        const auto result = Save(full, empty);
+        EXPECT_EQ(result.estado, EstadoGrabacion::PesoInvalido);
+        EXPECT_EQ(result.mensaje, c.message);
+        EXPECT_EQ(db_.Column("select numero from cntdescarga"), std::vector<std::string>{"KEEP-000000-0"});
+    }
+}
+
+TEST_F(GrabarListaTest, FailureRollsEverythingBack) {
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0')");
+    db_.Exec("create trigger refuse before update on cntdescarga when new.numero = 'FAIL-000000-0' "
+             "begin select raise(abort, 'refused'); end");
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD", "XX XXX"}),
+                   Fila("FAIL-000000-0", {"22G1", "1", "1"})};
+    ListItems empty;
+    const ListItems before = full;
+    EXPECT_THROW(Save(full, empty), platform::odbc::OdbcError);
+    EXPECT_EQ(db_.Column("select numero from cntdescarga"), std::vector<std::string>{"KEEP-000000-0"});
+    EXPECT_EQ(db_.Count("from cntmaestro"), 0);
+    EXPECT_EQ(full, before);  // the operator's rows are as they were, F.DEST included
+    EXPECT_EQ(db_.cargo().TransactionDepth(), 0);
+
+    // The connection works on: the same save without the refused row goes through.
+    full.pop_back();
+    EXPECT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Count("from cntdescarga"), 1);
+}
+
+TEST_F(GrabarListaTest, PortCheckAgainstTheCustomsPlaces) {
+    ListItems full{Fila("A1", {"", "", "", "", "", "", "", "", "UY MVD", "BR SSZ", ""}),
+                   Fila("A2", {"", "", "", "", "", "", "", "", "", "UYMVD", " AR BUE "})};
+    ListItems empty{Fila("B1", {"", "", "", "", "", "", "", "", "UY MVD", "UY-MVD", "XX XXX"})};
+    EXPECT_EQ(app::VerificarPuertosListas(db_.objetos().linea, full, empty),
+              (std::vector<std::string>{"Contenedor: A2 Puerto de Carga Invalido",
+                                        "Contenedor: A2 Puerto de Destino Invalido",
+                                        "Contenedor: B1 Puerto de Destino Final Invalido"}));
+}
+
+TEST(GrabarListaSinAduana, PortCheckSkippedAndFinalDestinationKept) {
+    ListaDb db(false);
+    const int manifest = db.AddManifest(kVessel, kVoyage, 0, kShipowner);
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "", "XX", " ZZ ZZZ"})};
+    ListItems empty;
+    EXPECT_TRUE(app::VerificarPuertosListas(db.objetos().linea, full, empty).empty());
+    app::ObjetosLista objetos = db.objetos().Lista();
+    ASSERT_EQ(app::GrabarListaDescarga(objetos, {kVessel, kVoyage, 0}, full, empty).estado,
+              EstadoGrabacion::Grabada);
+    EXPECT_EQ(db.Row("select fdest, transito from cntdescarga where manifiesto = " + std::to_string(manifest)),
+              (std::vector<std::string>{"ZZ ZZZ", "1"}));
+}
+
+}  // namespace
