@@ -24,9 +24,11 @@ struct Session {
     std::map<std::string, platform::odbc::Connection*> databases;
 };
 
+// Never destroyed: connections left in the global slots are closed by the slots' own static
+// destructors, which may run after this object's would have.
 Session& DefaultSession() {
-    static Session session;
-    return session;
+    static Session* session = new Session;
+    return *session;
 }
 
 }  // namespace

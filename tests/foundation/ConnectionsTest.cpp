@@ -162,3 +162,24 @@ TEST(DBobj, ShowErrorUsesTheErrorBox) {
     EXPECT_EQ(boxes->shown()[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(boxes->shown()[0].text, "No se Pudo conectar a Base de datos de Vordal");
 }
+
+// The program may end with its connections still in their slots: the process must still end
+// cleanly, whichever of the unit's objects was made first.
+TEST(DBobjDeathTest, ConnectionsLeftInTheirSlotsEndTheProcessCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDsn("VORDAL");
+    sandbox.AddSqliteDsn("aduana");
+    EXPECT_EXIT(
+        {
+            auto& carga = foundation::DBCarga();
+            auto& aduana = foundation::DBAduana();
+            aduana = DBConn::Create();
+            aduana->SetAlias("aduana");
+            carga = DBConn::Create();
+            carga->SetAlias("VORDAL");
+            if (!aduana->Connect("__aduana_dua") || !carga->Connect("__data_vordal")) std::exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
