@@ -225,10 +225,11 @@ platform::odbc::Connection& TImpQuery::Connection() {
 
 platform::odbc::Statement& TImpQuery::Stmt() {
     platform::odbc::Connection& c = Connection();
-    if (!statement_ || statementConnection_ != &c) {
+    // A new statement also when the database was connected again: the old connection object
+    // is gone even if the new one took its address.
+    if (!statement_ || !statement_->RunsOn(c)) {
         statement_.reset();
         statement_ = std::make_unique<platform::odbc::Statement>(c);
-        statementConnection_ = &c;
     }
     return *statement_;
 }

@@ -129,7 +129,6 @@ private:
     bool active_ = false;
     bool eof_ = true;
     long long rowsAffected_ = -1;
-    platform::odbc::Connection* statementConnection_ = nullptr;
     std::unique_ptr<platform::odbc::Statement> statement_;
     std::vector<bool> firstOfName_;  // columns that are the first of their name
     mutable std::size_t hint_ = 0;   // where the next FieldByName looks first

@@ -135,6 +135,8 @@ public:
     // The first column of that name, compared without regard to ASCII case; -1 when none.
     int FindColumn(std::string_view name) const;
     long long RowCount() const { return rowCount_; }
+    // Whether the statement runs on that connection object (false once its connection ended).
+    bool RunsOn(const Connection& connection) const { return connection_ == &connection; }
 
 private:
     friend class Connection;

@@ -258,6 +258,33 @@ TEST(ImpQueryBde, RunsOnTheDatabaseOfAName) {
     foundation::DBCarga().reset();
 }
 
+// A query keeps working when its database is connected again (a new connection, possibly at
+// the old one's address).
+TEST(ImpQueryBde, RunsAgainAfterTheDatabaseIsConnectedAgain) {
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDsn("VORDAL");
+    auto& carga = foundation::DBCarga();
+    carga = DBConn::Create();
+    carga->SetAlias("VORDAL");
+    ASSERT_TRUE(carga->Connect("__data_vordal"));
+    TImpQuery byName("__data_vordal");
+    TImpQuery byConn(*carga);
+    for (int round = 0; round < 3; ++round) {
+        for (TImpQuery* q : {&byName, &byConn}) {
+            q->SetActive(false);
+            q->SQL().Clear();
+            q->SQL().Add("select 7 as siete");
+            q->SetActive(true);
+            EXPECT_EQ(q->FieldByName("siete").AsInteger(), 7) << "round " << round;
+            q->SQL().Clear();
+            q->SQL().Add("create table if not exists t(id integer)");
+            EXPECT_NO_THROW(q->ExecSQL()) << "round " << round;
+        }
+        ASSERT_TRUE(carga->Connect("__data_vordal"));
+    }
+    carga.reset();
+}
+
 TEST(ImpQueryMariaDB, RoundTripThroughTheQuery) {
     if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
     OdbcSandbox sandbox;
