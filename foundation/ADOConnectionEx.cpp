@@ -1,16 +1,17 @@
 #include "foundation/ADOConnectionEx.h"
 
-#include <cctype>
-
 #include "foundation/AppSettings.h"
 
 namespace foundation {
 
 namespace {
 
+// ASCII upper-casing (only a-z change), whatever the process locale.
 std::string Upper(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
     return out;
 }
 

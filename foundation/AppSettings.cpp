@@ -1,7 +1,5 @@
 #include "foundation/AppSettings.h"
 
-#include <cctype>
-
 #include "platform/NumberText.h"
 #include "platform/Program.h"
 
@@ -9,9 +7,12 @@ namespace foundation {
 
 namespace {
 
+// ASCII upper-casing (only a-z change), whatever the process locale.
 std::string Upper(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
     return out;
 }
 

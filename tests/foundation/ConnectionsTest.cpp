@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
 #include "foundation/ADOConnectionEx.h"
 #include "foundation/AppSettings.h"
 #include "foundation/DBobj.h"
@@ -33,6 +38,47 @@ TEST(DriverRecognition, BothRecognisersOnOneTable) {
         EXPECT_EQ(foundation::DriverKindOfDescription(c.description), c.dsnKind) << c.description;
         EXPECT_EQ(foundation::AdoDriverKindOfDescription(c.description), c.ado) << c.description;
     }
+}
+
+namespace {
+
+// The character classes of a Turkish desktop (Qt sets the process locale from the user's), under
+// which the C library's toupper leaves "i" as it is. Built by localedef into a private folder.
+class TurkishCtype {
+public:
+    TurkishCtype() {
+        char pattern[] = "/tmp/navelos-tr-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        dir_ = pattern;
+        const std::string command =
+            "localedef -i tr_TR -f UTF-8 '" + dir_ + "/tr_TR.UTF-8' >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+        setenv("LOCPATH", dir_.c_str(), 1);
+        active_ = std::setlocale(LC_CTYPE, "tr_TR.UTF-8") != nullptr && std::toupper('i') != 'I';
+    }
+    ~TurkishCtype() {
+        std::setlocale(LC_CTYPE, "C");
+        unsetenv("LOCPATH");
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    bool active() const { return active_; }
+
+private:
+    std::string dir_;
+    bool active_ = false;
+};
+
+}  // namespace
+
+TEST(DriverRecognition, UpperCasesOnlyAsciiWhateverTheLocale) {
+    TurkishCtype turkish;
+    ASSERT_TRUE(turkish.active()) << "localedef could not build tr_TR.UTF-8";
+    EXPECT_EQ(foundation::DriverKindOfDescription("interbase odbc driver"), "INTERBASE");
+    EXPECT_EQ(foundation::DriverKindOfDescription("sybase adaptive server"), "SYBASE");
+    EXPECT_EQ(foundation::AdoDriverKindOfDescription("interbase odbc driver"), "INTERBASE");
+    EXPECT_EQ(foundation::AdoDriverKindOfDescription("xtg ib7"), "INTERBASE");
+    EXPECT_EQ(foundation::ConnectionStringProperty("Provider=x;uid=ana;Data Source=A", "UID"), "ana");
 }
 
 TEST(DSNDriverKind, UserDataSourcesFirstThenSystem) {
