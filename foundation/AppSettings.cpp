@@ -1,5 +1,7 @@
 #include "foundation/AppSettings.h"
 
+#include <limits>
+
 #include "platform/NumberText.h"
 #include "platform/Program.h"
 
@@ -133,7 +135,9 @@ int ReadSettingInt(const std::string& name, const std::string& programName) {
     if (program.empty()) return 0;
     try {
         const auto v = platform::ReadInteger(platform::Hive::CurrentUser, SettingsKey(program), name);
-        return v ? static_cast<int>(*v) : 0;
+        // A registry integer has 32 bits: a wider number is a value of another type.
+        if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return 0;
+        return static_cast<int>(*v);
     } catch (...) {
         return 0;
     }

@@ -46,7 +46,7 @@ std::string FileVersionText(int parts);
 void WriteSetting(const std::string& name, const std::string& value, const std::string& programName = {});
 // Empty when the key or the value is missing or the value is not a string.
 std::string ReadSetting(const std::string& name, const std::string& programName = {});
-// 0 when the key or the value is missing or the value is not an integer.
+// 0 when the key or the value is missing or the value is not a 32-bit integer.
 int ReadSettingInt(const std::string& name, const std::string& programName = {});
 // ReadSettingInt("DESA") == 1.
 bool IsDevelopmentMode();

@@ -91,6 +91,7 @@ TEST(AppSettings, DevelopmentModeOnlyForTheInteger1) {
         {2, std::nullopt, false},
         {0, std::nullopt, false},
         {std::nullopt, "1", false},  // a string "1" is not the integer 1
+        {4294967297, std::nullopt, false},  // beyond a 32-bit integer: not a value of its type
     };
     for (const auto& c : cases) {
         OdbcSandbox sandbox;
@@ -105,6 +106,17 @@ TEST(AppSettings, DevelopmentModeOnlyForTheInteger1) {
             EXPECT_EQ(foundation::ReadSetting("DESA"), "");  // wrong type: missing
         }
     }
+}
+
+TEST(AppSettings, IntegersBeyond32BitsReadAsMissing) {
+    ProgramNamed p("navelos");
+    OdbcSandbox sandbox;
+    for (const std::int64_t big : {std::int64_t{4294967297}, std::int64_t{-4294967295}}) {
+        platform::WriteInteger(Hive::CurrentUser, "Software\\Quelvar\\navelos", "DESA", big);
+        EXPECT_EQ(foundation::ReadSettingInt("DESA"), 0) << big;
+    }
+    platform::WriteInteger(Hive::CurrentUser, "Software\\Quelvar\\navelos", "DESA", -7);
+    EXPECT_EQ(foundation::ReadSettingInt("DESA"), -7);
 }
 
 TEST(AppSettings, AFailedWriteIsReported) {
