@@ -30,6 +30,7 @@ void QtMessageBoxes::Show(MessageKind kind, const std::string& text) {
         box.setWindowTitle(QStringLiteral("Confirm"));
         break;
     }
+    box.setTextFormat(Qt::PlainText);  // the text as written, never read as markup
     box.setText(FromUtf8(text));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -41,6 +42,7 @@ bool QtMessageBoxes::Ask(const std::string& text) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(QStringLiteral("Confirm"));
+    box.setTextFormat(Qt::PlainText);
     box.setText(FromUtf8(text));
     // Both buttons share one role so that every platform layout keeps them in this order.
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::ActionRole);

@@ -35,6 +35,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;     // captions from left to right
     QString defaultButton;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Waits for the next message box, records what it shows, then lets `act` close it.
@@ -48,6 +49,7 @@ void WhenBoxOpens(SeenBox& seen, std::function<void(QMessageBox*)> act) {
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
+        seen.format = box->textFormat();
         auto buttons = box->buttons();
         std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
             return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
@@ -131,4 +133,20 @@ TEST(QtMessageBoxes, AskConfirmThroughTheInstalledBoxesAnswersNoWhenClosed) {
     WhenBoxOpens(seen, [](QMessageBox* box) { ButtonCaptioned(box, "OK")->click(); });
     EXPECT_TRUE(foundation::AskConfirm("¿Grabar los cambios?"));
     platform::SetMessageBoxes(previous);
+}
+
+// Messages carry database errors and typed data: whatever they hold is shown as written, never
+// read as rich text.
+TEST(QtMessageBoxes, TextIsShownAsPlainText) {
+    App();
+    const std::string text = "<b>Contenedor</b> <img src=x> a < b & c";
+    SeenBox shown;
+    WhenBoxOpens(shown, [](QMessageBox* box) { ButtonCaptioned(box, "OK")->click(); });
+    QtMessageBoxes().Show(MessageKind::Error, text);
+    EXPECT_EQ(shown.format, Qt::PlainText);
+    EXPECT_EQ(shown.text, QString::fromStdString(text));
+    SeenBox asked;
+    WhenBoxOpens(asked, [](QMessageBox* box) { ButtonCaptioned(box, "No")->click(); });
+    QtMessageBoxes().Ask(text);
+    EXPECT_EQ(asked.format, Qt::PlainText);
 }
