@@ -77,8 +77,9 @@ DateParts DecodeDateTime(TDateTime value) {
     double frac = std::fabs(v - whole);
     auto ms = static_cast<std::int64_t>(std::llround(frac * static_cast<double>(kMsPerDay)));
     if (ms >= kMsPerDay) {
+        // Midnight of the next day; before the epoch too, the days count up towards zero.
         ms -= kMsPerDay;
-        whole += v >= 0 ? 1 : -1;
+        whole += 1;
     }
     DateParts p;
     CivilFromDays(static_cast<std::int64_t>(whole) + kEpochOffset, p.year, p.month, p.day);

@@ -38,4 +38,10 @@ TEST(DateTime, DecodeRoundsToTheMillisecond) {
     EXPECT_EQ(p, (DateParts{2024, 3, 15, 14, 5, 9, 999}));
     const auto q = DecodeDateTime(platform::TDateTime(45366.0 + 0.9999999999));
     EXPECT_EQ(q, (DateParts{2024, 3, 16, 0, 0, 0, 0}));
+    // Before 30 December 1899 the time still counts forward: rounding up to midnight moves to
+    // the next day there too.
+    const auto r = DecodeDateTime(platform::TDateTime(-1.9999999999));
+    EXPECT_EQ(r, (DateParts{1899, 12, 30, 0, 0, 0, 0}));
+    const auto s = DecodeDateTime(platform::TDateTime(-2.0000000001));
+    EXPECT_EQ(s, (DateParts{1899, 12, 28, 0, 0, 0, 0}));
 }
