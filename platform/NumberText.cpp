@@ -78,7 +78,10 @@ std::optional<double> ParseDecimal(std::string_view text) {
 
 std::optional<long long> ParseInt(std::string_view text) {
     std::string_view s = TrimBlanks(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return std::nullopt;  // one sign only
+    }
     if (s.empty()) return std::nullopt;
     long long value = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);

@@ -36,6 +36,16 @@ TEST(NumberText, ParsesPointDecimalsOnly) {
     for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
 }
 
+TEST(NumberText, ParsesIntegersWithOneOptionalSign) {
+    struct Case { const char* text; std::optional<long long> value; };
+    const Case cases[] = {
+        {"42", 42}, {" -7 ", -7}, {"+8", 8}, {"+-5", std::nullopt}, {"-+5", std::nullopt},
+        {"--5", std::nullopt}, {"+", std::nullopt}, {"1.0", std::nullopt}, {"", std::nullopt},
+        {"9223372036854775808", std::nullopt}, {"12a", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
+}
+
 TEST(NumberText, DatePatternsAndDayMonthYear) {
     const TDateTime t = *EncodeDateTime({2024, 3, 5, 14, 5, 9, 0});
     EXPECT_EQ(FormatDateTime("MM/dd/yyyy HH:nn:ss", t), "03/05/2024 14:05:09");
