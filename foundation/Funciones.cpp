@@ -103,6 +103,12 @@ std::string ChooseIniFile(std::string_view fileName) {
     std::error_code ec;
     const std::string given = platform::MapDrivePath(fileName);
     if (fs::is_regular_file(given, ec)) return given;
+    // The given name in any letter case in its own folder, as Windows finds it there.
+    const fs::path givenPath(given);
+    const std::string inFolder = FindInFolder(
+        givenPath.has_parent_path() ? givenPath.parent_path().string() : std::string("."),
+        givenPath.filename().string());
+    if (!inFolder.empty()) return inFolder;
     return FindInFolder(WindowsDir(), FileNameOnly(fileName));
 }
 

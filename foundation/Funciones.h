@@ -95,8 +95,9 @@ ContainerNumberCheck CheckContainerNumber(std::string_view text);
 
 // One value of an INI file: the rest of the first line under "[section]" whose part before
 // "=" equals the key (section and key in any letter case; the value untrimmed). The search
-// ends at the next section line. An existing fileName is used as given; otherwise its name
-// (folder dropped) in WindowsDir(). With an empty fileName, the program's own INI file
+// ends at the next section line. An existing fileName is used as given (its name in any letter
+// case, as Windows finds files); otherwise its name (folder dropped) in WindowsDir(), in any
+// letter case. With an empty fileName, the program's own INI file
 // ("<program>.ini") from the current folder, else from WindowsDir(). Empty when the file,
 // section or key is missing. CR LF line ends read like LF.
 std::string ReadIniValue(std::string_view fileName, std::string_view section,

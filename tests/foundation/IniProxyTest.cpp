@@ -109,6 +109,8 @@ TEST_F(IniTest, FindsTheFileInTheCurrentFolderElseInTheWindowsFolder) {
         {"c:\\some\\folder\\only.ini", "windows only"},   // folder dropped when missing
         {"missing/only.ini", "windows only"},
         {"UPPER.INI", "any case"},                         // file names as Windows finds them
+        {"BOTH.INI", "current"},                           // in the current folder too
+        {dir_ + "/elsewhere/ABS.INI", "absolute"},
         {dir_ + "/elsewhere/abs.ini", "absolute"},
         {"nothing.ini", ""},
     };
