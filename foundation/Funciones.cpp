@@ -12,6 +12,7 @@
 #include "platform/DrivePath.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberText.h"
+#include "platform/Program.h"
 
 namespace foundation {
 namespace {
@@ -61,14 +62,6 @@ std::string PrivateTempFolder() {
     return folder;
 }
 
-// The running program's file name without folder and extension.
-std::string ProgramName() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "navelos";
-    return exe.stem().string();
-}
-
 // The file name without its folder, whichever separator the folder used.
 std::string_view FileNameOnly(std::string_view name) {
     const auto cut = name.find_last_of("/\\");
@@ -96,7 +89,10 @@ std::string FindInFolder(const std::string& folder, std::string_view name) {
 // The INI file ReadIniValue reads; empty when there is none.
 std::string ChooseIniFile(std::string_view fileName) {
     if (fileName.empty()) {
-        const std::string own = ProgramName() + ".ini";
+        // P, the program's name as every setting of the program sees it.
+        const std::string program = platform::ProgramName();
+        if (program.empty()) return {};
+        const std::string own = program + ".ini";
         std::string found = FindInFolder(".", own);
         return found.empty() ? FindInFolder(WindowsDir(), own) : found;
     }

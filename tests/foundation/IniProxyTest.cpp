@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Funciones.h"
+#include "platform/Program.h"
 
 using namespace foundation;
 namespace fs = std::filesystem;
@@ -123,6 +124,16 @@ TEST_F(IniTest, WithoutAFileNameReadsTheProgramsOwnIniFile) {
     EXPECT_EQ(ReadIniValue("", "S", "K"), "windows");
     Write(Cwd(programIni_), "[S]\nK=current\n");
     EXPECT_EQ(ReadIniValue("", "S", "K"), "current");
+}
+
+TEST_F(IniTest, TheProgramsOwnIniFileFollowsItsName) {
+    Write(Cwd("otro.ini"), "[S]\nK=otro\n");
+    Write(Cwd(programIni_), "[S]\nK=own\n");
+    platform::SetProgramName("otro");
+    const std::string renamed = ReadIniValue("", "S", "K");
+    platform::SetProgramName("");
+    EXPECT_EQ(renamed, "otro");
+    EXPECT_EQ(ReadIniValue("", "S", "K"), "own");
 }
 
 TEST_F(IniTest, ProxyFromTheProgramsFileElseFromProxyIni) {
