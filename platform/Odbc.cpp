@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::odbc {
 
@@ -348,7 +349,16 @@ void Statement::Execute(const std::string& sql) {
             SQLULEN size = 0;
             if (!Succeeded(SQLDescribeCol(Stmt(stmt_), i + 1, name, sizeof name, &nameLen, &type,
                                           &size, &decimals, &nullable))) {
-                ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
+                // The result set goes with the error, so that the handle can run the next one.
+                columns_.clear();
+                cTypes_.clear();
+                row_.clear();
+                try {
+                    ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
+                } catch (...) {
+                    SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+                    throw;
+                }
             }
             columns_[i].name = reinterpret_cast<const char*>(name);
             columns_[i].sqlType = type;
@@ -441,7 +451,14 @@ void Statement::ReadColumn(std::size_t index) {
             v.text.append(buffer_.data(), static_cast<std::size_t>(room - terminator));
             continue;
         }
-        v.text.append(buffer_.data(), static_cast<std::size_t>(ind));
+        // Never more than the buffer holds, whatever length the driver reports.
+        SQLLEN length = ind;
+        if (length < 0) {
+            length = cType == SQL_C_CHAR
+                         ? static_cast<SQLLEN>(::strnlen(buffer_.data(), static_cast<std::size_t>(room - 1)))
+                         : room;
+        }
+        v.text.append(buffer_.data(), static_cast<std::size_t>(std::min(length, room - terminator)));
         break;
     }
 }
