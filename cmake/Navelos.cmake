@@ -47,8 +47,8 @@ function(navelos_test name)
       NAVELOS_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   set(env "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "-*MariaDB*"
-                       DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_DIR}")
+                       DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS "${ARG_DIR}")
   # One label only: the discovery script splits a list of labels into separate arguments.
   gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "*MariaDB*"
-                       DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" LABELS "mariadb")
+                       DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS "mariadb")
 endfunction()

@@ -263,7 +263,7 @@ TEST_F(FormListaDescargaTest, EliminarDeletesTheSelectedRowsOnly) {
 
 TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
     Buscar();
-    apptest::DriveModal({[](QWidget* modal) {
+    auto driver = apptest::DriveModal({[](QWidget* modal) {
         auto* dialog = qobject_cast<TfrmLineaDescarga*>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Agregar Linea");
@@ -291,7 +291,7 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
     EXPECT_EQ(Cell(list, 1, 15), "SI");
     EXPECT_EQ(app::RowImageIndex(list, 1), app::kImagenImoIncorrecto);
 
-    apptest::DriveModal({[](QWidget* modal) { Control<QPushButton>(modal, "BitBtn2")->click(); }});
+    auto cancelDriver = apptest::DriveModal({[](QWidget* modal) { Control<QPushButton>(modal, "BitBtn2")->click(); }});
     form_->AgregarLinea2Click();
     EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvVacios")->topLevelItemCount(), 2);
 }
@@ -299,7 +299,7 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
 TEST_F(FormListaDescargaTest, LineDialogChecksTheNumberAndTheType) {
     boxes_.boxes().QueueAnswer(false);  // the check-digit question: No, then OK
     boxes_.boxes().QueueAnswer(true);
-    apptest::DriveModal({[this](QWidget* modal) {
+    auto driver = apptest::DriveModal({[this](QWidget* modal) {
         auto* dialog = qobject_cast<TfrmLineaDescarga*>(modal);
         Control<QPushButton>(dialog, "BitBtn1")->click();  // nothing typed
         EXPECT_TRUE(dialog->isVisible());
@@ -330,7 +330,7 @@ TEST_F(FormListaDescargaTest, ModificarChangesTheFirstSelectedRowAsTyped) {
     EXPECT_TRUE(list->updatesEnabled());
 
     list->topLevelItem(0)->setSelected(true);
-    apptest::DriveModal({[](QWidget* modal) {
+    auto driver = apptest::DriveModal({[](QWidget* modal) {
         auto* dialog = qobject_cast<TfrmLineaDescarga*>(modal);
         EXPECT_EQ(app::MaskedText(Control<QLineEdit>(dialog, "mskNumContenedor")), "MSCU-123456-6");
         EXPECT_EQ(app::ComboText(Control<QComboBox>(dialog, "cboTipoCNT")), "22G1");
