@@ -24,7 +24,8 @@ int TDialog::ShowModal() {
 }
 
 void TDialog::done(int result) {
-    modalResult_ = result == mrOk ? mrOk : mrCancel;
+    // A plain close (result 0) is a cancel; any other result is kept as given.
+    modalResult_ = result == mrNone ? mrCancel : result;
     QDialog::done(modalResult_);
 }
 

@@ -50,7 +50,9 @@ public:
     void Novedades1Click();
 
     // The names of the menu items whose dialogs are not part of the program yet: present and
-    // disabled.
+    // disabled. A dialog that joins the program takes its item off this list and fills in the
+    // item's handler (create the dialog afresh into its global form variable, show it modally,
+    // release it; see TDialog in app/Dialogs.h).
     static const std::vector<std::string>& PendingItems();
 
 private:
