@@ -30,48 +30,59 @@ std::vector<std::string> ScriptedBoxes::Texts() const {
 }
 
 namespace {
-// After the last step no dialog may stay open: one that does is a failure, and it is closed so
-// that the flow under test ends instead of waiting forever.
-void CloseLeftovers(QObject* context, int round) {
+using Steps = std::vector<std::function<void(QWidget*)>>;
+
+struct Drive {
+    QObject* context;  // owns the timers; deleted when the driving ends
+    Steps steps;
+    std::vector<QPointer<QWidget>> seen;  // the modal widgets the steps acted on
+};
+
+// After the last step no dialog of the flow may stay open: one that does is a failure, and it is
+// closed. Widgets the steps never saw (another test's dialogs) are left alone.
+void CloseLeftovers(const std::shared_ptr<Drive>& drive, int round) {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
+    bool ours = false;
+    for (const auto& widget : drive->seen) ours = ours || (widget != nullptr && widget == modal);
+    if (modal == nullptr || !ours || round > 20) {
+        drive->context->deleteLater();
+        return;
+    }
     if (round == 0) ADD_FAILURE() << "a dialog stayed open: " << modal->objectName().toStdString();
-    modal->close();
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-    QTimer::singleShot(10, context, [context, round] { CloseLeftovers(context, round + 1); });
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+    } else {
+        modal->close();
+    }
+    QTimer::singleShot(10, drive->context, [drive, round] { CloseLeftovers(drive, round + 1); });
 }
 
-void RunStep(QObject* context, std::shared_ptr<std::vector<std::function<void(QWidget*)>>> steps,
-             std::size_t index, int attempts) {
-    if (index >= steps->size()) {
-        QTimer::singleShot(300, context, [context] { CloseLeftovers(context, 0); });
+void RunStep(const std::shared_ptr<Drive>& drive, std::size_t index, int attempts) {
+    if (index >= drive->steps.size()) {
+        QTimer::singleShot(300, drive->context, [drive] { CloseLeftovers(drive, 0); });
         return;
     }
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible()) {
         if (attempts > 400) {
             ADD_FAILURE() << "no modal dialog for step " << index;
-            CloseLeftovers(context, 1);
+            drive->context->deleteLater();
             return;
         }
-        QTimer::singleShot(5, context, [context, steps, index, attempts] {
-            RunStep(context, steps, index, attempts + 1);
-        });
+        QTimer::singleShot(5, drive->context, [drive, index, attempts] { RunStep(drive, index, attempts + 1); });
         return;
     }
-    // The next step waits for a different modal widget or for this one to be shown again.
-    (*steps)[index](modal);
-    QTimer::singleShot(0, context, [context, steps, index] { RunStep(context, steps, index + 1, 0); });
+    drive->seen.emplace_back(modal);
+    drive->steps[index](modal);
+    QTimer::singleShot(0, drive->context, [drive, index] { RunStep(drive, index + 1, 0); });
 }
 }  // namespace
 
-std::unique_ptr<QObject> DriveModal(std::vector<std::function<void(QWidget*)>> steps) {
+ModalDriver DriveModal(std::vector<std::function<void(QWidget*)>> steps) {
     Application();
-    auto context = std::make_unique<QObject>();
-    QObject* raw = context.get();
-    auto shared = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(steps));
-    QTimer::singleShot(0, raw, [raw, shared] { RunStep(raw, shared, 0, 0); });
-    return context;
+    auto drive = std::make_shared<Drive>(Drive{new QObject, std::move(steps), {}});
+    QTimer::singleShot(0, drive->context, [drive] { RunStep(drive, 0, 0); });
+    return ModalDriver{drive->context};
 }
 
 void ProcessEvents() {

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,9 +35,13 @@ private:
 
 // Runs the steps one after the other, each once the event loop is running and a modal widget
 // is active (each gets the active modal widget). A step that finds no modal widget after a
-// while fails the test with its number; a dialog left open after the last step fails the test
-// and is closed. Keep the returned object until the flow has ended: its end stops the driving.
-[[nodiscard]] std::unique_ptr<QObject> DriveModal(std::vector<std::function<void(QWidget*)>> steps);
+// while fails the test with its number; a dialog of the flow left open after the last step fails
+// the test and is closed, so the flow under test ends instead of waiting forever. The driving
+// ends by itself; the handle needs no keeping.
+struct ModalDriver {
+    QPointer<QObject> context;
+};
+ModalDriver DriveModal(std::vector<std::function<void(QWidget*)>> steps);
 
 // Waits (running events) until no modal widget is left or the timeout passes.
 void ProcessEvents();
