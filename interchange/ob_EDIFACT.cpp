@@ -81,11 +81,13 @@ void TSegment::ClearValues() {
 std::string TSegment::Render() const {
     // The trimming and the dropping of trailing empty components work on the values themselves,
     // before they are released and joined, so a value ending in a service character keeps it.
+    // Only components without a value are dropped: a blank-only value at the end keeps its
+    // separator and trims to nothing after it ("A", " " gives "A:").
     std::vector<std::string_view> texts;
     texts.reserve(static_cast<std::size_t>(values.Count()));
     for (const auto& v : values) texts.push_back(v.value);
     if (!texts.empty()) texts.front() = TrimLeft(texts.front());
-    while (!texts.empty() && TrimRight(texts.back()).empty()) texts.pop_back();
+    while (!texts.empty() && texts.back().empty()) texts.pop_back();
     if (texts.empty()) return {};
     texts.back() = TrimRight(texts.back());
 

@@ -153,9 +153,10 @@ void FillCoarri(coarri& message, const CoarriCall& call, const platform::ListIte
             item.DTM.segments.SetValue("C507", "2379", "203");
 
             // The container's place: its port of loading (the single LOC of the item keeps one
-            // place), as a UN/LOCODE without the blank of the customs place code.
+            // place); the empty containers' port codes without their blanks.
+            const std::string loading = SubItem(row, 8);
             item.LOC.segments.SetValue("3227", "3227", "7");
-            item.LOC.segments.SetValue("C517", "3225", Without(SubItem(row, 8), ' '));
+            item.LOC.segments.SetValue("C517", "3225", isFull ? loading : Without(loading, ' '));
             item.LOC.segments.SetValue("C517", "1131", "139");
             item.LOC.segments.SetValue("C517", "3055", "6");
 

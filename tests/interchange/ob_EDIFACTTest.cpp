@@ -49,7 +49,15 @@ TEST(EdifactRender, DataElementCases) {
         {{" "}, ""},
         {{"  A ", " B  "}, "A : B"},  // only the ends of the data element are trimmed
         {{"A", " ", "B"}, "A: :B"},
-        {{"A", " "}, "A"},
+        // A blank-only value is a value: its separator stays, the blank is trimmed away.
+        {{"A", " "}, "A:"},
+        {{"A ", " "}, "A :"},
+        {{"", " "}, ":"},
+        {{" ", " "}, ":"},
+        {{"A", " ", ""}, "A:"},
+        {{"A", "", " "}, "A::"},
+        {{" ", ""}, ""},
+        {{"A:", " "}, "A?::"},
         {{" ", "B"}, ":B"},
         {{"\tA\r\n"}, "A"},
         {{"AB:"}, "AB?:"},

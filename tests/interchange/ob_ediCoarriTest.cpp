@@ -188,8 +188,10 @@ TEST(Coarri, FileOfThreeFullAndTwoEmptyContainers) {
               "UNZ+1+2403150001'\r\n");
     ExpectValidInterchange(text);
 
-    // The items keep the container's port of loading and its operator.
-    EXPECT_EQ(m.GetItem(0).LOC.Render(), "LOC+7+UYMVD:139:6'");
+    // The items keep the container's port of loading and its operator; the empty containers'
+    // port codes lose their blanks, the full ones' keep them.
+    EXPECT_EQ(m.GetItem(0).LOC.Render(), "LOC+7+UY MVD:139:6'");
+    EXPECT_EQ(m.GetItem(3).LOC.Render(), "LOC+7+UYMVD:139:6'");
     EXPECT_EQ(m.GetItem(4).NAD.Render(), "NAD+CF+CARR:160:zzz'");
 }
 
