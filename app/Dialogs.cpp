@@ -167,24 +167,51 @@ int RowImageIndex(const QTreeWidget* list, int row) {
 }
 
 namespace {
-// The custom-draw handler: a row whose image index is 3 gets the warning background.
-class Image3YellowDelegate : public QStyledItemDelegate {
+// The custom-draw handler of the report-style list views: the warning background of rows whose
+// image index is 3, and grid lines, each where the dialog asks for it.
+class ReportDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    bool image3Yellow = false;
+    bool gridLines = false;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!gridLines) return;
+        painter->save();
+        painter->setPen(GridLineColor());
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QModelIndex first = index.sibling(index.row(), 0);
-        if (first.data(ImageIndexRole).toInt() == 3 && first.data(ImageIndexRole).isValid()) {
-            option->backgroundBrush = WarningRowColor();
-        }
+        if (!image3Yellow) return;
+        const QVariant image = index.sibling(index.row(), 0).data(ImageIndexRole);
+        if (image.isValid() && image.toInt() == 3) option->backgroundBrush = WarningRowColor();
     }
 };
+
+ReportDelegate* ReportDelegateOf(QTreeWidget* list) {
+    if (auto* existing = dynamic_cast<ReportDelegate*>(list->itemDelegate())) return existing;
+    auto* delegate = new ReportDelegate(list);
+    list->setItemDelegate(delegate);
+    return delegate;
+}
 }  // namespace
 
 void PaintImage3Yellow(QTreeWidget* list) {
-    list->setItemDelegate(new Image3YellowDelegate(list));
+    ReportDelegateOf(list)->image3Yellow = true;
+    list->viewport()->update();
+}
+
+void ShowGridLines(QTreeWidget* list) {
+    ReportDelegateOf(list)->gridLines = true;
+    list->viewport()->update();
 }
 
 std::vector<QIcon> ColorImages(const std::vector<QColor>& colors) {

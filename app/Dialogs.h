@@ -87,6 +87,9 @@ platform::ListItems ListItemsOf(const QTreeWidget* list);
 int RowImageIndex(const QTreeWidget* list, int row);
 // Makes the list view paint rows whose image index is 3 with a yellow background.
 void PaintImage3Yellow(QTreeWidget* list);
+// Makes the list view draw grid lines between its cells.
+void ShowGridLines(QTreeWidget* list);
+inline QColor GridLineColor() { return QColor(208, 208, 208); }
 // The background colour of such rows (red 255, green 255, blue 0).
 inline QColor WarningRowColor() { return QColor(255, 255, 0); }
 // Small square pictures of one colour each, for image lists whose pictures are ours to choose.

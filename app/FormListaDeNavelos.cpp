@@ -23,6 +23,7 @@ TfrmListaManif::TfrmListaManif(QWidget* parent)
     SetupListView(ui_->lista, {{"Barco", 150}, {"Viaje", 80}, {"Armador", 180}, {"Servicio", 150},
                                {"Fecha Estimada", 90}, {"CIEP", 80}, {"Tipo", 90}, {"ANP", 90},
                                {"Recinto", 170}});
+    ShowGridLines(ui_->lista);
     ui_->btnBuscar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     connect(ui_->cboNombreBarco, &QComboBox::activated, this, [this] { cboNombreBarcoChange(); });
     connect(ui_->btnBuscar, &QToolButton::clicked, this, [this] { btnBuscarClick(); });

@@ -92,7 +92,7 @@ TEST(DialogConventionsTest, ListFillKeepsEverythingAndPaintsImage3Yellow) {
     EXPECT_EQ(app::RowImageIndex(&list, 9), -1);
 
     // The delegate gives the whole row of image 3 the yellow background, no other row.
-    auto background = [&list](int row, int column) {
+    auto paintCell = [&list](int row, int column) {
         QStyleOptionViewItem option;
         option.initFrom(&list);
         const QModelIndex index = list.model()->index(row, column);
@@ -106,12 +106,24 @@ TEST(DialogConventionsTest, ListFillKeepsEverythingAndPaintsImage3Yellow) {
         option.state &= ~QStyle::State_Selected;
         delegate->paint(&painter, option, index);
         painter.end();
-        return image.pixelColor(58, 18);
+        return image;
     };
+    auto background = [&paintCell](int row, int column) { return paintCell(row, column).pixelColor(57, 17); };
+    auto rightEdge = [&paintCell](int row, int column) { return paintCell(row, column).pixelColor(59, 17); };
     EXPECT_EQ(background(0, 0), app::WarningRowColor());
     EXPECT_EQ(background(0, 2), app::WarningRowColor());
     EXPECT_NE(background(1, 1), app::WarningRowColor());
     EXPECT_NE(background(2, 0), app::WarningRowColor());
+    EXPECT_NE(rightEdge(1, 1), app::GridLineColor());  // no grid lines unless asked for
+
+    // Grid lines keep the yellow rows.
+    app::ShowGridLines(&list);
+    EXPECT_EQ(rightEdge(1, 1), app::GridLineColor());
+    EXPECT_EQ(rightEdge(0, 2), app::GridLineColor());
+    EXPECT_EQ(background(0, 2), app::WarningRowColor());
+    auto* delegate = list.itemDelegate();
+    app::PaintImage3Yellow(&list);
+    EXPECT_EQ(list.itemDelegate(), delegate);
 }
 
 // A small dialog following the conventions, with an OK handler that can refuse or throw.
