@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/FormArmador.h"
+#include "app/formConfig.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormNombreBarco.h"
@@ -258,7 +259,12 @@ void TForm1::CalculodeCostos1Click() {}
 void TForm1::Administrar1Click() {}
 void TForm1::DescargaConvalidada1Click() {}
 void TForm1::DescargaporArmador1Click() {}
-void TForm1::Configuracion1Click() {}
+void TForm1::Configuracion1Click() {
+    ExigirObjetos();
+    Created<TfrmConfig> dialog(frmConfig, this);
+    dialog->CargarConfiguracion();
+    dialog->ShowModal();
+}
 void TForm1::Novedades1Click() {
     // The shell's answer is of no concern here.
     platform::ShellOpen(ReleaseNotesAddress(foundation::FileVersionText(4)));

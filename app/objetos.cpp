@@ -13,6 +13,7 @@
 #include "domain/b_listaCnt.h"
 #include "domain/ob_recintos.h"
 #include "foundation/ImpQuery.h"
+#include "foundation/x509cert.h"
 
 namespace app {
 
@@ -29,6 +30,8 @@ std::unique_ptr<domain::Booking> oBooking;
 std::unique_ptr<domain::Imo> oImo;
 std::unique_ptr<domain::Config> oConfig;
 std::unique_ptr<domain::recintos> oRecintos;
+std::unique_ptr<foundation::TX509Signer> oX509Signer;
+std::unique_ptr<foundation::TX509Certificate> oX509Certificate;
 
 namespace {
 bool created = false;
@@ -56,20 +59,28 @@ void CrearDominio(Source& carga, const std::string* aduana) {
     // (Next: the EDIFACT message instances in BDE mode, then the signing and gateway instances.
     // The configuration load stays the last step.)
 }
+
+// The signer, then the certificate; neither takes a database.
+void CrearFirma() {
+    oX509Signer = std::make_unique<foundation::TX509Signer>();
+    oX509Certificate = std::make_unique<foundation::TX509Certificate>();
+}
 }  // namespace
 
 void CrearObjetos(const std::string& cargaDatabaseName, const std::string& aduanaDatabaseName) {
     std::string carga = cargaDatabaseName;
     CrearDominio(carga, &aduanaDatabaseName);
     // The EDIFACT message instances (BDE mode only) are created here.
-    // The signing and gateway instances are created here.
+    CrearFirma();
+    // The gateway instance is created here.
     oConfig->Cargar();
     created = true;
 }
 
 void CrearObjetosADO(foundation::TADOConnectionEx& connection) {
     CrearDominio(connection, nullptr);
-    // The signing and gateway instances are created here.
+    CrearFirma();
+    // The gateway instance is created here.
     oConfig->Cargar();
     created = true;
 }
@@ -78,6 +89,8 @@ bool ObjetosCreados() { return created; }
 
 void LiberarObjetos() {
     created = false;
+    oX509Certificate.reset();
+    oX509Signer.reset();
     oConfig.reset();
     oBooking.reset();
     oListaCnt.reset();

@@ -9,6 +9,8 @@
 namespace foundation {
 class TADOConnectionEx;
 class TImpQuery;
+class TX509Certificate;
+class TX509Signer;
 }  // namespace foundation
 
 namespace domain {
@@ -41,6 +43,10 @@ extern std::unique_ptr<domain::Booking> oBooking;
 extern std::unique_ptr<domain::Imo> oImo;
 extern std::unique_ptr<domain::Config> oConfig;
 extern std::unique_ptr<domain::recintos> oRecintos;
+// The signer and the signing certificate, shared by both senders and the configuration dialog:
+// a certificate set up by one sender serves the other for the rest of the run.
+extern std::unique_ptr<foundation::TX509Signer> oX509Signer;
+extern std::unique_ptr<foundation::TX509Certificate> oX509Certificate;
 
 // BDE mode: every instance on the cargo database name, the customs master query on the customs
 // master database name, the terminal configuration loaded last.
