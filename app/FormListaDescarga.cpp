@@ -17,6 +17,7 @@
 
 #include "app/FormLineaDescarga.h"
 #include "app/LineaDescargaDatos.h"
+#include "app/ListaDescargaCodeco.h"
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaGrabar.h"
 #include "app/ListaDescargaPegar.h"
@@ -27,6 +28,7 @@
 #include "domain/b_NombreBarco.h"
 #include "domain/b_imo.h"
 #include "foundation/Funciones.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 
@@ -105,16 +107,15 @@ TfrmListaDescarga::TfrmListaDescarga(const ObjetosEditor& objetos, QWidget* pare
     ui->PageControl1->setTabIcon(1, tabImages[1]);
     PopupMenu1 = CrearMenu(ui->lvContenedores, "1");
     popVacios = CrearMenu(ui->lvVacios, "2");
-    // The buttons of the listing and of the EDIFACT messages come with their own tasks.
-    for (QWidget* button : {static_cast<QWidget*>(ui->SpeedButton2), static_cast<QWidget*>(ui->btnExcel),
-                            static_cast<QWidget*>(ui->codeco)}) {
-        button->setEnabled(false);
-    }
+    // The listing button comes with its own task.
+    ui->btnExcel->setEnabled(false);
 
     connect(ui->cboNombreBarco, &QComboBox::activated, this, [this] { cboNombreBarcoChange(); });
     connect(ui->cboViaje, &QComboBox::activated, this, [this] { cboViajeChange(); });
     connect(ui->tipo, &QComboBox::activated, this, [this] { tipoChange(); });
     connect(ui->SpeedButton1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ui->codeco, &QPushButton::clicked, this, [this] { codecoClick(); });
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
     BindOkButton(ui->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui->BitBtn2);
     FormCreate();
@@ -321,5 +322,18 @@ void TfrmListaDescarga::BitBtn1Click() {
     const ResultadoGrabacion result = GrabarListaDescarga(objetos, seleccion, full, empty);
     if (result.estado != EstadoGrabacion::Grabada) Refuse(result.mensaje, nullptr);
 }
+
+// "Codeco": the COARRI file of the lists as they stand on screen (see ListaDescargaCodeco.h).
+// A file that cannot be written reaches the event loop's guard, which shows it.
+void TfrmListaDescarga::codecoClick() {
+    const ObjetosCodeco objetos{objetos_.manif, objetos_.barco, objetos_.armador, objetos_.coarri};
+    const SeleccionCodeco seleccion{ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
+                                    ui->tipo->currentIndex()};
+    GenerarCodeco(objetos, seleccion, ListItemsOf(ui->lvContenedores), ListItemsOf(ui->lvVacios),
+                  platform::CurrentClock().Now());
+}
+
+// "Coparn" does nothing.
+void TfrmListaDescarga::SpeedButton2Click() {}
 
 }  // namespace app

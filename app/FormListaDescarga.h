@@ -24,7 +24,12 @@ class manif;
 class ContenedorDescarga;
 class MaestroCNT;
 class Imo;
+class Armador;
 }  // namespace domain
+
+namespace interchange {
+class coarri;
+}  // namespace interchange
 
 namespace app {
 
@@ -36,6 +41,8 @@ struct ObjetosEditor {
     domain::ContenedorDescarga& linea;
     domain::MaestroCNT& maestro;
     domain::Imo& imo;
+    domain::Armador& armador;     // "Codeco": the name of the call's shipowner
+    interchange::coarri& coarri;  // "Codeco": the message it fills and renders
 };
 
 class TfrmListaDescarga : public TDialog {
@@ -63,6 +70,8 @@ public:
     void Eliminar1Click();
     void Eliminar2Click();
     void BitBtn1Click();
+    void codecoClick();
+    void SpeedButton2Click();
 
     // The commands, each on the list whose popup menu was used.
     void PegarLista(QTreeWidget* list);

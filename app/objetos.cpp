@@ -14,6 +14,8 @@
 #include "domain/ob_recintos.h"
 #include "foundation/ImpQuery.h"
 #include "foundation/x509cert.h"
+#include "interchange/ob_ediCOPARN.h"
+#include "interchange/ob_ediCoarri.h"
 
 namespace app {
 
@@ -30,6 +32,8 @@ std::unique_ptr<domain::Booking> oBooking;
 std::unique_ptr<domain::Imo> oImo;
 std::unique_ptr<domain::Config> oConfig;
 std::unique_ptr<domain::recintos> oRecintos;
+std::unique_ptr<interchange::coarri> oCoarri;
+std::unique_ptr<interchange::COPARN> oCoparn;
 std::unique_ptr<foundation::TX509Signer> oX509Signer;
 std::unique_ptr<foundation::TX509Certificate> oX509Certificate;
 
@@ -56,8 +60,12 @@ void CrearDominio(Source& carga, const std::string* aduana) {
     oListaCnt = std::make_unique<domain::ListaCnt>(carga, *oContenedorDescarga);
     oBooking = std::make_unique<domain::Booking>(carga);
     oConfig = std::make_unique<domain::Config>(carga);
-    // (Next: the EDIFACT message instances in BDE mode, then the signing and gateway instances.
-    // The configuration load stays the last step.)
+}
+
+// The EDIFACT messages come right after the domain instances, in both access modes.
+void CrearMensajes() {
+    oCoarri = std::make_unique<interchange::coarri>();
+    oCoparn = std::make_unique<interchange::COPARN>();
 }
 
 // The signer, then the certificate; neither takes a database.
@@ -70,7 +78,7 @@ void CrearFirma() {
 void CrearObjetos(const std::string& cargaDatabaseName, const std::string& aduanaDatabaseName) {
     std::string carga = cargaDatabaseName;
     CrearDominio(carga, &aduanaDatabaseName);
-    // The EDIFACT message instances (BDE mode only) are created here.
+    CrearMensajes();
     CrearFirma();
     // The gateway instance is created here.
     oConfig->Cargar();
@@ -79,6 +87,7 @@ void CrearObjetos(const std::string& cargaDatabaseName, const std::string& aduan
 
 void CrearObjetosADO(foundation::TADOConnectionEx& connection) {
     CrearDominio(connection, nullptr);
+    CrearMensajes();
     CrearFirma();
     // The gateway instance is created here.
     oConfig->Cargar();
@@ -91,6 +100,8 @@ void LiberarObjetos() {
     created = false;
     oX509Certificate.reset();
     oX509Signer.reset();
+    oCoparn.reset();
+    oCoarri.reset();
     oConfig.reset();
     oBooking.reset();
     oListaCnt.reset();

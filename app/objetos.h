@@ -28,6 +28,11 @@ class Config;
 class recintos;
 }  // namespace domain
 
+namespace interchange {
+class coarri;
+class COPARN;
+}  // namespace interchange
+
 namespace app {
 
 extern std::unique_ptr<domain::NombreBarco> oNombreBarco;
@@ -43,6 +48,10 @@ extern std::unique_ptr<domain::Booking> oBooking;
 extern std::unique_ptr<domain::Imo> oImo;
 extern std::unique_ptr<domain::Config> oConfig;
 extern std::unique_ptr<domain::recintos> oRecintos;
+// The EDIFACT messages, in both access modes (they need no database): the list editor's
+// "Codeco" fills and renders oCoarri; nothing reads oCoparn.
+extern std::unique_ptr<interchange::coarri> oCoarri;
+extern std::unique_ptr<interchange::COPARN> oCoparn;
 // The signer and the signing certificate, shared by both senders and the configuration dialog:
 // a certificate set up by one sender serves the other for the rest of the run.
 extern std::unique_ptr<foundation::TX509Signer> oX509Signer;

@@ -100,7 +100,7 @@ protected:
 
     app::ObjetosEditor Objetos() {
         listatest::Objetos& o = db_.objetos();
-        return app::ObjetosEditor{o.nombreBarco, o.barco, o.manif, o.linea, o.maestro, o.imo};
+        return app::ObjetosEditor{o.nombreBarco, o.barco, o.manif, o.linea, o.maestro, o.imo, o.armador, o.coarri};
     }
 
     void Select(const std::string& voyage, const std::string& type) {

@@ -17,6 +17,7 @@
 #include "domain/b_Servicio.h"
 #include "domain/b_imo.h"
 #include "domain/ob_recintos.h"
+#include "interchange/ob_ediCoarri.h"
 #include "platform/Odbc.h"
 #include "support/OdbcSandbox.h"
 
@@ -33,6 +34,7 @@ struct Objetos {
     domain::Imo imo;
     domain::ContenedorDescarga linea;
     domain::MaestroCNT maestro;
+    interchange::coarri coarri;
 
     app::ObjetosLista Lista() { return app::ObjetosLista{manif, barco, linea, maestro}; }
 };

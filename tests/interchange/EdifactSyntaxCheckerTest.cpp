@@ -1,6 +1,6 @@
 // The checker that the EDIFACT tests rely on must itself tell good interchanges from bad ones.
 
-#include "EdifactSyntaxChecker.h"
+#include "support/EdifactSyntaxChecker.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EdifactSyntaxChecker.h"
+#include "support/EdifactSyntaxChecker.h"
 
 using interchange::TEDI;
 using interchange::TSegment;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EdifactSyntaxChecker.h"
+#include "support/EdifactSyntaxChecker.h"
 #include "interchange/ob_ediCOPARN.h"
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"

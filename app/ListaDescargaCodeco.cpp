@@ -1,0 +1,132 @@
+#include "app/ListaDescargaCodeco.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "domain/b_Armador.h"
+#include "domain/b_Barco.h"
+#include "domain/b_Manifiesto.h"
+#include "platform/CodePage.h"
+#include "platform/DrivePath.h"
+#include "platform/NumberText.h"
+#include "platform/Shell.h"
+
+namespace app {
+namespace {
+
+constexpr auto kPagina = platform::CodePage::Windows1252;
+
+// The text as the file can hold it: what Windows-1252 lacks (and bytes that are not UTF-8)
+// becomes "?".
+std::string Representable(const std::string& text) {
+    return platform::ToUtf8(platform::FromUtf8(text, kPagina), kPagina);
+}
+
+platform::ListItems Representables(platform::ListItems rows) {
+    for (platform::ListItem& row : rows) {
+        row.caption = Representable(row.caption);
+        for (std::string& sub : row.subItems) sub = Representable(sub);
+    }
+    return rows;
+}
+
+[[noreturn]] void Fallo(const std::string& what, const std::string& path, int error) {
+    throw std::runtime_error("No se pudo escribir " + path + ": " + what + " (" +
+                             std::strerror(error) + ")");
+}
+
+// A new file next to `path` that no one else holds, created with the user's usual permissions.
+int AbrirTemporal(const std::string& path, std::string& temporal) {
+    for (int attempt = 0;; ++attempt) {
+        temporal = path + "." + platform::FormatInt(::getpid()) + "." + platform::FormatInt(attempt) + ".tmp";
+        const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST || attempt >= 100) Fallo("open", path, errno);
+    }
+}
+
+}  // namespace
+
+std::string ArmarCodeco(const ObjetosCodeco& objetos, const SeleccionCodeco& seleccion,
+                        const platform::ListItems& llenos, const platform::ListItems& vacios,
+                        platform::TDateTime now, const interchange::CoarriSample& muestra) {
+    const int id = objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo);
+    objetos.manif.Cargar(static_cast<std::uint32_t>(id > 0 ? id : 0));
+    objetos.barco.CargarPorManifiesto(id);
+    const std::string armador = objetos.armador.ObtenerNombre(objetos.barco.idArmador);
+
+    const interchange::CoarriCall escala{Representable(seleccion.nombreBarco), seleccion.tipo,
+                                         Representable(armador)};
+    interchange::FillCoarri(objetos.coarri, escala, Representables(llenos), Representables(vacios),
+                            now, muestra);
+    return objetos.coarri.RenderMessage();
+}
+
+std::string ContenidoArchivoCodeco(const std::string& interchange) {
+    return platform::FromUtf8(interchange + "\r\n", kPagina);
+}
+
+std::string EscribirArchivoCodeco(const std::string& windowsPath, const std::string& bytes) {
+    const std::string path = platform::MapDrivePath(windowsPath);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw std::runtime_error("No se pudo crear la carpeta " + folder.string() + ": " +
+                                 error.message());
+    }
+
+    std::string temporal;
+    const int fd = AbrirTemporal(path, temporal);
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int cause = errno;
+            ::close(fd);
+            ::unlink(temporal.c_str());
+            Fallo("write", path, cause);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        ::unlink(temporal.c_str());
+        Fallo("fsync", path, cause);
+    }
+    if (::close(fd) != 0) {
+        const int cause = errno;
+        ::unlink(temporal.c_str());
+        Fallo("close", path, cause);
+    }
+    if (std::rename(temporal.c_str(), path.c_str()) != 0) {
+        const int cause = errno;
+        ::unlink(temporal.c_str());
+        Fallo("rename", path, cause);
+    }
+    return path;
+}
+
+std::string GenerarCodeco(const ObjetosCodeco& objetos, const SeleccionCodeco& seleccion,
+                          const platform::ListItems& llenos, const platform::ListItems& vacios,
+                          platform::TDateTime now, const interchange::CoarriSample& muestra) {
+    const std::string texto = ArmarCodeco(objetos, seleccion, llenos, vacios, now, muestra);
+    const std::string path = EscribirArchivoCodeco(kArchivoCodeco, ContenidoArchivoCodeco(texto));
+    platform::ShellOpen(path);
+    return path;
+}
+
+}  // namespace app
