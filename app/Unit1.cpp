@@ -47,7 +47,7 @@ const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
         "Importar1", "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
         "CompletarDatos1", "CalculodeCostos1", "Administrar1", "DescargaConvalidada1",
-        "DescargaporArmador1", "Configuracion1"};
+        "DescargaporArmador1"};
     return items;
 }
 
