@@ -4,6 +4,7 @@
 #include "app/formConfig.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
+#include "app/FormListaDescarga.h"
 #include "app/FormNombreBarco.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
@@ -12,10 +13,13 @@
 #include "domain/b_Armador.h"
 #include "domain/b_Barco.h"
 #include "domain/b_ContenedorDescarga.h"
+#include "domain/b_MaestroCNT.h"
 #include "domain/b_Manifiesto.h"
 #include "domain/b_NombreBarco.h"
 #include "domain/b_Servicio.h"
+#include "domain/b_imo.h"
 #include "foundation/AppSettings.h"
+#include "interchange/ob_ediCoarri.h"
 #include "platform/Shell.h"
 #include "ui_FormSeleccionarCombo.h"
 #include "ui_FormSelectBarco.h"
@@ -45,7 +49,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
-        "Importar1", "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
+        "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
         "CompletarDatos1", "CalculodeCostos1", "Administrar1", "DescargaConvalidada1",
         "DescargaporArmador1"};
     return items;
@@ -248,7 +252,14 @@ void TForm1::Nuevo4Click() { NuevoNombre(this, oServicio, frmServicio); }
 void TForm1::Modificar3Click() {
     ModificarNombre(this, oServicio, frmServicio, "Servicio", "Seleccionar Servicio");
 }
-void TForm1::ListadeDescarga1Click() {}
+void TForm1::ListadeDescarga1Click() {
+    ExigirObjetos();
+    const ObjetosEditor objetos{*oNombreBarco, *oBarco, *oManif, *oContenedorDescarga, *oMaestroCNT,
+                                *oImo,         *oArmador, *oCoarri};
+    std::unique_ptr<TfrmListaDescarga> dialog(new TfrmListaDescarga(objetos, this));
+    frmListaDescarga = dialog.get();
+    dialog->ShowModal();
+}
 void TForm1::CambiosPrecintos1Click() {}
 void TForm1::ListaConvalidada1Click() {}
 void TForm1::EnviarANP1Click() {}

@@ -1,0 +1,68 @@
+// "Trabajar con Listas" from the main menu: load a list, paste into it, edit it and save it, on
+// the global objects of an ADO-mode start-up (no customs master: the port check is skipped).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "CargoFixture.h"
+#include "FlowTestSupport.h"
+#include "app/FormListaDescarga.h"
+#include "app/Unit1.h"
+
+namespace {
+
+using apptest::Child;
+using apptest::Click;
+using apptest::Pick;
+
+TEST(ListaDescargaMenuTest, TrabajarConListasLoadsPastesEditsAndSaves) {
+    apptest::CargoDatabase db;
+    apptest::ScriptedBoxes boxes;
+    app::TForm1 window;
+    db.Exec("insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (1, 'MSC ALBA');"
+            "insert into manifiestos (id, nombre, nroviaje, tipo) values (10, 'MSC ALBA', '124E', 0);"
+            "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo) "
+            "values (1, 1, 7, '124E', 10, 0);"
+            "insert into cntdescarga (id, manifiesto, numero, indicador, pol, pod, fdest, numerado) "
+            "values (1, 10, 'CSQU-305438-3', 1, 'UY MVD', 'BR SSZ', 'XX XXX', 1);");
+    QAction* item = window.MenuItem("Importar1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text().toStdString(), "Trabajar con Listas");
+
+    QGuiApplication::clipboard()->setText(QStringLiteral(
+        "1\tMSCU1234566\t22G1\t12500\t2300\tS1\t\tCONSIG\tMSC\t\tUY MVD\tBR SSZ\tAR BUE\t\t\tNO\n"
+        "2\tTGHU0000013\t45G1\t9000.5\t3900\tS2\t\t\tMSC\t\tUY MVD\tBR SSZ\t\t1203\t\tSI"));
+    const auto drive = apptest::DriveModal({[](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Lista de Descarga");
+        Pick(dialog, "cboNombreBarco", "MSC ALBA");
+        Pick(dialog, "cboViaje", "124E");
+        Pick(dialog, "tipo", "DESCARGA");
+        Click(dialog, "SpeedButton1");
+        auto* full = Child<QTreeWidget>(dialog, "lvContenedores");
+        ASSERT_EQ(full->topLevelItemCount(), 1);
+        Child<QAction>(dialog, "PegarAdicional1")->trigger();  // numbers as pasted
+        ASSERT_EQ(full->topLevelItemCount(), 3);
+        full->topLevelItem(0)->setSelected(true);
+        Child<QAction>(dialog, "Eliminar1")->trigger();
+        Click(dialog, "BitBtn1");
+    }});
+    window.ListadeDescarga1Click();
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(db.Column("select numero || ':' || indicador || ':' || pesobruto || ':' || fdest || ':' || "
+                        "transito || ':' || sobredimension || ':' || CodigoImo from cntdescarga order by id"),
+              (std::vector<std::string>{"MSCU1234566:1:12500.0:AR BUE:1:0:",
+                                        "TGHU0000013:1:9000.5::0:1:1203"}));
+    EXPECT_EQ(db.Column("select descr || ':' || armador from cntmaestro order by id"),
+              (std::vector<std::string>{"MSCU1234566:7", "TGHU0000013:7"}));
+}
+
+}  // namespace
