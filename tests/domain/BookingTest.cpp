@@ -188,6 +188,34 @@ TEST_P(BookingTest, LlenarComboListsTheBookingsOfAVesselCall) {
     EXPECT_TRUE(combo.items.empty());
 }
 
+TEST_P(BookingTest, EveryStatementLineByLine) {
+    auto& grabadas = db->Grabadora();
+    booking->Cargar(1);
+    booking->GrabarContenedores();
+    platform::ComboItems combo;
+    booking->LlenarCombo(combo, 10);
+    db->DetenerGrabadora();
+    const std::vector<std::string> esperadas{
+        lineastest::Lineas({"select * from booking", "where id = 1"}),
+        lineastest::Lineas({"select * from lineasbooking", "where booking = 1", "order by id"}),
+        lineastest::Lineas(
+            {"select * from cntdescarga", "where booking = 1", "and lineaBooking = 10"}),
+        lineastest::Lineas(
+            {"select * from cntdescarga", "where booking = 1", "and lineaBooking = 20"}),
+        lineastest::Lineas(
+            {"update cntdescarga", "set booking = 0, lineabooking = 0", "where booking = 1"}),
+        // The containers of line 10 come in the database's order.
+        lineastest::Lineas({"update cntdescarga", "set Booking = 1", ", LineaBooking = 10",
+                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(0).id)}),
+        lineastest::Lineas({"update cntdescarga", "set Booking = 1", ", LineaBooking = 10",
+                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(1).id)}),
+        lineastest::Lineas({"update cntdescarga", "set Booking = 1", ", LineaBooking = 20",
+                            "where id = " + std::to_string(c3)}),
+        lineastest::Lineas({"select id, booking from booking", "where buque = 10", "order by booking"}),
+    };
+    EXPECT_EQ(grabadas, esperadas);
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, BookingTest, ::testing::Values(Motor::SQLite));
 INSTANTIATE_TEST_SUITE_P(MariaDB, BookingTest, ::testing::Values(Motor::MariaDB));
 

@@ -9,6 +9,7 @@
 #include "domain/b_imo.h"
 #include "domain/b_listaCnt.h"
 #include "foundation/ADOConnectionEx.h"
+#include "foundation/DBobj.h"
 
 namespace {
 
@@ -447,6 +448,106 @@ TEST_P(ContenedorDescargaTest, TypeCodesAndDeletingAManifest) {
     lineas->BorrarManifiesto(1);
     EXPECT_EQ(db->Entero("select count(*) from cntdescarga"), 1);
     EXPECT_EQ(db->Valor("select numero from cntdescarga"), "CCCU-000003-3");
+}
+
+TEST_P(ContenedorDescargaTest, EveryStatementLineByLine) {
+    db->Ejecutar("insert into merc_peli (codigo) values ('1203')");
+    lineas->Limpiar();
+    lineas->manifiesto = 7;
+    lineas->numero = "ABCU-123456-7";
+    lineas->calificador = "CAL";
+    lineas->tamano = "22G1";
+    lineas->indicador = true;
+    lineas->precinto01 = "P1";
+    lineas->precinto02 = "P'2";
+    lineas->precinto03 = "P3";
+    lineas->precinto04 = "P4";
+    lineas->precinto05 = "P5";
+    lineas->precinto06 = "P6";
+    lineas->precinto07 = "P7";
+    lineas->precinto08 = "P8";
+    lineas->precinto09 = "P9";
+    lineas->numerado = true;
+    lineas->pesobruto = 12345.5;
+    lineas->estado = 3;
+    lineas->operacion = "M";
+    lineas->minima = -5;
+    lineas->maxima = 25;
+    lineas->condicion = "OK";
+    lineas->transito = 1;
+    lineas->opera = 2;
+    lineas->consignatario = "Cons";
+    lineas->linea = "MSC";
+    lineas->pol = "CN SHA";
+    lineas->pod = "UY MVD";
+    lineas->fdest = "AR BUE";
+    lineas->observaciones = "Obs";
+    lineas->tara = 2300;
+    lineas->imo = "3";
+    lineas->Booking = 4;
+    lineas->LineaBooking = 5;
+    lineas->sobredimension = 1;
+    lineas->CodigoImo = "1203";
+    lineas->Grabar();
+    const std::string id = std::to_string(lineas->id);
+
+    auto& grabadas = db->Grabadora();
+    lineas->Grabar();
+    lineas->Cargar(lineas->id);
+    lineas->CargarPorNumero("ABCU-123456-7", 7);
+    platform::ListItems lista;
+    lineas->LlenarLista(lista, 7, 1);
+    std::string pol, pod;
+    lineas->PuertosTransbordo(pol, pod, 7);
+    lineas->LlenarListaConvalidada(lista, 7);
+    platform::ComboItems combo;
+    lineas->LlenarComboLibres(combo, "4", 0);
+    lineas->CodigoAnp("22G1");
+    lineas->CodigoTipo("22G1");
+    lineas->BorrarManifiesto(7);
+    db->DetenerGrabadora();
+
+    const std::vector<std::string> esperadas{
+        lineastest::Lineas({"update cntdescarga set", "manifiesto = 7", ", numero = 'ABCU-123456-7'",
+                            ", calificador = 'CAL'", ", tamano = '22G1'", ", indicador = 1",
+                            ", precinto01 = 'P1'", ", precinto02 = 'P''2'", ", precinto03 = 'P3'",
+                            ", precinto04 = 'P4'", ", precinto05 = 'P5'", ", precinto06 = 'P6'",
+                            ", precinto07 = 'P7'", ", precinto08 = 'P8'", ", precinto09 = 'P9'",
+                            ", numerado = 1", ", pesobruto = 12345.5", ", estado = 3",
+                            ", operacion = 'M'", ", minima = -5", ", maxima = 25",
+                            ", condicion = 'OK'", ", transito = 1", ", opera = 2",
+                            ", consignatario = 'Cons'", ", linea = 'MSC'", ", pol = 'CN SHA'",
+                            ", pod = 'UY MVD'", ", fdest = 'AR BUE'", ", observaciones = 'Obs'",
+                            ", tara = 2300", ", imo = '3'", ", Booking = 4", ", LineaBooking = 5",
+                            ", sobredimension = 1", ", CodigoImo = '1203'", "where id = " + id}),
+        "select * from cntdescarga where id=" + id,
+        lineastest::Lineas(
+            {"select * from cntdescarga where numero='ABCU-123456-7'", "and manifiesto=7"}),
+        "select * from cntdescarga where id=" + id,
+        lineastest::Lineas({"select * from cntdescarga", "where manifiesto = 7", "and indicador = 1",
+                            "order by numero"}),
+        lineastest::Lineas({"select * from merc_peli", "where codigo = '1203'"}),
+        lineastest::Lineas({"select pol, pod from cntdescarga", "where manifiesto = 7",
+                            "and pod <> fdest and fdest <> ''"}),
+        lineastest::Lineas({"select * from cntdescarga", "where manifiesto = 7", "order by numero"}),
+        lineastest::Lineas({"select id, numero from cntdescarga", "where tamano like '4%'",
+                            "and (booking=0 or booking is null)", "and indicador=0",
+                            "order by numero"}),
+        lineastest::Lineas({"select cod_anp from tipo_cont", "where cod_ext='22G1'"}),
+        lineastest::Lineas({"select codigo from tipo_cont", "where cod_ext='22G1'"}),
+        lineastest::Lineas({"delete from cntdescarga", "where manifiesto=7"}),
+    };
+    EXPECT_EQ(grabadas, esperadas);
+
+    // The customs place check runs on the customs master connection.
+    db->AbrirAduana();
+    std::vector<std::string> aduana;
+    foundation::DBAduana()->Connection()->SetStatementObserver(
+        [&aduana](const std::string& sql) { aduana.push_back(sql); });
+    EXPECT_TRUE(lineas->ExisteLugar("UY MVD"));
+    foundation::DBAduana()->Connection()->SetStatementObserver({});
+    EXPECT_EQ(aduana, (std::vector<std::string>{lineastest::Lineas(
+                          {"select nombre from dua00132", "where pais = 'UY'", "and lugar = 'MVD'"})}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, ContenedorDescargaTest, ::testing::Values(Motor::SQLite));

@@ -131,6 +131,36 @@ TEST_P(MaestroCntTest, LlenarTiposListsTheExternalTypeCodes) {
     EXPECT_EQ(combo.items, (std::vector<platform::ComboItem>{{"22G1", 0}, {"45R1", 0}}));
 }
 
+TEST_P(MaestroCntTest, LookupsAndLoadsLineByLine) {
+    Nuevo("ABCU-123456-7", 5, 2, 3);
+    auto& grabadas = db->Grabadora();
+    maestro->Cargar(1);
+    maestro->tara = 2150.5;
+    maestro->wMax = 30480;
+    maestro->obs = "O'K";
+    maestro->fecha_Manufactura = 45356.75;
+    maestro->Grabar();
+    maestro->Existe("ABCU-123456-7");
+    maestro->ObtenerId("O'X");
+    maestro->CargarPorDescr("ABCU-123456-7");
+    platform::ComboItems combo;
+    maestro->LlenarTipos(combo);
+    db->DetenerGrabadora();
+    EXPECT_EQ(grabadas,
+              (std::vector<std::string>{
+                  lineastest::Lineas({"select * from cntmaestro", "where id = 1"}),
+                  lineastest::Lineas({"update cntmaestro set", "Descr = 'ABCU-123456-7'",
+                                      ", armador = 5", ", cliente = 2", ", tipo = 3",
+                                      ", tara = 2150.5", ", wMax = 30480", ", obs = 'O''K'",
+                                      ", fecha_Manufactura = 45356.75", "where id = 1"}),
+                  lineastest::Lineas({"Select id From cntmaestro", "Where Descr = 'ABCU-123456-7'"}),
+                  lineastest::Lineas({"select id from cntmaestro", "where descr = 'O''X'"}),
+                  lineastest::Lineas({"select id from cntmaestro", "where descr = 'ABCU-123456-7'"}),
+                  lineastest::Lineas({"select * from cntmaestro", "where id = 1"}),
+                  lineastest::Lineas({"select cod_ext from tipo_cont", "order by cod_ext"}),
+              }));
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, MaestroCntTest, ::testing::Values(Motor::SQLite));
 INSTANTIATE_TEST_SUITE_P(MariaDB, MaestroCntTest, ::testing::Values(Motor::MariaDB));
 
