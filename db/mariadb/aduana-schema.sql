@@ -7,5 +7,5 @@ create table if not exists dua00132(
   nombre varchar(60) not null,
   subdivision varchar(3),
   funcion varchar(8)
-);
+) default charset=utf8mb4;
 create unique index if not exists dua00132PL on dua00132 (pais, lugar);

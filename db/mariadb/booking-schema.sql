@@ -7,7 +7,7 @@ create table if not exists booking(
   Shipper varchar(100),
   Commodity varchar(100),
   Fecha DateTime
-);
+) default charset=utf8mb4;
 create unique index if not exists bookingPX on booking (ID);
 create index if not exists bookingBuque on booking (Buque, booking);
 
@@ -22,6 +22,6 @@ create table if not exists lineasbooking(
   veinte integer,
   cuarenta integer,
   type varchar(10)
-);
+) default charset=utf8mb4;
 create unique index if not exists lineasbookingPX on lineasbooking (id);
 create index if not exists lineasbookingBooking on lineasbooking (booking, id);
