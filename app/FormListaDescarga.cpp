@@ -131,6 +131,7 @@ void TfrmListaDescarga::PrepararLista(QTreeWidget* list, bool rightAlignedWeight
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setProperty("navelosRightWeights", rightAlignedWeights);
     PaintImage3Yellow(list);
+    ShowGridLines(list);
     AlinearPesos(list);
 }
 
