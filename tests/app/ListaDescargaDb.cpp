@@ -52,9 +52,14 @@ void CloseGlobalDatabases() {
     foundation::DBCarga().reset();
 }
 
-ListaDb::ListaDb(bool withCustoms) {
-    cargoFile_ = sandbox_.AddSqliteDsn("VORDAL");
-    sandbox_.AddSqliteDsn("aduana");
+ListaDb::ListaDb(bool withCustoms, bool mariaDb) : mariaDb_(mariaDb) {
+    if (mariaDb) {
+        sandbox_.AddMariaDbDsn("VORDAL");
+        sandbox_.AddMariaDbDsn("aduana");
+    } else {
+        cargoFile_ = sandbox_.AddSqliteDsn("VORDAL");
+        sandbox_.AddSqliteDsn("aduana");
+    }
     OpenGlobalDatabases(true);
     RunScript(cargo(), "cargo-schema.sql");
     RunScript(cargo(), "cargo-seed.sql");
@@ -122,7 +127,9 @@ int ListaDb::AddManifest(const std::string& vessel, const std::string& voyage, i
 }
 
 void ListaDb::RunScript(platform::odbc::Connection& connection, const std::string& file) {
-    const std::string path = std::string(NAVELOS_SOURCE_DIR) + "/db/sqlite/" + file;
+    // The shared server takes the embedded default's seed data where it has none of its own.
+    std::string path = std::string(NAVELOS_SOURCE_DIR) + (mariaDb_ ? "/db/mariadb/" : "/db/sqlite/") + file;
+    if (mariaDb_ && !std::ifstream(path)) path = std::string(NAVELOS_SOURCE_DIR) + "/db/sqlite/" + file;
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
     std::string line, statement;

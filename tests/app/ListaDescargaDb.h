@@ -42,7 +42,8 @@ struct Objetos {
 class ListaDb {
 public:
     // withCustoms false: the customs master is not opened (the ADO access kind's situation).
-    explicit ListaDb(bool withCustoms = true);
+    // mariaDb: both databases on the MariaDB test server instead of SQLite files.
+    explicit ListaDb(bool withCustoms = true, bool mariaDb = false);
     ~ListaDb();
 
     platform::odbc::Connection& cargo();
@@ -61,6 +62,8 @@ public:
 
 private:
     void RunScript(platform::odbc::Connection& connection, const std::string& file);
+
+    bool mariaDb_ = false;
 
     testsupport::OdbcSandbox sandbox_;
     std::string cargoFile_;

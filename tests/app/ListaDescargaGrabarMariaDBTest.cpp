@@ -1,0 +1,53 @@
+// The save of the container list on the shared server: the same transaction and the same rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ListaDescargaDb.h"
+#include "app/ListaDescargaFilas.h"
+#include "app/ListaDescargaGrabar.h"
+#include "platform/Odbc.h"
+#include "support/OdbcSandbox.h"
+
+namespace {
+
+using listatest::Fila;
+using platform::ListItems;
+
+TEST(GrabarListaMariaDB, SavesDuplicatesOnceAndRollsBackAFailure) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "the MariaDB test server is not running";
+    listatest::ListaDb db(true, true);
+    const int manifest = db.AddManifest("MSC ALBA", "124E", 0, 7);
+    const std::string where = " from cntdescarga where manifiesto = " + std::to_string(manifest);
+    app::ObjetosLista objetos = db.objetos().Lista();
+
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "  12345.5", "2300.25", "A", "", "Peñarol", "", "", "UY MVD",
+                                          "BR SSZ", " AR BUE", "", "", "", "SI"}),
+                   Fila("CSQU-305438-3", {"45G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD", "XX XXX"})};
+    // The server compares texts without regard to letter case: the same number, stored once.
+    ListItems empty{Fila("mscu-123456-6", {"22G1", "7", "1", "B", "", "", "", "", "UY MVD", "BR SSZ", "AR BUE"})};
+    ASSERT_EQ(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, full, empty).estado,
+              app::EstadoGrabacion::Grabada);
+    EXPECT_EQ(db.Column("select numero" + where + " order by id"),
+              (std::vector<std::string>{"mscu-123456-6", "CSQU-305438-3"}));
+    EXPECT_EQ(db.Row("select indicador, pesobruto, precinto01, fdest, transito" + where + " and id = 1"),
+              (std::vector<std::string>{"0", "7", "B", "AR BUE", "1"}));
+    EXPECT_EQ(db.Row("select fdest, transito" + where + " and numero = 'CSQU-305438-3'"),
+              (std::vector<std::string>{"", "0"}));
+    EXPECT_EQ(db.Count("from cntmaestro"), 2);
+
+    db.Exec("create trigger refuse before update on cntdescarga for each row begin "
+            "if new.numero = 'FAIL-000000-0' then signal sqlstate '45000' set message_text = 'refused'; "
+            "end if; end");
+    ListItems failing{Fila("TGHU-000001-3", {"22G1", "1", "1"}), Fila("FAIL-000000-0", {"22G1", "1", "1"})};
+    ListItems none;
+    EXPECT_THROW(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, failing, none),
+                 platform::odbc::OdbcError);
+    EXPECT_EQ(db.Column("select numero" + where + " order by id"),
+              (std::vector<std::string>{"mscu-123456-6", "CSQU-305438-3"}));
+    EXPECT_EQ(db.Count("from cntmaestro"), 2);
+    EXPECT_EQ(db.cargo().TransactionDepth(), 0);
+}
+
+}  // namespace
