@@ -1,5 +1,6 @@
 #include "domain/b_booking.h"
 
+#include "domain/Utf8Text.h"
 #include "platform/Odbc.h"
 
 namespace domain {
@@ -118,7 +119,7 @@ void Booking::MostrarContenedores(platform::ListItems& lista, int indiceLinea,
     const cnts_linea& cnts = Linea(indiceLinea).cnts;
     for (int i = 0; i < cnts.Count(); ++i) {
         const cnt_linea& cnt = cnts.Contenedor(i);
-        if (cnt.tamano.empty() || cnt.tamano.substr(0, 1) != prefijo) continue;
+        if (cnt.tamano.empty() || CharSlice(cnt.tamano, 1, 1) != prefijo) continue;
         platform::ListItem item;
         item.caption = cnt.numero;
         item.subItems = {cnt.tamano, cnt.precinto01, cnt.precinto02};

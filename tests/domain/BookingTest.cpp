@@ -157,6 +157,19 @@ TEST_P(BookingTest, DuplicatesAreHeldSavedAndRemovedTogether) {
     EXPECT_EQ(booking->Linea(1).cnts.Count(), 2);
 }
 
+TEST_P(BookingTest, TheSizePrefixIsComparedWithTheFirstCharacter) {
+    booking->Cargar(1);
+    booking->AgregarContenedor(1, 0, 0, "YYYU-000000-0", "Ñ5G1", "", "");
+    platform::ListItems filas;
+    booking->MostrarContenedores(filas, 1, "Ñ");
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0].caption, "YYYU-000000-0");
+    booking->MostrarContenedores(filas, 1, "\xC3");  // the first byte of Ñ is no character
+    EXPECT_TRUE(filas.empty());
+    booking->MostrarContenedores(filas, 1, "");
+    EXPECT_TRUE(filas.empty());
+}
+
 TEST_P(BookingTest, AFailingAssignmentLeavesTheStoredOnesAsTheyWere) {
     // The assignment of the added container fails after the clearing update has run.
     if (GetParam() == Motor::SQLite)
