@@ -2,9 +2,9 @@
 // ODBC driver), with 20,000 and 200,000 lines of other manifests in the table.
 //
 // Printed per history size: the save through the list editor's save function (one transaction),
-// the same statements through the sqlite3 C API in one transaction, the same statements through
-// ODBC without a transaction (each statement committed on its own), and "Buscar" (both lists
-// filled). Then the ratios the goals speak of.
+// the same statements through the sqlite3 C API in one transaction, the list's original way of
+// saving (every step through the same domain objects, a stored-line look-up per row, no
+// transaction around them), and "Buscar" (both lists filled). Then the ratios the goals speak of.
 
 #include <odbcinst.h>
 #include <sqlite3.h>
@@ -144,6 +144,45 @@ struct Objects {
     domain::MaestroCNT maestro;
 };
 
+// The list's original save, for comparison only: the steps of the editor's save through the same
+// objects, without its transaction and without skipping the look-up of numbers not yet written.
+void SaveWithoutTransaction(Objects& o, int manifest, const platform::ListItems& full,
+                            const platform::ListItems& empty) {
+    o.barco.CargarPorViaje(manifest, kVoyage);
+    o.linea.BorrarManifiesto(manifest);
+    for (const auto* rows : {&full, &empty}) {
+        for (const platform::ListItem& row : *rows) {
+            o.linea.CargarPorNumero(row.caption, manifest);
+            o.linea.indicador = rows == &full;
+            o.linea.numero = row.caption;
+            o.linea.tamano = row.subItems[app::colTipo];
+            o.linea.pesobruto = platform::ParseDecimal(row.subItems[app::colPeso]).value_or(0);
+            o.linea.tara = platform::ParseDecimal(row.subItems[app::colTara]).value_or(0);
+            o.linea.precinto01 = row.subItems[app::colPrecinto];
+            o.linea.precinto02 = row.subItems[app::colPrecinto2];
+            o.linea.consignatario = row.subItems[app::colConsignatario];
+            o.linea.linea = row.subItems[app::colLinea];
+            o.linea.pol = row.subItems[app::colPOL];
+            o.linea.pod = row.subItems[app::colPOD];
+            o.linea.fdest = row.subItems[app::colFDEST];
+            o.linea.imo = row.subItems[app::colIMO];
+            o.linea.CodigoImo = row.subItems[app::colCodIMO];
+            o.linea.observaciones = row.subItems[app::colObservaciones];
+            o.linea.sobredimension = row.subItems[app::colSobredimension] == "SI";
+            if (!o.linea.ExisteLugar(o.linea.fdest)) o.linea.fdest.clear();
+            if (!o.linea.pod.empty() && !o.linea.fdest.empty() && o.linea.pod != o.linea.fdest) o.linea.transito = 1;
+            o.linea.manifiesto = manifest;
+            o.linea.Grabar();
+            if (!o.maestro.Existe(o.linea.numero)) {
+                o.maestro.Limpiar();
+                o.maestro.Descr = o.linea.numero;
+                o.maestro.armador = o.barco.idArmador;
+                o.maestro.Grabar();
+            }
+        }
+    }
+}
+
 struct Statement {
     bool customs;
     std::string sql;
@@ -241,7 +280,7 @@ Figures Run(int history) {
         platform::odbc::Connection& cargo = *foundation::DBCarga()->Connection();
         platform::odbc::Connection& customs = *foundation::DBAduana()->Connection();
         std::vector<double> saves;
-        for (int run = 0; run < 4; ++run) {
+        for (int run = 0; run < 6; ++run) {
             reset();
             if (run == 0) {
                 cargo.SetStatementObserver([&](const std::string& sql) { statements.push_back({false, sql}); });
@@ -265,7 +304,7 @@ Figures Run(int history) {
         sqlite3* customsDb = nullptr;
         sqlite3_open(world.File("aduana").c_str(), &customsDb);
         std::vector<double> replays;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             reset();
             const auto start = Clock::now();
             Exec(db, "begin");
@@ -276,16 +315,11 @@ Figures Run(int history) {
         figures.sqliteApi = Median(replays);
         sqlite3_close(customsDb);
 
-        // The same statements through ODBC, each committed on its own.
+        // The original way: no transaction, each row looked up by number before it is written.
         reset();
         {
             const auto start = Clock::now();
-            for (const Statement& s : statements) {
-                platform::odbc::Statement st(s.customs ? customs : cargo);
-                st.Execute(s.sql);
-                while (st.Fetch()) {
-                }
-            }
+            SaveWithoutTransaction(objects, manifest, full, empty);
             figures.noTransaction = Seconds(Clock::now() - start);
         }
 
@@ -306,7 +340,7 @@ Figures Run(int history) {
         }
         figures.load = Median(loads);
         sqlite3_close(db);
-        std::printf("history %7d: save %.3f s, sqlite3 API %.3f s (%zu statements), no transaction %.3f s, "
+        std::printf("history %7d: save %.3f s, sqlite3 API %.3f s (%zu statements), original way %.3f s, "
                     "Buscar %.3f s\n",
                     history, figures.save, figures.sqliteApi, statements.size(), figures.noTransaction, figures.load);
         std::fflush(stdout);
@@ -331,7 +365,7 @@ int main() {
                     large.save / small.save);
         std::printf("Buscar at 200,000 / at 20,000 lines of history: %.2fx (goal at most 1.2x)\n",
                     large.load / small.load);
-        std::printf("no transaction / save, 200,000 lines:          %.1fx\n", large.noTransaction / large.save);
+        std::printf("original way (no transaction) / save, 200,000 lines: %.1fx\n", large.noTransaction / large.save);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;
