@@ -215,3 +215,19 @@ TEST(GrabarListaSinAduana, PortCheckSkippedAndFinalDestinationKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrabarListaSinLlamada, NoVesselCallOfTheVoyageGivesMasterRecordsNoShipowner) {
+    ListaDb db;
+    db.Exec("insert into manifiestos (nombre, nroviaje, tipo) values ('SIN LLAMADA', '9', 0)");
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD"})};
+    ListItems empty;
+    app::ObjetosLista objetos = db.objetos().Lista();
+    ASSERT_EQ(app::GrabarListaDescarga(objetos, {"SIN LLAMADA", "9", 0}, full, empty).estado,
+              EstadoGrabacion::Grabada);
+    EXPECT_EQ(db.Row("select descr, armador from cntmaestro"), (std::vector<std::string>{"MSCU-123456-6", "0"}));
+    EXPECT_EQ(db.objetos().barco.idBarco, 0);
+}
+
+}  // namespace
