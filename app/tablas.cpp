@@ -6,6 +6,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/DBobj.h"
 #include "foundation/Funciones.h"
+#include "platform/AsciiText.h"
 
 #include <exception>
 
@@ -17,16 +18,6 @@ namespace {
 constexpr const char* kAliasPorOmision = "VORDAL";
 constexpr const char* kPassword = "tidewords";
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-bool SameTextAscii(const std::string& a, const std::string& b) {
-    return UpperAscii(a) == UpperAscii(b);
-}
 }  // namespace
 
 TAlias& TAliases::Agregar() {
@@ -39,7 +30,7 @@ TAlias& TAliases::Alias(std::size_t index) { return *items_.at(index); }
 TAlias* TAliases::Buscar(const std::string& nombre) {
     TAlias* found = nullptr;
     for (auto& item : items_) {
-        if (SameTextAscii(item->nombre, nombre)) found = item.get();
+        if (platform::SameTextAscii(item->nombre, nombre)) found = item.get();
     }
     return found;
 }
@@ -54,7 +45,7 @@ std::string Tt::AliasDeParametros(const std::vector<std::string>& parameters) {
     std::string alias = kAliasPorOmision;
     for (const auto& parameter : parameters) {
         if (parameter.empty()) break;
-        const std::string upper = UpperAscii(parameter);
+        const std::string upper = platform::AsciiUpper(parameter);
         if (foundation::GetToken(upper, 1, '=', false) == "/ALIAS") {
             alias = foundation::GetToken(upper, 2, '=', false);
         }

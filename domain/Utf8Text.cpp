@@ -52,10 +52,4 @@ int LeadingNumber(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::string AsciiUpper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 }  // namespace domain

@@ -21,7 +21,4 @@ std::string PadRight(std::string text, std::size_t width);
 // up to the first other character; no digits give 0.
 int LeadingNumber(std::string_view text);
 
-// The letters a to z upper-cased; every other byte unchanged.
-std::string AsciiUpper(std::string text);
-
 }  // namespace domain

@@ -4,6 +4,7 @@
 #include "domain/b_Armador.h"
 #include "domain/b_Servicio.h"
 #include "domain/ob_recintos.h"
+#include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 
 namespace domain {
@@ -35,7 +36,7 @@ bool manif::Cargar(std::uint32_t key) {
     destino = Field("destino").AsString();
     frontera = Field("frontera").AsDateTime();
     nroviaje = Field("nroviaje").AsString();
-    matricula = AsciiUpper(Field("matricula").AsString());
+    matricula = platform::AsciiUpper(Field("matricula").AsString());
     pais = Field("pais").AsInteger();
     llegada = Field("llegada").AsDateTime();
     observacion = Field("observacion").AsString();

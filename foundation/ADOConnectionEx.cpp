@@ -1,19 +1,12 @@
 #include "foundation/ADOConnectionEx.h"
 
 #include "foundation/AppSettings.h"
+#include "platform/AsciiText.h"
 
 namespace foundation {
 
 namespace {
 
-// ASCII upper-casing (only a-z change), whatever the process locale.
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -24,7 +17,7 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> AdoDriverKindOfDescription(std::string_view description) {
-    const std::string d = Upper(description);
+    const std::string d = platform::AsciiUpper(description);
     std::optional<std::string> kind;
     auto test = [&](const char* word, const char* result) {
         if (d.find(word) != std::string::npos) kind = result;
@@ -49,14 +42,14 @@ std::string DataSourceOfConnectionString(std::string_view connectionString) {
 
 std::string ConnectionStringProperty(std::string_view connectionString, std::string_view name) {
     std::string result;
-    const std::string wanted = Upper(Trim(name));
+    const std::string wanted = platform::AsciiUpper(Trim(name));
     std::size_t pos = 0;
     while (pos <= connectionString.size()) {
         std::size_t end = connectionString.find(';', pos);
         if (end == std::string_view::npos) end = connectionString.size();
         const std::string_view part = connectionString.substr(pos, end - pos);
         const std::size_t eq = part.find('=');
-        if (eq != std::string_view::npos && Upper(Trim(part.substr(0, eq))) == wanted) {
+        if (eq != std::string_view::npos && platform::AsciiUpper(Trim(part.substr(0, eq))) == wanted) {
             result = std::string(part.substr(eq + 1));
         }
         pos = end + 1;

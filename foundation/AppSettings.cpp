@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 #include "platform/Program.h"
 
@@ -9,14 +10,6 @@ namespace foundation {
 
 namespace {
 
-// ASCII upper-casing (only a-z change), whatever the process locale.
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 std::string ProgramOr(const std::string& programName) {
     return programName.empty() ? platform::ProgramName() : programName;
@@ -64,7 +57,7 @@ std::string DBAccessMode() {
 bool IsWow64() { return false; }
 
 std::string DriverKindOfDescription(std::string_view description) {
-    const std::string d = Upper(description);
+    const std::string d = platform::AsciiUpper(description);
     std::string kind;
     auto test = [&](const char* word, const char* result) {
         if (d.find(word) != std::string::npos) kind = result;
@@ -82,7 +75,7 @@ std::string DriverKindOfDescription(std::string_view description) {
 
 std::string DSNDriverKind(const std::string& dsn) {
     const bool on64 = IsWow64();
-    const std::string name = Upper(dsn);
+    const std::string name = platform::AsciiUpper(dsn);
     std::string description = ReadRegistryString(platform::Hive::CurrentUser,
                                                  "Software\\ODBC\\ODBC.INI\\ODBC Data Sources", name);
     if (description.empty()) {
@@ -97,7 +90,7 @@ std::string DSNDriverKind(const std::string& dsn) {
 }
 
 std::string DSNDatabasePath(const std::string& dsn, bool on64) {
-    const std::string name = Upper(dsn);
+    const std::string name = platform::AsciiUpper(dsn);
     std::string path = ReadRegistryString(platform::Hive::CurrentUser, "Software\\ODBC\\ODBC.INI\\" + name, "database");
     if (path.empty()) {
         path = ReadRegistryString(platform::Hive::LocalMachine,

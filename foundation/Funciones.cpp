@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/AsciiText.h"
 #include "platform/DrivePath.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberText.h"
@@ -18,14 +19,6 @@ namespace foundation {
 namespace {
 
 namespace fs = std::filesystem;
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = UpperAscii(c);
-    return out;
-}
 
 // Blanks and control characters: every byte up to and including the blank.
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -75,11 +68,11 @@ std::string FindInFolder(const std::string& folder, std::string_view name) {
     std::error_code ec;
     const fs::path exact = fs::path(folder) / std::string(name);
     if (fs::is_regular_file(exact, ec)) return exact.string();
-    const std::string wanted = UpperCase(name);
+    const std::string wanted = platform::AsciiUpper(name);
     std::string found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
-        if (UpperCase(candidate) != wanted || !it->is_regular_file(ec)) continue;
+        if (platform::AsciiUpper(candidate) != wanted || !it->is_regular_file(ec)) continue;
         if (found.empty() || candidate < fs::path(found).filename().string())
             found = it->path().string();
     }
@@ -237,10 +230,10 @@ std::string DomNodeName(const xmlNode* node) {
 
 xmlNodePtr FindChildNode(xmlNodePtr node, std::string_view name) {
     if (!node) return nullptr;
-    const std::string wanted = UpperCase(name);
+    const std::string wanted = platform::AsciiUpper(name);
     xmlNodePtr found = nullptr;
     for (xmlNodePtr child = node->children; child; child = child->next)
-        if (UpperCase(LocalName(DomNodeName(child))) == wanted) found = child;
+        if (platform::AsciiUpper(LocalName(DomNodeName(child))) == wanted) found = child;
     return found;
 }
 
@@ -322,18 +315,18 @@ std::string ReadIniValue(std::string_view fileName, std::string_view section,
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
 
-    const std::string sectionLine = "[" + UpperCase(section) + "]";
-    const std::string wantedKey = UpperCase(key);
+    const std::string sectionLine = "[" + platform::AsciiUpper(section) + "]";
+    const std::string wantedKey = platform::AsciiUpper(key);
     bool inSection = false;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!inSection) {
-            inSection = UpperCase(line) == sectionLine;
+            inSection = platform::AsciiUpper(line) == sectionLine;
             continue;
         }
         if (IsSectionLine(line)) return {};
-        if (UpperCase(GetToken(line, 1, '=', false)) == wantedKey) {
+        if (platform::AsciiUpper(GetToken(line, 1, '=', false)) == wantedKey) {
             const std::size_t from = wantedKey.size() + 1;
             return from < line.size() ? line.substr(from) : std::string();
         }

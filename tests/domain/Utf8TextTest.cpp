@@ -19,7 +19,3 @@ TEST(Utf8Text, LeadingNumber) {
                           Case{"-3", 0}, Case{"1234", 1234}, Case{"0012", 12}})
         EXPECT_EQ(domain::LeadingNumber(c.text), c.value) << c.text;
 }
-
-TEST(Utf8Text, UpperCasesOnlyAsciiLetters) {
-    EXPECT_EQ(domain::AsciiUpper("abc-ñz1"), "ABC-ñZ1");
-}

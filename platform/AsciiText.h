@@ -1,0 +1,20 @@
+#pragma once
+// Case rules that never depend on the process locale: only the letters a to z change, so a
+// Turkish or any other user locale cannot alter key names, codes or driver descriptions.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The text with a to z upper-cased; every other byte (UTF-8 included) unchanged.
+std::string AsciiUpper(std::string_view text);
+
+// Equal when upper-cased as above.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
+}  // namespace platform
