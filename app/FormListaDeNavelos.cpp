@@ -1,5 +1,6 @@
 #include "app/FormListaDeNavelos.h"
 
+#include "app/Application.h"
 #include "app/objetos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_Manifiesto.h"
@@ -25,8 +26,9 @@ TfrmListaManif::TfrmListaManif(QWidget* parent)
                                {"Recinto", 170}});
     ShowGridLines(ui_->lista);
     ui_->btnBuscar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    connect(ui_->cboNombreBarco, &QComboBox::activated, this, [this] { cboNombreBarcoChange(); });
-    connect(ui_->btnBuscar, &QToolButton::clicked, this, [this] { btnBuscarClick(); });
+    connect(ui_->cboNombreBarco, &QComboBox::activated, this,
+            Guarded([this] { cboNombreBarcoChange(); }));
+    connect(ui_->btnBuscar, &QToolButton::clicked, this, Guarded([this] { btnBuscarClick(); }));
 }
 
 TfrmListaManif::~TfrmListaManif() {

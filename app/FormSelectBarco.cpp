@@ -1,5 +1,6 @@
 #include "app/FormSelectBarco.h"
 
+#include "app/Application.h"
 #include "app/objetos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_Manifiesto.h"
@@ -25,7 +26,8 @@ TfrmSelectBarco::TfrmSelectBarco(QWidget* parent)
     ui_->tipo->setCurrentIndex(-1);
     BindOkButton(ui_->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui_->BitBtn2);
-    connect(ui_->cboNombreBarco, &QComboBox::activated, this, [this] { cboNombreBarcoChange(); });
+    connect(ui_->cboNombreBarco, &QComboBox::activated, this,
+            Guarded([this] { cboNombreBarcoChange(); }));
     FormCreate();
 }
 

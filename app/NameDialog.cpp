@@ -20,6 +20,8 @@ void TNameDialog::Setup(QLineEdit* edtNombre, QAbstractButton* ok, QAbstractButt
                         std::function<domain::NameTable*()> table) {
     nameEdit_ = edtNombre;
     nameEdit_->setMaxLength(30);
+    // Wide enough to show a name of the full 30 capitals without scrolling.
+    nameEdit_->setMinimumWidth(nameEdit_->fontMetrics().horizontalAdvance(QString(30, QChar('A'))) + 16);
     table_ = std::move(table);
     BindOkButton(ok, [this] { BitBtn1Click(); });
     BindCancelButton(cancel);

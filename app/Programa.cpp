@@ -18,11 +18,17 @@
 namespace app {
 
 namespace {
+// A creation handler that fails is shown in an error box and start-up goes on with the next
+// dialog: nothing uses these instances.
 template <class Dialog>
 void Crear(std::vector<std::unique_ptr<QDialog>>& owned, Dialog*& global, QWidget* owner) {
-    auto dialog = std::make_unique<Dialog>(owner);
-    global = dialog.get();
-    owned.push_back(std::move(dialog));
+    try {
+        auto dialog = std::make_unique<Dialog>(owner);
+        global = dialog.get();
+        owned.push_back(std::move(dialog));
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
 }
 }  // namespace
 
@@ -60,7 +66,13 @@ int Programa(int argc, char* argv[]) {
     std::vector<std::string> parameters;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) parameters.push_back(arguments[i].toStdString());
-    startup.FormCreate(parameters);
+    try {
+        startup.FormCreate(parameters);
+    } catch (...) {
+        // Whatever start-up could not finish is shown and ends it like a failed connection.
+        ShowException(std::current_exception());
+        startup.fallo = true;
+    }
     if (startup.codigoSalida != 0) return startup.codigoSalida;
     // After a recorded failure the program ends right after the message box: no dialog is
     // created, so none reaches a global object that does not exist.

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/Application.h"
 #include "app/FormArmador.h"
 #include "app/formConfig.h"
 #include "app/FormBarco.h"
@@ -90,7 +91,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::F
         {ui->Novedades1, &TForm1::Novedades1Click},
     };
     for (const auto& [action, handler] : handlers) {
-        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+        connect(action, &QAction::triggered, this,
+                Guarded([this, handler = handler] { (this->*handler)(); }));
     }
     for (const auto& name : PendingItems()) {
         if (QAction* action = MenuItem(name)) action->setEnabled(false);
