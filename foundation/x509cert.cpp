@@ -463,6 +463,79 @@ void ComputeSignatureValue(xmlNodePtr root, xmlNodePtr signature, xmlSecKey* key
     xmlNodeSetContent(value, Xml(base64.c_str()));
 }
 
+// True when the UTF-8 text holds a character above U+00FF: every such character starts with a
+// byte of 0xC4 or more, and no other byte of UTF-8 reaches that value.
+bool BeyondLatin1(const xmlChar* text) {
+    for (const xmlChar* p = text; p && *p; ++p)
+        if (*p >= 0xC4) return true;
+    return false;
+}
+
+[[noreturn]] void ThrowNotLatin1(const std::string& what, const xmlChar* name) {
+    throw std::runtime_error("El documento a firmar no se puede escribir en ISO-8859-1: " + what +
+                             " \"" + (name ? reinterpret_cast<const char*>(name) : "") +
+                             "\" tiene caracteres fuera de ese juego");
+}
+
+void CheckNamespaces(xmlNsPtr ns) {
+    for (; ns; ns = ns->next)
+        if (BeyondLatin1(ns->prefix)) ThrowNotLatin1("el prefijo", ns->prefix);
+}
+
+// The signed document is written in ISO-8859-1, where a character above U+00FF can stand only
+// as a character reference, and a reference means the character only in text and attribute
+// values. A CDATA section holding such a character becomes a text node of the same characters,
+// which has the same canonical form and so the same digest. A name, a processing instruction
+// or an identifier of the document type holding one cannot be written: that is an error.
+// (A comment is written with the reference as text; comments are not signed.)
+void PrepareForLatin1(xmlDoc* doc, xmlNodePtr parent) {
+    for (xmlNodePtr node = parent->children; node;) {
+        xmlNodePtr next = node->next;
+        switch (node->type) {
+            case XML_ELEMENT_NODE:
+                if (BeyondLatin1(node->name)) ThrowNotLatin1("el elemento", node->name);
+                CheckNamespaces(node->nsDef);
+                for (xmlAttrPtr a = node->properties; a; a = a->next)
+                    if (BeyondLatin1(a->name)) ThrowNotLatin1("el atributo", a->name);
+                PrepareForLatin1(doc, node);
+                break;
+            case XML_PI_NODE:
+                if (BeyondLatin1(node->name) || BeyondLatin1(node->content))
+                    ThrowNotLatin1("la instruccion de proceso", node->name);
+                break;
+            case XML_CDATA_SECTION_NODE:
+                if (BeyondLatin1(node->content)) {
+                    xmlNodePtr text = xmlNewDocText(doc, node->content);
+                    if (!text) throw std::bad_alloc();
+                    xmlReplaceNode(node, text);
+                    xmlFreeNode(node);
+                }
+                break;
+            case XML_DTD_NODE: {
+                auto* dtd = reinterpret_cast<xmlDtdPtr>(node);
+                if (BeyondLatin1(dtd->name) || BeyondLatin1(dtd->ExternalID) ||
+                    BeyondLatin1(dtd->SystemID))
+                    ThrowNotLatin1("el tipo de documento", dtd->name);
+                for (xmlNodePtr decl = dtd->children; decl; decl = decl->next) {
+                    if (decl->type == XML_ENTITY_DECL) {
+                        auto* entity = reinterpret_cast<xmlEntityPtr>(decl);
+                        if (BeyondLatin1(entity->ExternalID) || BeyondLatin1(entity->SystemID))
+                            ThrowNotLatin1("la entidad", entity->name);
+                    }
+                    if ((decl->type == XML_ELEMENT_DECL || decl->type == XML_ATTRIBUTE_DECL ||
+                         decl->type == XML_ENTITY_DECL) &&
+                        BeyondLatin1(decl->name))
+                        ThrowNotLatin1("la declaracion", decl->name);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        node = next;
+    }
+}
+
 // Serializes in ISO-8859-1 (characters outside it as character references), without XML
 // declaration, trimmed of blanks and control characters at both ends, lines joined by CR LF.
 void SerializeDocument(xmlDoc* doc, std::size_t expectedSize, std::string& out) {
@@ -725,6 +798,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
         xmlUnlinkNode(old);
         xmlFreeNode(old);
     }
+    PrepareForLatin1(doc.get(), reinterpret_cast<xmlNodePtr>(doc.get()));
 
     xmlNodePtr signature = nullptr;
     try {

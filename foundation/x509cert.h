@@ -103,7 +103,8 @@ public:
     // every tab, line feed and carriage return of the text first. signedText receives the
     // signed document in ISO-8859-1 without XML declaration, its lines joined by CR LF.
     // A failure of the signature itself is shown in two message boxes and gives the document
-    // unsigned; a text that cannot be parsed throws std::runtime_error.
+    // unsigned; a text that cannot be parsed, or that has a name or a processing instruction
+    // with a character outside ISO-8859-1, throws std::runtime_error.
     void SignXML(const std::string& documentText, bool stripWhitespace, std::string& signedText);
 
     // The last child of node whose qualified name, upper-cased, is "SIGNATURE"; nullptr if none.

@@ -232,6 +232,91 @@ TEST_F(Signing, NamespacesAndXmlAttributesOfTheDocumentElementAreSignedInContext
                                            leaf_));
 }
 
+// Awkward documents: each signed text verifies with the independent tool, and changing the
+// given piece of signed content (when one is given) makes it fail.
+TEST_F(Signing, AwkwardDocumentsVerifyIndependently) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string from, to;    // a change of signed content that must break the signature
+        std::string expected;    // a piece the signed text must hold
+    };
+    const Case cases[] = {
+        {"comments everywhere",
+         "<!-- antes -->\r\n<r><!-- uno -->a<!--dos--></r>\r\n<!-- despues -->", "a<!--", "b<!--",
+         "<!-- antes -->\r\n<r><!-- uno -->"},
+        {"processing instructions before, inside and after",
+         "<?pi antes?>\r\n<r><?pi dentro x='1'?>a</r>\r\n<?pi despues?>", "despues", "despuex",
+         "<?pi antes?>\r\n<r>"},
+        {"document type naming an external DTD",
+         "<!DOCTYPE LISTAS SYSTEM \"listas.dtd\">\r\n<LISTAS>\r\n<A>1</A>\r\n</LISTAS>\r\n",
+         "<A>1", "<A>2", "<!DOCTYPE LISTAS SYSTEM \"listas.dtd\">\r\n<LISTAS>"},
+        {"public document type",
+         "<!DOCTYPE r PUBLIC \"-//Prueba//DTD R//ES\" \"r.dtd\">\r\n<r>1</r>", "<r>1", "<r>2", ""},
+        {"default namespaces set and undone",
+         "<r xmlns=\"urn:a\"><b xmlns=\"\"><c xmlns=\"urn:c\"/></b></r>", "urn:c", "urn:d", ""},
+        {"attributes with entity and character references",
+         "<r a=\"x &amp; &lt; &gt; &quot; &apos; &#9;&#10;&#13; y\" b='\"' c=\"\tli\r\nbre\">"
+         "<e f=\"&#x20AC;&#241;\"/></r>",
+         "&#9;&#10;&#13;", "&#9;&#10; ", "f=\"&#8364;\xF1\""},
+        {"CDATA with markup characters and ISO-8859-1 text",
+         "<r><![CDATA[ <a> & ]] > \r\n a\xC3\xB1o ]]></r>", "a\xF1o", "ano",
+         "<![CDATA[ <a> & ]] > \r\n a\xF1o ]]>"},
+        {"CDATA with characters outside ISO-8859-1",
+         "<r><![CDATA[<precio> \xE2\x82\xAC & \xC3\xB1]]></r>", "&#8364;", "&#8365;",
+         "<r>&lt;precio&gt; &#8364; &amp; \xF1<Signature"},
+        {"characters outside ISO-8859-1 in text and attributes",
+         "<r a=\"\xE2\x82\xAC\">\xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xB1</r>", "&#128512;", "&#128513;",
+         "<r a=\"&#8364;\">&#8364; &#128512; \xF1"},
+        {"comment with characters outside ISO-8859-1",
+         "<r><!-- \xE2\x82\xAC -->1</r>", "1<Sig", "2<Sig", ""},
+        {"white space after the document element", "<r>1</r>\r\n\r\n   \t\r\n", "<r>1", "<r>2", ""},
+        {"carriage returns as character references", "<r>a&#13;b&#xD;\r\nc</r>", "a&#13;b",
+         "a b", "<r>a&#13;b&#13;\r\nc"},
+        {"existing unprefixed signature in the signature namespace",
+         "<r>\r\n<a>1</a>\r\n<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+         "<SignedInfo/></Signature>\r\n</r>",
+         "<a>1", "<a>2", "<r>\r\n<a>1</a>\r\n<Signature xmlns"},
+        {"names with ISO-8859-1 letters", "<r><a\xC3\xB1o \xC3\xA1=\"1\">1</a\xC3\xB1o></r>",
+         "\xE1=\"1\"", "\xE1=\"2\"", "<a\xF1o \xE1=\"1\">"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_->Clear();
+        const std::string signedText = Sign(c.text);
+        EXPECT_TRUE(boxes_->shown().empty());
+        EXPECT_EQ(Count(signedText, "<Signature "), 1u) << signedText;
+        std::string log;
+        EXPECT_TRUE(testcerts::XmlsecVerifies(signedText, leaf_, &log)) << log << signedText;
+        if (!c.expected.empty()) {
+            EXPECT_NE(signedText.find(c.expected), std::string::npos) << signedText;
+        }
+        if (!c.from.empty()) {
+            EXPECT_FALSE(testcerts::XmlsecVerifies(Replace(signedText, c.from, c.to), leaf_));
+        }
+    }
+}
+
+// A name or a processing instruction with a character outside ISO-8859-1 cannot be written in
+// the signed document's encoding: the caller is told, nothing is signed or shown.
+TEST_F(Signing, NamesAndInstructionsOutsideLatin1CannotBeWritten) {
+    const std::string texts[] = {
+        "<r><\xCE\xB1>1</\xCE\xB1></r>",
+        "<\xCE\xB1/>",
+        "<r \xCE\xB1=\"1\"/>",
+        "<r xmlns:\xCE\xB1=\"urn:a\"/>",
+        "<r><?pi precio \xE2\x82\xAC?></r>",
+        "<?\xCE\xB1 x?><r/>",
+        "<!DOCTYPE r SYSTEM \"\xE2\x82\xAC.dtd\"><r/>",
+    };
+    for (const auto& text : texts) {
+        std::string out = "previo";
+        EXPECT_THROW(signer_.SignXML(text, false, out), std::runtime_error) << text;
+        EXPECT_EQ(out, "previo");
+    }
+    EXPECT_TRUE(boxes_->shown().empty());
+}
+
 TEST_F(Signing, OldUnprefixedSignatureIsReplacedPrefixedOneIsKept) {
     // A signed document signed again: one signature, valid.
     const std::string once = Sign(testcerts::ListasSample(1));
