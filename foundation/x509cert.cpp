@@ -1,6 +1,7 @@
 #include "foundation/x509cert.h"
 
 #include "foundation/Funciones.h"
+#include "platform/AsciiText.h"
 #include "platform/MessageBox.h"
 
 #include <libxml/c14n.h>
@@ -119,9 +120,11 @@ std::vector<std::uint8_t> SerialBytes(X509* cert) {
     return bytes;
 }
 
-// Case-insensitive order of combo texts, ASCII letters folded.
+// Case-insensitive order of combo texts, ASCII letters folded whatever the process locale.
 bool ComboTextLess(const platform::ComboItem& a, const platform::ComboItem& b) {
-    const auto fold = [](unsigned char c) { return std::tolower(c); };
+    const auto fold = [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    };
     return std::lexicographical_compare(
         a.text.begin(), a.text.end(), b.text.begin(), b.text.end(),
         [&](char x, char y) {
@@ -768,9 +771,7 @@ xmlNodePtr TX509Signer::FindSignatureNode(xmlNodePtr node) {
         if (child->ns && child->ns->prefix && (child->type == XML_ELEMENT_NODE))
             name = std::string(reinterpret_cast<const char*>(child->ns->prefix)) + ":";
         if (child->name) name += reinterpret_cast<const char*>(child->name);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (name == "SIGNATURE") found = child;
+        if (platform::SameTextAscii(name, "SIGNATURE")) found = child;
     }
     return found;
 }
