@@ -51,6 +51,35 @@ TEST(DialogLayoutTest, VesselPickerTabsThroughItsControlsInOrder) {
     EXPECT_EQ(TabOrder(&dialog, names), names);
 }
 
+// The declared width of a column of the cargo database ("varchar(6)" gives 6).
+int ColumnWidth(const apptest::CargoDatabase& db, const std::string& table, const std::string& column) {
+    const std::string type = db.Value("select type from pragma_table_info('" + table +
+                                      "') where lower(name) = lower('" + column + "')");
+    const auto open = type.find('(');
+    return open == std::string::npos ? -1 : std::stoi(type.substr(open + 1));
+}
+
+int MaxLength(QWidget* dialog, const char* edit) {
+    auto* e = dialog->findChild<QLineEdit*>(QString::fromUtf8(edit));
+    return e != nullptr ? e->maxLength() : -1;
+}
+
+TEST(DialogLayoutTest, EditsAreLimitedToTheColumnsTheyAreStoredIn) {
+    apptest::CargoDatabase db;
+    app::TfrmNavelos call;
+    EXPECT_EQ(MaxLength(&call, "edtViaje"), ColumnWidth(db, "navelos", "Viaje"));
+    EXPECT_LE(MaxLength(&call, "edtViaje"), ColumnWidth(db, "manifiestos", "nroviaje"));
+    EXPECT_EQ(MaxLength(&call, "edtNumCiep"), ColumnWidth(db, "navelos", "NumCiep"));
+    EXPECT_EQ(MaxLength(&call, "edtViajeANP"), ColumnWidth(db, "navelos", "ViajeANP"));
+    app::TfrmNombreBarco nombre;
+    EXPECT_EQ(MaxLength(&nombre, "edtNombre"), ColumnWidth(db, "NOMBRESNAVELOS", "NombreBarco"));
+    EXPECT_LE(MaxLength(&nombre, "edtNombre"), ColumnWidth(db, "manifiestos", "nombre"));
+    app::TfrmArmador armador;
+    EXPECT_EQ(MaxLength(&armador, "edtNombre"), ColumnWidth(db, "armadores", "NombreArmador"));
+    app::TfrmServicio servicio;
+    EXPECT_EQ(MaxLength(&servicio, "edtNombre"), ColumnWidth(db, "servicios", "NombreServicio"));
+}
+
 template <class Dialog>
 void ExpectWholeNameVisible(const char* which) {
     Dialog dialog;
