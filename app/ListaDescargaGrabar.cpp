@@ -41,23 +41,39 @@ std::optional<std::string> LeerPesos(const platform::ListItems& rows, std::vecto
     return std::nullopt;
 }
 
+// The width of the text column cntdescarga.numero.
+constexpr std::size_t kAnchoNumero = 17;
+
 // The numbers written so far in one save. After the manifest's lines are deleted (in the same
 // transaction), the look-up of a stored line by number can find only a line written earlier in
-// this save; it is skipped for a number that cannot equal any of those. Two numbers that a
-// database's text comparison takes as equal (letter case, trailing blanks) have the same ASCII
-// digits, so the digits serve as the key; a number with other than ASCII characters is always
-// looked up.
+// this save; it is skipped for a number that cannot equal any of those.
+//
+// A number is plain when it is all ASCII and fits the column. Two plain numbers that a
+// database's text comparison takes as equal (letter case, trailing blanks, control characters
+// that a Unicode collation ignores) have the same ASCII digits in the same order, so the digits
+// serve as the key among plain numbers. Any other number may equal a plain one in ways the
+// digits do not show: a Unicode collation takes the full-width "１" or the superscript "²" for
+// "1" and "2", and a server that does not refuse a text longer than its column stores it cut short.
+// A number that is not plain is therefore always looked up, and once one has been written every
+// later number is looked up too.
 class NumerosEscritos {
 public:
     bool PuedeEstar(const std::string& number) const {
-        for (char c : number) {
-            if (static_cast<unsigned char>(c) >= 0x80) return true;
-        }
-        return digits_.count(Digitos(number)) > 0;
+        return !todosSimples_ || !Simple(number) || digits_.count(Digitos(number)) > 0;
     }
-    void Anotar(const std::string& number) { digits_.insert(Digitos(number)); }
+    void Anotar(const std::string& number) {
+        if (!Simple(number)) todosSimples_ = false;
+        digits_.insert(Digitos(number));
+    }
 
 private:
+    static bool Simple(const std::string& number) {
+        if (number.size() > kAnchoNumero) return false;
+        for (char c : number) {
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        }
+        return true;
+    }
     static std::string Digitos(const std::string& number) {
         std::string digits;
         for (char c : number) {
@@ -66,6 +82,7 @@ private:
         return digits;
     }
     std::unordered_set<std::string> digits_;
+    bool todosSimples_ = true;
 };
 
 }  // namespace

@@ -50,4 +50,34 @@ TEST(GrabarListaMariaDB, SavesDuplicatesOnceAndRollsBackAFailure) {
     EXPECT_EQ(db.cargo().TransactionDepth(), 0);
 }
 
+// A server whose collation takes other digits for ASCII digits, or that stores a number longer
+// than its column cut short, still gets one line per number as the database compares them: a
+// row overwrites the line of an earlier row that the look-up by number finds.
+TEST(GrabarListaMariaDB, NumbersEqualOnlyToTheServerAreStoredOnce) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "the MariaDB test server is not running";
+    listatest::ListaDb db(true, true);
+    const int manifest = db.AddManifest("MSC ALBA", "124E", 0, 7);
+    const std::string where = " from cntdescarga where manifiesto = " + std::to_string(manifest);
+    app::ObjetosLista objetos = db.objetos().Lista();
+
+    db.Exec("alter table cntdescarga convert to character set utf8mb4 collate utf8mb4_unicode_ci");
+    ListItems full{Fila("ABCU-\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16-7", {"22G1", "1", "1", "A"}),
+                   Fila("MSCU-123456-6", {"22G1", "1", "1", "M"}),
+                   Fila("abcu-123456-7", {"22G1", "1", "1", "B"})};
+    ListItems empty{Fila("ABCU-12345\u2076-7", {"22G1", "1", "1", "D"})};
+    ASSERT_EQ(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, full, empty).estado,
+              app::EstadoGrabacion::Grabada);
+    EXPECT_EQ(db.Column("select concat(numero, ':', precinto01, ':', indicador)" + where + " order by id"),
+              (std::vector<std::string>{"ABCU-12345\u2076-7:D:0", "MSCU-123456-6:M:1"}));
+
+    // A server that does not refuse a text longer than the column stores the first 17 characters.
+    db.Exec("set session sql_mode = 'NO_BACKSLASH_ESCAPES'");
+    full = {Fila("LONG-1234567890-123", {"22G1", "1", "1", "A"}), Fila("LONG-1234567890-1", {"22G1", "1", "1", "B"})};
+    empty.clear();
+    ASSERT_EQ(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, full, empty).estado,
+              app::EstadoGrabacion::Grabada);
+    EXPECT_EQ(db.Column("select concat(numero, ':', precinto01)" + where + " order by id"),
+              (std::vector<std::string>{"LONG-1234567890-1:B"}));
+}
+
 }  // namespace
