@@ -50,7 +50,7 @@ std::string RowClass::DateLiteral(platform::TDateTime value) const {
 bool RowClass::ProbeLines(const SqlLines& lines, std::string_view column) {
     try {
         SetLines(query, lines);
-        query.SetActive(true);
+        query.OpenFirstRowOnly();
         if (!column.empty() && !query.Eof()) (void)query.FieldByName(column).AsInteger();
         return true;
     } catch (...) {

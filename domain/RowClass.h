@@ -99,6 +99,8 @@ protected:
     // --- probes and creation ----------------------------------------------------------------
     // Opens the statement inside a guard and, when `column` is given and a row came back, reads
     // that column as an integer. True when nothing raised; every exception means "missing".
+    // The database is asked for the first row only, so a probe of a table of millions of rows
+    // costs what a probe of an empty one does.
     bool ProbeLines(const SqlLines& lines, std::string_view column = {});
     // The table probe of the pattern: "select * from {t}", reading the key column.
     bool ProbeTable(const RowTable& table);

@@ -289,6 +289,18 @@ void TImpQuery::SetActive(bool open) {
     eof_ = !st.Fetch();
 }
 
+void TImpQuery::OpenFirstRowOnly() {
+    platform::odbc::Statement& st = Stmt();
+    st.SetMaxRows(1);
+    try {
+        SetActive(true);
+    } catch (...) {
+        st.SetMaxRows(0);
+        throw;
+    }
+    st.SetMaxRows(0);
+}
+
 void TImpQuery::Next() {
     if (!active_ || eof_) return;
     eof_ = !statement_->Fetch();

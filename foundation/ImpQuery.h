@@ -96,6 +96,9 @@ public:
     // Open: apply the parameters, run the statement, stand on the first row.
     // Close: clear the parameter list, discard the result set.
     void SetActive(bool open);
+    // Opens like SetActive(true), but lets the database return the first row only: for probes
+    // that read one row of what may be a very large table.
+    void OpenFirstRowOnly();
     bool Active() const { return active_; }
     void Next();
     bool Eof() const;

@@ -327,6 +327,7 @@ void Statement::Execute(const std::string& sql) {
     rowCount_ = -1;
     connection_->Notify(sql);
 
+    SQLSetStmtAttr(Stmt(stmt_), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows_), 0);
     std::vector<SQLCHAR> text(sql.begin(), sql.end());
     text.push_back(0);
     const SQLRETURN ret = SQLExecDirect(Stmt(stmt_), text.data(), static_cast<SQLINTEGER>(sql.size()));

@@ -123,6 +123,9 @@ public:
 
     // Runs the text; when it returns a result set, the cursor is open before its first row.
     void Execute(const std::string& sql);
+    // At most that many rows in the result sets of later statements (0: all of them). The
+    // driver then stops reading where the caller would, instead of reading a whole table.
+    void SetMaxRows(unsigned long maxRows) { maxRows_ = maxRows; }
     // (A statement whose connection ended throws on Execute.)
     // Moves to the next row and reads it; false at the end of the result set.
     bool Fetch();
@@ -147,6 +150,7 @@ private:
     void* stmt_ = nullptr;
     bool cursorOpen_ = false;
     long long rowCount_ = -1;
+    unsigned long maxRows_ = 0;
     std::vector<Column> columns_;
     std::vector<short> cTypes_;
     std::vector<Value> row_;

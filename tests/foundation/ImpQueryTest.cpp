@@ -368,3 +368,52 @@ TEST(ImpQueryMariaDB, FloatsSurviveADecimalCommaLocale) {
     ado.Open();
     RoundTripUnderDecimalComma(ado);
 }
+
+namespace {
+
+// A probe sees the first row only, and the next statement of the same query sees every row.
+void FirstRowOnlyThenAll(TADOConnectionEx& ado) {
+    TImpQuery q(ado, false);
+    Exec(q, {"create table probe(id integer not null)"});
+    for (int id = 1; id <= 3; ++id) Exec(q, {"insert into probe(id) values(" + std::to_string(id) + ")"});
+    q.SetActive(false);
+    q.SQL().Clear();
+    q.SQL().Add("select * from probe order by id");
+    q.OpenFirstRowOnly();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("id").AsInteger(), 1);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+
+    q.SetActive(false);
+    q.SetActive(true);
+    int rows = 0;
+    for (; !q.Eof(); q.Next()) ++rows;
+    EXPECT_EQ(rows, 3);
+
+    // A failing probe leaves no limit behind either.
+    q.SetActive(false);
+    q.SQL().Clear();
+    q.SQL().Add("select * from missing_table");
+    EXPECT_ANY_THROW(q.OpenFirstRowOnly());
+    q.SQL().Clear();
+    q.SQL().Add("select * from probe");
+    q.SetActive(true);
+    rows = 0;
+    for (; !q.Eof(); q.Next()) ++rows;
+    EXPECT_EQ(rows, 3);
+}
+
+}  // namespace
+
+TEST_F(ImpQueryDb, ProbeReadsTheFirstRowOnly) { FirstRowOnlyThenAll(ado); }
+
+TEST(ImpQueryMariaDB, ProbeReadsTheFirstRowOnly) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    OdbcSandbox sandbox;
+    sandbox.AddMariaDbDsn("CARGAMARIA");
+    TADOConnectionEx ado;
+    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;User ID=sysdba;Data Source=CARGAMARIA");
+    ado.Open();
+    FirstRowOnlyThenAll(ado);
+}
