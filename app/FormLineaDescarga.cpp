@@ -119,7 +119,7 @@ void TfrmLineaDescarga::FijarCampos(const CamposLineaDescarga& c) {
 void TfrmLineaDescarga::BitBtn1Click() {
     CamposLineaDescarga campos = Campos();
     const auto failure = ValidarLineaDescarga(campos, [](const std::string& question) {
-        return platform::CurrentMessageBoxes().Ask(question);
+        return platform::CurrentMessageBoxes().Ask(question, platform::MessageKind::Error);
     });
     if (failure) {
         QWidget* control = failure->control == "cboTipoCNT" ? static_cast<QWidget*>(ui->cboTipoCNT)

@@ -20,8 +20,8 @@ void LoggingMessageBoxes::Show(platform::MessageKind kind, const std::string& te
     Append(kind, text);
 }
 
-bool LoggingMessageBoxes::Ask(const std::string& text) {
-    Append(platform::MessageKind::Confirmation, text);
+bool LoggingMessageBoxes::Ask(const std::string& text, platform::MessageKind kind) {
+    Append(kind, text);
     return false;
 }
 

@@ -13,7 +13,8 @@ class LoggingMessageBoxes : public platform::MessageBoxes {
 public:
     explicit LoggingMessageBoxes(std::string path) : path_(std::move(path)) {}
     void Show(platform::MessageKind kind, const std::string& text) override;
-    bool Ask(const std::string& text) override;
+    bool Ask(const std::string& text,
+             platform::MessageKind kind = platform::MessageKind::Confirmation) override;
 
     // The kind as written in the log: the box's title.
     static const char* KindName(platform::MessageKind kind);

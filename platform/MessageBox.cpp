@@ -8,8 +8,8 @@ void ScriptedMessageBoxes::Show(MessageKind kind, const std::string& text) {
     shown_.push_back({kind, text});
 }
 
-bool ScriptedMessageBoxes::Ask(const std::string& text) {
-    shown_.push_back({MessageKind::Confirmation, text});
+bool ScriptedMessageBoxes::Ask(const std::string& text, MessageKind kind) {
+    shown_.push_back({kind, text});
     if (answers_.empty()) return false;
     const bool answer = answers_.front();
     answers_.pop_front();

@@ -16,9 +16,10 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows the text with one OK button.
     virtual void Show(MessageKind kind, const std::string& text) = 0;
-    // Asks a question with the buttons No and OK (OK the default); true on OK.
+    // Asks a question with the buttons No and OK (OK the default); true on OK. The kind gives
+    // the box's icon and title: a confirmation's unless the caller names another.
     // Closing the box answers No.
-    virtual bool Ask(const std::string& text) = 0;
+    virtual bool Ask(const std::string& text, MessageKind kind = MessageKind::Confirmation) = 0;
 };
 
 // Records every box and answers questions from a queue (No when the queue is empty).
@@ -30,7 +31,7 @@ public:
     };
 
     void Show(MessageKind kind, const std::string& text) override;
-    bool Ask(const std::string& text) override;
+    bool Ask(const std::string& text, MessageKind kind = MessageKind::Confirmation) override;
 
     void QueueAnswer(bool ok) { answers_.push_back(ok); }
     const std::vector<Shown>& shown() const { return shown_; }

@@ -12,10 +12,8 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace
-
-void QtMessageBoxes::Show(MessageKind kind, const std::string& text) {
-    QMessageBox box(QApplication::activeWindow());
+// The icon and title of a box of that kind.
+void SetKind(QMessageBox& box, MessageKind kind) {
     switch (kind) {
     case MessageKind::Error:
         box.setIcon(QMessageBox::Critical);
@@ -30,6 +28,13 @@ void QtMessageBoxes::Show(MessageKind kind, const std::string& text) {
         box.setWindowTitle(QStringLiteral("Confirm"));
         break;
     }
+}
+
+}  // namespace
+
+void QtMessageBoxes::Show(MessageKind kind, const std::string& text) {
+    QMessageBox box(QApplication::activeWindow());
+    SetKind(box, kind);
     box.setTextFormat(Qt::PlainText);  // the text as written, never read as markup
     box.setText(FromUtf8(text));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -38,10 +43,9 @@ void QtMessageBoxes::Show(MessageKind kind, const std::string& text) {
     box.exec();
 }
 
-bool QtMessageBoxes::Ask(const std::string& text) {
+bool QtMessageBoxes::Ask(const std::string& text, MessageKind kind) {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(QStringLiteral("Confirm"));
+    SetKind(box, kind);
     box.setTextFormat(Qt::PlainText);
     box.setText(FromUtf8(text));
     // Both buttons share one role so that every platform layout keeps them in this order.

@@ -202,6 +202,14 @@ TEST_F(FormListaDescargaTest, PasteFromTheClipboardIntoTheListWhoseMenuWasUsed) 
     form_->PegarModificaciones1Click();  // the numbers without hyphens match nothing
     EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
     EXPECT_TRUE(boxes_.Texts().empty());
+
+    // A number whose check digit fails is asked about in a box with the information icon.
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardLine("MSCU1234567", "UY MVD", "BR SSZ", "")));
+    boxes_.boxes().QueueAnswer(true);
+    form_->Pegar1Click();
+    ASSERT_EQ(boxes_.boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes_.boxes().shown()[0].kind, platform::MessageKind::Information);
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU1234567"});
 }
 
 TEST_F(FormListaDescargaTest, AceptarSavesBothListsAndCloses) {
@@ -320,6 +328,8 @@ TEST_F(FormListaDescargaTest, LineDialogChecksTheNumberAndTheType) {
                   "Atencion: Digito control no verifica!! Continua? Digito Ingresado: 7 - Digito Calculado: 6",
                   "Debe especificar un tipo de contenedor.",
                   "Atencion: Digito control no verifica!! Continua? Digito Ingresado: 7 - Digito Calculado: 6"}));
+    // The errors and the check-digit question alike show the error icon.
+    for (const auto& box : boxes_.boxes().shown()) EXPECT_EQ(box.kind, platform::MessageKind::Error) << box.text;
     EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-7"});
 }
 

@@ -20,6 +20,7 @@ TEST(MessageLogTest, EveryBoxAppendsOneLineAndQuestionsAnswerNo) {
     boxes.Show(platform::MessageKind::Error, "No se Pudo conectar a Base de datos de Vordal");
     boxes.Show(platform::MessageKind::Information, "Ingreso a DNA Ok");
     EXPECT_FALSE(boxes.Ask("¿Desea reemplazar la lista?"));
+    EXPECT_FALSE(boxes.Ask("Digito control no verifica", platform::MessageKind::Error));
     boxes.Show(platform::MessageKind::Error, "dos\nlineas");
     std::ifstream in(file);
     std::stringstream text;
@@ -28,6 +29,7 @@ TEST(MessageLogTest, EveryBoxAppendsOneLineAndQuestionsAnswerNo) {
               "Error\tNo se Pudo conectar a Base de datos de Vordal\n"
               "Information\tIngreso a DNA Ok\n"
               "Confirm\t¿Desea reemplazar la lista?\n"
+              "Error\tDigito control no verifica\n"
               "Error\tdos\\nlineas\n");
     fs::remove(file);
 }

@@ -106,6 +106,24 @@ TEST(QtMessageBoxes, ConfirmShowsNoThenOkWithOkTheDefault) {
     EXPECT_EQ(seen.defaultButton, "OK");
 }
 
+TEST(QtMessageBoxes, AQuestionOfAnotherKindShowsThatKindsTitleAndIcon) {
+    App();
+    struct Case { MessageKind kind; QString title; QMessageBox::Icon icon; };
+    const Case cases[] = {
+        {MessageKind::Error, "Error", QMessageBox::Critical},
+        {MessageKind::Information, "Information", QMessageBox::Information},
+    };
+    for (const auto& c : cases) {
+        SeenBox seen;
+        WhenBoxOpens(seen, [](QMessageBox* box) { ButtonCaptioned(box, "No")->click(); });
+        EXPECT_FALSE(QtMessageBoxes().Ask("¿Continua?", c.kind));
+        EXPECT_EQ(seen.title, c.title);
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.buttons, (QStringList{"No", "OK"}));
+        EXPECT_EQ(seen.defaultButton, "OK");
+    }
+}
+
 TEST(QtMessageBoxes, ConfirmAnswersByButtonKeyOrClosing) {
     App();
     struct Case { const char* how; std::function<void(QMessageBox*)> act; bool answer; };
