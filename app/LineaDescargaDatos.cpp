@@ -4,27 +4,32 @@
 #include <cstddef>
 
 #include "app/ListaDescargaFilas.h"
+#include "domain/Utf8Text.h"
 #include "foundation/Funciones.h"
 #include "platform/NumberText.h"
 
 namespace app {
 namespace {
 
-// Character p (from 1) of a text, or a blank beyond its end.
-char Caracter(std::string_view text, std::size_t p) { return p <= text.size() ? text[p - 1] : ' '; }
+// Character p (from 1) of a UTF-8 text (the mask takes accented letters too), or a blank
+// beyond its end.
+std::string Caracter(std::string_view text, std::size_t p) {
+    std::string c = domain::CharSlice(text, p, 1);
+    return c.empty() ? std::string(" ") : c;
+}
 
 // True when the number is typed only in part: some position to fill still holds a blank.
 bool NumeroIncompleto(std::string_view number) {
     for (std::size_t p = 1; p <= 13; ++p) {
         if (p == 5 || p == 12) continue;
-        if (Caracter(number, p) == ' ') return true;
+        if (Caracter(number, p) == " ") return true;
     }
     return false;
 }
 
 int DigitoIngresado(std::string_view number) {
-    const char c = Caracter(number, 13);
-    return c >= '0' && c <= '9' ? c - '0' : 0;
+    const std::string c = Caracter(number, 13);
+    return c.size() == 1 && c[0] >= '0' && c[0] <= '9' ? c[0] - '0' : 0;
 }
 
 // The image of a row whose "IMO" or "CodIMO" holds a text.
@@ -41,8 +46,8 @@ std::optional<ControlFallido> ValidarLineaDescarga(
     if (number == kNumeroVacio || NumeroIncompleto(number)) {
         return ControlFallido{"mskNumContenedor", "Debe especificar número de contenedor."};
     }
-    const std::string_view text(number);
-    const int computed = foundation::ContainerCheckDigit(text.substr(0, 4), text.substr(5, 6));
+    const int computed =
+        foundation::ContainerCheckDigit(domain::CharSlice(number, 1, 4), domain::CharSlice(number, 6, 6));
     const int entered = DigitoIngresado(number);
     if (computed != entered) {
         const std::string question = "Atencion: Digito control no verifica!! Continua? "
@@ -61,8 +66,8 @@ std::optional<ControlFallido> ValidarLineaDescarga(
 
 std::string PuertoNormalizado(const std::string& port) {
     const std::string trimmed = Recortar(port);
-    if (trimmed.size() != 5) return port;
-    return trimmed.substr(0, 2) + " " + trimmed.substr(2, 3);
+    if (domain::CharCount(trimmed) != 5) return port;
+    return domain::CharSlice(trimmed, 1, 2) + " " + domain::CharSlice(trimmed, 3, 3);
 }
 
 bool TipoSobredimension(std::string_view type) {

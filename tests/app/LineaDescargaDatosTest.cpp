@@ -7,6 +7,7 @@
 
 #include "app/LineaDescargaDatos.h"
 #include "app/ListaDescargaFilas.h"
+#include "foundation/Funciones.h"
 
 namespace app {
 namespace {
@@ -60,6 +61,24 @@ TEST(ValidarLineaDescarga, ChecksInOrderWithTheQuestionAnsweredBothWays) {
             EXPECT_TRUE(asked.empty()) << c.name;
         }
     }
+}
+
+TEST(ValidarLineaDescarga, PositionsAreCharactersNotBytes) {
+    // The mask takes an accented letter; the digits still stand at positions 6-11 and 13.
+    CamposLineaDescarga fields = Campos("ÑSCU-123456-6");
+    std::vector<std::string> asked;
+    const auto failure = ValidarLineaDescarga(fields, [&](const std::string& q) {
+        asked.push_back(q);
+        return true;
+    });
+    EXPECT_EQ(failure, std::nullopt);
+    const int computed = foundation::ContainerCheckDigit("ÑSCU", "123456");
+    ASSERT_NE(computed, 6);
+    EXPECT_EQ(asked, std::vector<std::string>{"Atencion: Digito control no verifica!! Continua? "
+                                              "Digito Ingresado: 6 - Digito Calculado: " +
+                                              std::to_string(computed)});
+    EXPECT_EQ(PuertoNormalizado("ÑAMVD"), "ÑA MVD");
+    EXPECT_EQ(PuertoNormalizado("UYMVDÑ"), "UYMVDÑ");
 }
 
 TEST(ValidarLineaDescarga, EnteredDigitBlankReadsZero) {
