@@ -73,7 +73,8 @@ std::string EscribirArchivoPuertos(const std::string& folder, const std::vector<
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const bool synced = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced) {
         ::unlink(pattern.c_str());
         Fallo("close", path);
     }
