@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -86,6 +88,38 @@ void AlinearPesos(QTreeWidget* list) {
     }
 }
 
+// Draws the "Peso" and "Tara" cells without the leading blanks of a pasted weight (right-aligned
+// in fifteen characters), which in a column 60 wide would leave little more than an ellipsis.
+// Only the drawing changes: the cell keeps its text. Marked rows and grid lines are drawn as the
+// list's own handler draws them.
+class PesoDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(GridLineColor());
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        qsizetype blanks = 0;
+        while (blanks < option->text.size() && option->text.at(blanks) == QLatin1Char(' ')) ++blanks;
+        option->text.remove(0, blanks);
+        const QVariant image = index.sibling(index.row(), 0).data(ImageIndexRole);
+        if (image.isValid() && image.toInt() == kImagenImoIncorrecto) {
+            option->backgroundBrush = WarningRowColor();
+        }
+    }
+};
+
 }  // namespace
 
 std::optional<std::string> TextoPortapapeles() {
@@ -132,6 +166,9 @@ void TfrmListaDescarga::PrepararLista(QTreeWidget* list, bool rightAlignedWeight
     list->setProperty("navelosRightWeights", rightAlignedWeights);
     PaintImage3Yellow(list);
     ShowGridLines(list);
+    auto* weights = new PesoDelegate(list);
+    list->setItemDelegateForColumn(static_cast<int>(colPeso) + 1, weights);
+    list->setItemDelegateForColumn(static_cast<int>(colTara) + 1, weights);
     AlinearPesos(list);
 }
 
@@ -219,7 +256,9 @@ namespace {
 
 PegarCallbacks Callbacks(domain::Imo& imo) {
     return PegarCallbacks{
-        [](const std::string& question) { return platform::CurrentMessageBoxes().Ask(question); },
+        [](const std::string& question) {
+            return platform::CurrentMessageBoxes().Ask(question, platform::MessageKind::Information);
+        },
         [&imo](const std::string& code) { return imo.Existe(code); }};
 }
 
