@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -196,6 +197,17 @@ TEST_F(FormListaDescargaTest, PasteFromTheClipboardIntoTheListWhoseMenuWasUsed) 
     EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvVacios"), 0, 2), "      12500.000");
     EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvVacios"), 0, 13), "1203");
     EXPECT_EQ(app::RowImageIndex(Control<QTreeWidget>(form_.get(), "lvVacios"), 1), app::kImagenImoIncorrecto);
+    // The weight cells keep the pasted text but are drawn without its leading blanks.
+    for (int column : {2, 3}) {
+        QTreeWidget* vacios = Control<QTreeWidget>(form_.get(), "lvVacios");
+        const QModelIndex weight = vacios->model()->index(0, column);
+        QStyleOptionViewItem option;
+        option.initFrom(vacios);
+        QStyledItemDelegate plain;
+        EXPECT_LT(vacios->itemDelegateForIndex(weight)->sizeHint(option, weight).width(),
+                  plain.sizeHint(option, weight).width())
+            << column;
+    }
 
     form_->PegarAdicional1Click();
     EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
