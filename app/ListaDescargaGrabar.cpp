@@ -149,12 +149,16 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
             line.linea = Celda(row, colLinea);
             line.pol = Celda(row, colPOL);
             line.pod = Celda(row, colPOD);
-            line.fdest = Recortar(Celda(row, colFDEST));
+            const std::string& destination = Celda(row, colFDEST);
+            line.fdest = Recortar(destination);
             line.imo = Celda(row, colIMO);
             line.CodigoImo = Celda(row, colCodIMO);
             line.observaciones = Celda(row, colObservaciones);
             line.sobredimension = Celda(row, colSobredimension) == "SI" ? 1 : 0;
-            if (placesCheckable && !line.fdest.empty() && !line.ExisteLugar(line.fdest)) {
+            // A blank-only F.DEST is no place either: stored empty, its cell emptied.
+            const bool unknown = placesCheckable && (line.fdest.empty() ? !destination.empty()
+                                                                        : !line.ExisteLugar(line.fdest));
+            if (unknown) {
                 line.fdest.clear();
                 unknownDestination.push_back(&row);
             }

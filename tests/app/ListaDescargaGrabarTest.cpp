@@ -70,6 +70,7 @@ TEST_F(GrabarListaTest, TransitAndFinalDestination) {
         {"", "AR BUE", "AR BUE", "0"},
         {"BR SSZ", " AR BUE ", "AR BUE", "1"},  // trimmed before the look-up and stored trimmed
         {"BR SSZ", "XX XXX", "", "0"},          // not a known place: stored empty
+        {"BR SSZ", "   ", "", "0"},             // blanks only: stored empty
     };
     ListItems full;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -84,6 +85,7 @@ TEST_F(GrabarListaTest, TransitAndFinalDestination) {
             << "case " << i;
     }
     EXPECT_EQ(full[5].subItems[app::colFDEST], "");  // the row's cell is emptied too
+    EXPECT_EQ(full[6].subItems[app::colFDEST], "");
     EXPECT_EQ(full[4].subItems[app::colFDEST], " AR BUE ");
 }
 
