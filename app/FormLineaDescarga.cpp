@@ -1,5 +1,7 @@
 #include "app/FormLineaDescarga.h"
 
+#include "app/Application.h"
+
 #include "ui_FormLineaDescarga.h"
 
 #include <QComboBox>
@@ -54,7 +56,7 @@ TfrmLineaDescarga::TfrmLineaDescarga(domain::MaestroCNT& maestro, domain::Imo& i
     ui->chkSobredimension->setVisible(false);
     BindOkButton(ui->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui->BitBtn2);
-    connect(ui->cboTipoCNT, &QComboBox::activated, this, [this] { cboTipoCNTChange(); });
+    connect(ui->cboTipoCNT, &QComboBox::activated, this, Guarded([this] { cboTipoCNTChange(); }));
     FormCreate();
     ui->mskNumContenedor->setFocus();
 }

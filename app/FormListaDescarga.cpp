@@ -1,5 +1,7 @@
 #include "app/FormListaDescarga.h"
 
+#include "app/Application.h"
+
 #include "ui_FormListaDescarga.h"
 
 #include <QAction>
@@ -144,12 +146,12 @@ TfrmListaDescarga::TfrmListaDescarga(const ObjetosEditor& objetos, QWidget* pare
     // The listing button comes with its own task.
     ui->btnExcel->setEnabled(false);
 
-    connect(ui->cboNombreBarco, &QComboBox::activated, this, [this] { cboNombreBarcoChange(); });
-    connect(ui->cboViaje, &QComboBox::activated, this, [this] { cboViajeChange(); });
-    connect(ui->tipo, &QComboBox::activated, this, [this] { tipoChange(); });
-    connect(ui->SpeedButton1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(ui->codeco, &QPushButton::clicked, this, [this] { codecoClick(); });
-    connect(ui->SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
+    connect(ui->cboViaje, &QComboBox::activated, this, Guarded([this] { cboViajeChange(); }));
+    connect(ui->tipo, &QComboBox::activated, this, Guarded([this] { tipoChange(); }));
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(ui->codeco, &QPushButton::clicked, this, Guarded([this] { codecoClick(); }));
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, Guarded([this] { SpeedButton2Click(); }));
     BindOkButton(ui->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui->BitBtn2);
     FormCreate();
@@ -196,7 +198,8 @@ QMenu* TfrmListaDescarga::CrearMenu(QTreeWidget* list, const char* suffix) {
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromUtf8(item.name) + QString::fromUtf8(suffix));
-        connect(action, &QAction::triggered, this, [this, handler = item.handler] { (this->*handler)(); });
+        connect(action, &QAction::triggered, this,
+                Guarded([this, handler = item.handler] { (this->*handler)(); }));
     }
     connect(list, &QWidget::customContextMenuRequested, this,
             [list, menu](const QPoint& pos) { menu->popup(list->viewport()->mapToGlobal(pos)); });

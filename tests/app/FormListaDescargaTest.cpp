@@ -375,3 +375,19 @@ TEST_F(FormListaDescargaTest, ModificarChangesTheFirstSelectedRowAsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormListaDescargaTest, ButtonAndMenuHandlersThatFailShowTheErrorAndTheDialogGoesOn) {
+    Buscar();
+    boxes_.boxes().Clear();
+    db_.Exec("drop table cntdescarga");
+    // "Buscar" through its button: the list read fails inside Qt's click handling.
+    EXPECT_NO_THROW(Buscar());
+    ASSERT_FALSE(boxes_.boxes().shown().empty());
+    EXPECT_EQ(boxes_.boxes().shown().back().kind, platform::MessageKind::Error);
+    EXPECT_NE(boxes_.boxes().shown().back().text.find("cntdescarga"), std::string::npos)
+        << boxes_.boxes().shown().back().text;
+}
+
+}  // namespace
