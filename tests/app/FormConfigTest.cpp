@@ -31,11 +31,11 @@ protected:
         const std::time_t now = std::time(nullptr);
         store.Add("1.p12", testcerts::Named("Firma Terminal"));
         store.Add("2.p12", testcerts::Named("alfa firma"));
-        testcerts::CertSpec expired = testcerts::Named("Firma Vencida");
+        testcerts::CertFields expired = testcerts::Named("Firma Vencida");
         expired.notBefore = now - 10 * 86400;
         expired.notAfter = now - 3600;
         store.Add("3.p12", expired);
-        testcerts::CertSpec future = testcerts::Named("Firma Futura");
+        testcerts::CertFields future = testcerts::Named("Firma Futura");
         future.notBefore = now + 3600;
         store.Add("4.p12", future);
         store.Add("5.p12", testcerts::Named("Sin Clave"), 0, /*withKey=*/false);

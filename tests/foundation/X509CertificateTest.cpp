@@ -9,7 +9,7 @@
 namespace {
 
 using foundation::TX509Certificate;
-using testcerts::CertSpec;
+using testcerts::CertFields;
 using testcerts::Named;
 using testcerts::TempStore;
 
@@ -19,10 +19,10 @@ std::vector<std::string> Texts(const platform::ComboItems& combo) {
     return texts;
 }
 
-CertSpec WithSerial(const std::string& cn, std::vector<std::uint8_t> serial) {
-    CertSpec spec = Named(cn);
-    spec.serial = std::move(serial);
-    return spec;
+CertFields WithSerial(const std::string& cn, std::vector<std::uint8_t> serial) {
+    CertFields fields = Named(cn);
+    fields.serial = std::move(serial);
+    return fields;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +124,7 @@ TEST(SelectByName, KeylessCertificateHasNoPrivateKey) {
 
 TEST(LoadDetails, NamesValidityAndIssuerDistinguishedName) {
     TempStore store;
-    CertSpec caSpec;
+    CertFields caSpec;
     caSpec.subject = {{NID_countryName, "UY"},
                       {NID_organizationName, "Autoridad Certificadora"},
                       {NID_organizationalUnitName, "Emision"},
@@ -132,19 +132,19 @@ TEST(LoadDetails, NamesValidityAndIssuerDistinguishedName) {
     caSpec.ca = true;
     auto ca = testcerts::MakeCert(caSpec, testcerts::SharedKey(1));
 
-    CertSpec spec;
-    spec.subject = {{NID_countryName, "UY"},
+    CertFields fields;
+    fields.subject = {{NID_countryName, "UY"},
                     {NID_stateOrProvinceName, "Montevideo"},
                     {NID_localityName, "Ciudad Vieja"},
                     {NID_organizationName, "Terminal Ñandú S.A."},
                     {NID_organizationalUnitName, "Operaciones"},
                     {NID_commonName, "Firma Terminal"},
                     {NID_pkcs9_emailAddress, "firma@terminal.test"}};
-    spec.issuer = ca.get();
-    spec.issuerKey = testcerts::SharedKey(1);
-    spec.notBefore = 1704067200;  // 2024-01-01 00:00:00 UTC
-    spec.notAfter = 1767225599;   // 2025-12-31 23:59:59 UTC
-    auto leaf = testcerts::MakeCert(spec, testcerts::SharedKey(0));
+    fields.issuer = ca.get();
+    fields.issuerKey = testcerts::SharedKey(1);
+    fields.notBefore = 1704067200;  // 2024-01-01 00:00:00 UTC
+    fields.notAfter = 1767225599;   // 2025-12-31 23:59:59 UTC
+    auto leaf = testcerts::MakeCert(fields, testcerts::SharedKey(0));
     testcerts::WriteP12(store.file("f.p12"), leaf.get(), testcerts::SharedKey(0), {ca.get()},
                         "Firma de la terminal");
 
@@ -173,13 +173,13 @@ TEST(LoadDetails, NamesValidityAndIssuerDistinguishedName) {
 
 TEST(LoadDetails, TaxNumberComesFromTheSerialNumberAttributeNotFromASurname) {
     TempStore store;
-    CertSpec surname = Named("Apellido");
+    CertFields surname = Named("Apellido");
     surname.subject.push_back({NID_surname, "RUC999999999999"});
     store.Add("1.p12", surname);
-    CertSpec withTax = Named("Con RUC");
+    CertFields withTax = Named("Con RUC");
     withTax.subject.push_back({NID_serialNumber, "RUC219999990019XYZ"});
     store.Add("2.p12", withTax);
-    CertSpec shortTax = Named("RUC Corto");
+    CertFields shortTax = Named("RUC Corto");
     shortTax.subject.push_back({NID_serialNumber, "RUC1234"});
     store.Add("3.p12", shortTax);
 
@@ -200,22 +200,22 @@ TEST(LoadDetails, TaxNumberComesFromTheSerialNumberAttributeNotFromASurname) {
 TEST(FillCombo, FiltersAtTheValidityBoundariesAndByKeySortedWithDuplicates) {
     TempStore store;
     const std::time_t now = 1781265600;  // a fixed moment (2026-06-12 12:00:00 UTC)
-    auto spec = [&](const std::string& cn, std::time_t from, std::time_t to) {
-        CertSpec s = Named(cn);
+    auto fields = [&](const std::string& cn, std::time_t from, std::time_t to) {
+        CertFields s = Named(cn);
         s.notBefore = from;
         s.notAfter = to;
         return s;
     };
-    store.Add("01.p12", spec("zeta vigente", now - 86400, now + 86400));
-    store.Add("02.p12", spec("Alfa", now - 86400, now + 86400));
-    store.Add("03.p12", spec("Empieza ahora", now, now + 86400));
-    store.Add("04.p12", spec("Termina ahora", now - 86400, now));
-    store.Add("05.p12", spec("Termina hoy mas tarde", now - 86400, now + 3600));
-    store.Add("06.p12", spec("Vencido", now - 86400, now - 1));
-    store.Add("07.p12", spec("Aun no vigente", now + 1, now + 86400));
-    store.Add("08.p12", spec("Sin clave", now - 86400, now + 86400), 0, /*withKey=*/false);
-    store.Add("09.p12", spec("Alfa", now - 86400, now + 86400));
-    store.Add("10.p12", spec("beta", now - 86400, now + 86400));
+    store.Add("01.p12", fields("zeta vigente", now - 86400, now + 86400));
+    store.Add("02.p12", fields("Alfa", now - 86400, now + 86400));
+    store.Add("03.p12", fields("Empieza ahora", now, now + 86400));
+    store.Add("04.p12", fields("Termina ahora", now - 86400, now));
+    store.Add("05.p12", fields("Termina hoy mas tarde", now - 86400, now + 3600));
+    store.Add("06.p12", fields("Vencido", now - 86400, now - 1));
+    store.Add("07.p12", fields("Aun no vigente", now + 1, now + 86400));
+    store.Add("08.p12", fields("Sin clave", now - 86400, now + 86400), 0, /*withKey=*/false);
+    store.Add("09.p12", fields("Alfa", now - 86400, now + 86400));
+    store.Add("10.p12", fields("beta", now - 86400, now + 86400));
 
     TX509Certificate cert;
     platform::ComboItems combo;
@@ -238,7 +238,7 @@ TEST(FillCombo, FiltersAtTheValidityBoundariesAndByKeySortedWithDuplicates) {
 
 TEST(FillCombo, NowIsTheCurrentTime) {
     TempStore store;
-    CertSpec expired = Named("Vencido");
+    CertFields expired = Named("Vencido");
     expired.notBefore = std::time(nullptr) - 2 * 86400;
     expired.notAfter = std::time(nullptr) - 60;
     store.Add("1.p12", expired);

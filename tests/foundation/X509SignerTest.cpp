@@ -386,10 +386,10 @@ TEST_F(Signing, KeyInfoFollowsTheInclusionFlags) {
 }
 
 TEST_F(Signing, CertificateFileWithItsCaSignsWithTheLeafAlone) {
-    testcerts::CertSpec caSpec = Named("CA de Prueba");
+    testcerts::CertFields caSpec = Named("CA de Prueba");
     caSpec.ca = true;
     auto ca = testcerts::MakeCert(caSpec, testcerts::SharedKey(1));
-    testcerts::CertSpec leafSpec = Named("Firmante con CA");
+    testcerts::CertFields leafSpec = Named("Firmante con CA");
     leafSpec.issuer = ca.get();
     leafSpec.issuerKey = testcerts::SharedKey(1);
     auto leaf = testcerts::MakeCert(leafSpec, testcerts::SharedKey(0));

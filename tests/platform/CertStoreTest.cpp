@@ -72,10 +72,10 @@ TEST(CertStore, KeylessFileGivesItsCertificateWithoutKey) {
 
 TEST(CertStore, FileWithItsCaGivesTheCertificateOfTheKey) {
     TempStore store;
-    testcerts::CertSpec caSpec = Named("CA de Prueba");
+    testcerts::CertFields caSpec = Named("CA de Prueba");
     caSpec.ca = true;
     auto ca = testcerts::MakeCert(caSpec, testcerts::SharedKey(1));
-    testcerts::CertSpec leafSpec = Named("Firmante");
+    testcerts::CertFields leafSpec = Named("Firmante");
     leafSpec.issuer = ca.get();
     leafSpec.issuerKey = testcerts::SharedKey(1);
     auto leaf = testcerts::MakeCert(leafSpec, testcerts::SharedKey(0));

@@ -79,7 +79,7 @@ inline CertPtr ReadCertPem(const std::string& path) {
     return cert;
 }
 
-struct CertSpec {
+struct CertFields {
     // Name attributes in order, as (NID, value).
     std::vector<std::pair<int, std::string>> subject;
     std::time_t notBefore = std::time(nullptr) - 86400;
@@ -90,45 +90,45 @@ struct CertSpec {
     EVP_PKEY* issuerKey = nullptr;
 };
 
-inline CertSpec Named(const std::string& cn) {
-    CertSpec spec;
-    spec.subject = {{NID_countryName, "UY"}, {NID_organizationName, "Terminal de Prueba"},
+inline CertFields Named(const std::string& cn) {
+    CertFields fields;
+    fields.subject = {{NID_countryName, "UY"}, {NID_organizationName, "Terminal de Prueba"},
                     {NID_commonName, cn}};
-    return spec;
+    return fields;
 }
 
-inline CertPtr MakeCert(const CertSpec& spec, EVP_PKEY* key) {
+inline CertPtr MakeCert(const CertFields& fields, EVP_PKEY* key) {
     CertPtr cert(X509_new());
     X509_set_version(cert.get(), 2);
     std::unique_ptr<BIGNUM, decltype(&BN_free)> bn(
-        BN_bin2bn(spec.serial.data(), static_cast<int>(spec.serial.size()), nullptr), BN_free);
+        BN_bin2bn(fields.serial.data(), static_cast<int>(fields.serial.size()), nullptr), BN_free);
     Check(BN_to_ASN1_INTEGER(bn.get(), X509_get_serialNumber(cert.get())) != nullptr, "serial");
     X509_NAME* name = X509_get_subject_name(cert.get());
-    for (const auto& [nid, value] : spec.subject)
+    for (const auto& [nid, value] : fields.subject)
         Check(X509_NAME_add_entry_by_NID(name, nid, MBSTRING_UTF8,
                                          reinterpret_cast<const unsigned char*>(value.c_str()),
                                          -1, -1, 0) == 1,
               "name entry");
-    X509_set_issuer_name(cert.get(), spec.issuer ? X509_get_subject_name(spec.issuer) : name);
-    ASN1_TIME_set(X509_getm_notBefore(cert.get()), spec.notBefore);
-    ASN1_TIME_set(X509_getm_notAfter(cert.get()), spec.notAfter);
+    X509_set_issuer_name(cert.get(), fields.issuer ? X509_get_subject_name(fields.issuer) : name);
+    ASN1_TIME_set(X509_getm_notBefore(cert.get()), fields.notBefore);
+    ASN1_TIME_set(X509_getm_notAfter(cert.get()), fields.notAfter);
     X509_set_pubkey(cert.get(), key);
 
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, spec.issuer ? spec.issuer : cert.get(), cert.get(), nullptr, nullptr, 0);
+    X509V3_set_ctx(&ctx, fields.issuer ? fields.issuer : cert.get(), cert.get(), nullptr, nullptr, 0);
     auto add = [&](int nid, const char* value) {
         X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
         Check(ext != nullptr, "extension");
         X509_add_ext(cert.get(), ext, -1);
         X509_EXTENSION_free(ext);
     };
-    add(NID_basic_constraints, spec.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
-    add(NID_key_usage, spec.ca ? "critical,keyCertSign,cRLSign,digitalSignature"
+    add(NID_basic_constraints, fields.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
+    add(NID_key_usage, fields.ca ? "critical,keyCertSign,cRLSign,digitalSignature"
                                : "critical,digitalSignature,nonRepudiation");
     add(NID_subject_key_identifier, "hash");
 
-    Check(X509_sign(cert.get(), spec.issuerKey ? spec.issuerKey : key, EVP_sha256()) > 0, "sign");
+    Check(X509_sign(cert.get(), fields.issuerKey ? fields.issuerKey : key, EVP_sha256()) > 0, "sign");
     return cert;
 }
 
@@ -231,10 +231,10 @@ public:
     const TempDir& dir() const { return dir_; }
 
     // Adds a certificate with the shared key `keyIndex` (or none) as file `fileName`.
-    X509* Add(const std::string& fileName, const CertSpec& spec, int keyIndex = 0,
+    X509* Add(const std::string& fileName, const CertFields& fields, int keyIndex = 0,
               bool withKey = true) {
         EVP_PKEY* key = SharedKey(keyIndex);
-        certs_.push_back(MakeCert(spec, key));
+        certs_.push_back(MakeCert(fields, key));
         WriteP12(file(fileName), certs_.back().get(), withKey ? key : nullptr);
         return certs_.back().get();
     }
