@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "app/ListaDescargaGrabar.h"
 #include "app/ListaDescargaPegar.h"
 #include "app/ListaDescargaPuertos.h"
+#include "app/objetos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_Manifiesto.h"
@@ -39,6 +41,12 @@
 namespace app {
 
 TfrmListaDescarga* frmListaDescarga = nullptr;
+
+ObjetosEditor ObjetosGlobalesEditor() {
+    if (!ObjetosCreados()) throw std::logic_error("Los objetos del sistema no fueron creados");
+    return ObjetosEditor{*oNombreBarco, *oBarco, *oManif, *oContenedorDescarga, *oMaestroCNT,
+                         *oImo,         *oArmador, *oCoarri};
+}
 
 namespace {
 

@@ -45,6 +45,9 @@ struct ObjetosEditor {
     interchange::coarri& coarri;  // "Codeco": the message it fills and renders
 };
 
+// The editor's instances among the global objects; throws when start-up has not created them.
+ObjetosEditor ObjetosGlobalesEditor();
+
 class TfrmListaDescarga : public TDialog {
     Q_OBJECT
 public:

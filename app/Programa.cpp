@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "app/FormArmador.h"
+#include "app/FormLineaDescarga.h"
+#include "app/FormListaDescarga.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
@@ -20,15 +22,20 @@ namespace app {
 namespace {
 // A creation handler that fails is shown in an error box and start-up goes on with the next
 // dialog: nothing uses these instances.
-template <class Dialog>
-void Crear(std::vector<std::unique_ptr<QDialog>>& owned, Dialog*& global, QWidget* owner) {
+template <class Dialog, class Make>
+void Crear(std::vector<std::unique_ptr<QDialog>>& owned, Dialog*& global, Make make) {
     try {
-        auto dialog = std::make_unique<Dialog>(owner);
+        std::unique_ptr<Dialog> dialog = make();
         global = dialog.get();
         owned.push_back(std::move(dialog));
     } catch (...) {
         ShowException(std::current_exception());
     }
+}
+
+template <class Dialog>
+void Crear(std::vector<std::unique_ptr<QDialog>>& owned, Dialog*& global, QWidget* owner) {
+    Crear(owned, global, [owner] { return std::make_unique<Dialog>(owner); });
 }
 }  // namespace
 
@@ -37,7 +44,13 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
     Crear(owned, frmSeleccionarCombo, owner);
     Crear(owned, frmArmador, owner);
     Crear(owned, frmServicio, owner);
-    // TfrmListaDescarga, TfrmContenedor, TfrmSeleccionoContenedor, TfrmLineaDescarga
+    Crear(owned, frmListaDescarga,
+          [owner] { return std::make_unique<TfrmListaDescarga>(ObjetosGlobalesEditor(), owner); });
+    // TfrmContenedor, TfrmSeleccionoContenedor
+    Crear(owned, frmLineaDescarga, [owner] {
+        const ObjetosEditor objetos = ObjetosGlobalesEditor();
+        return std::make_unique<TfrmLineaDescarga>(objetos.maestro, objetos.imo, owner);
+    });
     Crear(owned, frmSelectBarco, owner);
     // TfrmConvalidada, TfrmCambioPrecinto, TfrmBooking, TfrmCambioPrecintos,
     // TfrmListaDescargaConvalidad, TfrmEnvioDna

@@ -256,9 +256,7 @@ void TForm1::Modificar3Click() {
 }
 void TForm1::ListadeDescarga1Click() {
     ExigirObjetos();
-    const ObjetosEditor objetos{*oNombreBarco, *oBarco, *oManif, *oContenedorDescarga, *oMaestroCNT,
-                                *oImo,         *oArmador, *oCoarri};
-    std::unique_ptr<TfrmListaDescarga> dialog(new TfrmListaDescarga(objetos, this));
+    std::unique_ptr<TfrmListaDescarga> dialog(new TfrmListaDescarga(ObjetosGlobalesEditor(), this));
     frmListaDescarga = dialog.get();
     dialog->ShowModal();
 }

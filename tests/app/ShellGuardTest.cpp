@@ -4,15 +4,20 @@
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
 #include "FlowTestSupport.h"
+#include "app/FormArmador.h"
+#include "app/FormLineaDescarga.h"
 #include "app/FormListaDeNavelos.h"
+#include "app/FormListaDescarga.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
+#include "app/FormServicio.h"
 #include "app/Programa.h"
 #include "app/Unit1.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QToolButton>
 
 namespace {
@@ -60,12 +65,45 @@ TEST(ShellGuardTest, SearchThatFailsInTheListOfCallsShowsTheError) {
 TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) {
     apptest::CargoDatabase db;
     apptest::ScriptedBoxes boxes;
+    // The list editor and the voyage picker fill vessel names; the others do not read them.
     db.Exec("drop table NOMBRESNAVELOS");
     std::vector<std::unique_ptr<QDialog>> dialogs;
     EXPECT_NO_THROW(dialogs = app::CrearFormulariosIniciales(nullptr));
-    EXPECT_NE(OnlyError(boxes).find("NOMBRESNAVELOS"), std::string::npos);
-    EXPECT_EQ(dialogs.size(), 3U);
+    const auto& shown = boxes.boxes().shown();
+    ASSERT_EQ(shown.size(), 2U);
+    for (const auto& box : shown) {
+        EXPECT_EQ(box.kind, platform::MessageKind::Error);
+        EXPECT_NE(box.text.find("NOMBRESNAVELOS"), std::string::npos) << box.text;
+    }
+    const std::vector<QDialog*> made = {app::frmSeleccionarCombo, app::frmArmador, app::frmServicio,
+                                        app::frmLineaDescarga};
+    ASSERT_EQ(dialogs.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(dialogs[i].get(), made[i]) << i;
+    EXPECT_EQ(app::frmListaDescarga, nullptr);
     EXPECT_EQ(app::frmSelectBarco, nullptr);
+}
+
+TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
+    apptest::CargoDatabase db;
+    apptest::ScriptedBoxes boxes;
+    db.Exec("insert into NOMBRESNAVELOS values (1, 'MSC ALFA')");
+    const std::vector<std::unique_ptr<QDialog>> dialogs = app::CrearFormulariosIniciales(nullptr);
+    EXPECT_TRUE(boxes.boxes().shown().empty());
+    const std::vector<QDialog*> globals = {app::frmSeleccionarCombo, app::frmArmador,
+                                           app::frmServicio,         app::frmListaDescarga,
+                                           app::frmLineaDescarga,    app::frmSelectBarco};
+    ASSERT_EQ(dialogs.size(), globals.size());
+    for (std::size_t i = 0; i < globals.size(); ++i) {
+        EXPECT_NE(globals[i], nullptr) << i;
+        EXPECT_EQ(dialogs[i].get(), globals[i]) << i;
+    }
+    // Their creation handlers ran: the list editor holds the vessel names, the line dialog the
+    // container types and the dangerous-goods codes.
+    auto* names = app::frmListaDescarga->findChild<QComboBox*>("cboNombreBarco");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->count(), 1);
+    EXPECT_GT(app::frmLineaDescarga->findChild<QComboBox*>("cboTipoCNT")->count(), 0);
+    EXPECT_GT(app::frmLineaDescarga->findChild<QComboBox*>("cboIMO")->count(), 0);
 }
 
 }  // namespace

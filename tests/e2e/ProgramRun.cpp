@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "platform/Odbc.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -159,6 +161,39 @@ void SqliteExec(const std::string& path, const std::string& sql) {
         sqlite3_free(error);
         throw std::runtime_error(text);
     }
+}
+
+namespace {
+std::string ReadSourceFile(const std::string& relative) {
+    const std::string path = std::string(NAVELOS_SOURCE_DIR) + "/" + relative;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+void LoadCargoSchemaSqlite(const std::string& path) {
+    SqliteExec(path, ReadSourceFile("db/sqlite/cargo-schema.sql"));
+}
+
+void LoadCargoSchemaMariaDb(const std::string& dsn, const std::string& user, const std::string& password) {
+    platform::odbc::Connection connection;
+    connection.Open(dsn, user, password);
+    // Whole-line comments are dropped; a statement ends with the line that ends in ";".
+    std::istringstream in(ReadSourceFile("db/mariadb/cargo-schema.sql"));
+    std::string line, statement;
+    while (std::getline(in, line)) {
+        if (line.rfind("--", 0) == 0) continue;
+        statement += line + "\n";
+        const auto end = line.find_last_not_of(" \t\r");
+        if (end != std::string::npos && line[end] == ';') {
+            connection.Execute(statement);
+            statement.clear();
+        }
+    }
+    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) connection.Execute(statement);
 }
 
 std::vector<std::string> SqliteObjects(const std::string& path) {

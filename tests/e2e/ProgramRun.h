@@ -44,4 +44,10 @@ std::string SqliteSchema(const std::string& path);
 std::vector<std::string> SqliteColumn(const std::string& path, const std::string& sql);
 void SqliteExec(const std::string& path, const std::string& sql);
 
+// The tables that other software keeps in every real cargo database (db/<product>/
+// cargo-schema.sql, as the provisioning loads them): into a SQLite file, or through an ODBC
+// data source on the MariaDB server, one statement at a time.
+void LoadCargoSchemaSqlite(const std::string& path);
+void LoadCargoSchemaMariaDb(const std::string& dsn, const std::string& user, const std::string& password);
+
 }  // namespace e2e

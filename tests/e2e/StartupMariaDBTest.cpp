@@ -8,17 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 std::vector<std::string> Column(const std::string& dsn, const std::string& sql) {
-    const char* user = std::getenv("NAVELOS_MARIADB_USER");
-    const char* password = std::getenv("NAVELOS_MARIADB_PASSWORD");
     platform::odbc::Connection connection;
-    connection.Open(dsn, user != nullptr ? user : "", password != nullptr ? password : "");
+    connection.Open(dsn, Env("NAVELOS_MARIADB_USER"), Env("NAVELOS_MARIADB_PASSWORD"));
     platform::odbc::Statement statement(connection);
     statement.Execute(sql);
     std::vector<std::string> rows;
@@ -36,16 +40,25 @@ TEST(StartupMariaDBTest, CargoDatabaseOnAServerGetsItsTablesOnce) {
     platform::CreateKey(platform::Hive::LocalMachine, "Software\\Borland\\Database Engine");
     sandbox.AddSqliteDsn("aduana");
     sandbox.AddMariaDbDsn("VORDAL");
+    e2e::LoadCargoSchemaMariaDb("VORDAL", Env("NAVELOS_MARIADB_USER"), Env("NAVELOS_MARIADB_PASSWORD"));
+    const auto Tables = [] {
+        return Column("VORDAL", "select lower(table_name) from information_schema.tables "
+                                "where table_schema = database() order by 1");
+    };
+    const auto others = Tables();
 
     auto run = e2e::RunNavelos();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.messages.empty()) << run.messages.front();
-    const auto tables = Column("VORDAL", "select lower(table_name) from information_schema.tables "
-                                         "where table_schema = database() order by 1");
-    EXPECT_EQ(tables, (std::vector<std::string>{"armadores", "cntdescarga", "cntmaestro",
-                                                "configterminal", "navelos", "nombresnavelos",
-                                                "servicios"}));
+    // The tables the program made: those that are there now and were not before.
+    std::vector<std::string> made;
+    for (const auto& table : Tables()) {
+        if (std::find(others.begin(), others.end(), table) == others.end()) made.push_back(table);
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"armadores", "cntdescarga", "cntmaestro",
+                                              "configterminal", "navelos", "nombresnavelos",
+                                              "servicios"}));
     EXPECT_EQ(Column("VORDAL", "select rut from configterminal"),
               std::vector<std::string>{"219999990012"});
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,17 +32,32 @@ TEST_F(StartupTest, NoArgumentsOpensAliasVordal) {
     BdeMode();
     sandbox.AddSqliteDsn("aduana");
     const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
     const auto run = e2e::RunNavelos();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.messages.empty()) << run.messages.front();
-    EXPECT_FALSE(e2e::SqliteObjects(cargo).empty());  // the global objects made their tables
+    const auto objects = e2e::SqliteObjects(cargo);  // the global objects made their tables
+    EXPECT_NE(std::find(objects.begin(), objects.end(), "nombresnavelos"), objects.end());
+}
+
+TEST_F(StartupTest, CargoDatabaseWithoutTheOtherSoftwaresTablesShowsTheFailingDialogAndGoesOn) {
+    BdeMode();
+    sandbox.AddSqliteDsn("aduana");
+    sandbox.AddSqliteDsn("VORDAL");
+    const auto run = e2e::RunNavelos();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    // The container line dialog fills the container types when it is created.
+    ASSERT_EQ(run.messages.size(), 1U);
+    EXPECT_TRUE(run.messages[0].starts_with("Error\t")) << run.messages[0];
+    EXPECT_NE(run.messages[0].find("tipo_cont"), std::string::npos) << run.messages[0];
 }
 
 TEST_F(StartupTest, AliasParameterIsUpperCasedAndTheLastOneWins) {
     BdeMode();
     sandbox.AddSqliteDsn("aduana");
-    sandbox.AddSqliteDsn("PRUEBA");
+    e2e::LoadCargoSchemaSqlite(sandbox.AddSqliteDsn("PRUEBA"));
     struct Case {
         std::vector<std::string> arguments;
         bool opens;
@@ -112,6 +128,7 @@ TEST_F(StartupTest, MissingCargoDatabaseShowsTheMessageAndEndsWithoutTheMainWind
 TEST_F(StartupTest, AdoModeOpensTheCargoDatabaseAloneAndFailsLikeBde) {
     // No engine key: ADO mode, no customs master database.
     const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
     auto run = e2e::RunNavelos();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
@@ -141,6 +158,7 @@ TEST_F(StartupTest, FreshDatabaseGetsEveryOwnedTableAndTheDefaultConfigurationOn
     BdeMode();
     sandbox.AddSqliteDsn("aduana");
     const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
     auto run = e2e::RunNavelos();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
