@@ -1,27 +1,16 @@
 #include "ListaDescargaDb.h"
 
-#include <fstream>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/ListaDescargaFilas.h"
 #include "foundation/DBobj.h"
 #include "foundation/Funciones.h"
 #include "platform/NumberText.h"
+#include "support/SqlQueries.h"
 
 namespace listatest {
 namespace {
-
-std::string ValueText(const platform::odbc::Value& v) {
-    using Kind = platform::odbc::Value::Kind;
-    switch (v.kind) {
-    case Kind::Null: return "<NULL>";
-    case Kind::Integer: return platform::FormatInt(v.integer);
-    case Kind::Float: return platform::FormatFloat(v.number);
-    case Kind::Timestamp: return platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", v.timestamp);
-    case Kind::Text: return v.text;
-    }
-    return {};
-}
 
 void Open(std::unique_ptr<foundation::DBConn>& slot, const std::string& alias) {
     slot = foundation::DBConn::Create();
@@ -79,21 +68,10 @@ platform::odbc::Connection& ListaDb::cargo() { return *foundation::DBCarga()->Co
 void ListaDb::Exec(const std::string& sql) { cargo().Execute(sql); }
 
 std::vector<std::string> ListaDb::Column(const std::string& sql) {
-    platform::odbc::Statement st(cargo());
-    st.Execute(sql);
-    std::vector<std::string> values;
-    while (st.Fetch()) values.push_back(ValueText(st.row().at(0)));
-    return values;
+    return testsupport::QueryColumn(cargo(), sql);
 }
 
-std::vector<std::string> ListaDb::Row(const std::string& sql) {
-    platform::odbc::Statement st(cargo());
-    st.Execute(sql);
-    std::vector<std::string> values;
-    if (st.Fetch())
-        for (const auto& v : st.row()) values.push_back(ValueText(v));
-    return values;
-}
+std::vector<std::string> ListaDb::Row(const std::string& sql) { return testsupport::QueryRow(cargo(), sql); }
 
 long long ListaDb::Count(const std::string& sqlFromWhere) {
     const auto values = Column("select count(*) " + sqlFromWhere);
@@ -129,20 +107,8 @@ int ListaDb::AddManifest(const std::string& vessel, const std::string& voyage, i
 void ListaDb::RunScript(platform::odbc::Connection& connection, const std::string& file) {
     // The shared server takes the embedded default's seed data where it has none of its own.
     std::string path = std::string(NAVELOS_SOURCE_DIR) + (mariaDb_ ? "/db/mariadb/" : "/db/sqlite/") + file;
-    if (mariaDb_ && !std::ifstream(path)) path = std::string(NAVELOS_SOURCE_DIR) + "/db/sqlite/" + file;
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::string line, statement;
-    while (std::getline(in, line)) {
-        if (line.rfind("--", 0) == 0) continue;
-        statement += line + "\n";
-        const auto end = line.find_last_not_of(" \t\r");
-        if (end != std::string::npos && line[end] == ';') {
-            connection.Execute(statement);
-            statement.clear();
-        }
-    }
-    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) connection.Execute(statement);
+    if (mariaDb_ && !std::filesystem::exists(path)) path = std::string(NAVELOS_SOURCE_DIR) + "/db/sqlite/" + file;
+    testsupport::RunSqlScript(connection, path);
 }
 
 platform::ListItem Fila(const std::string& number, const std::vector<std::string>& subItems) {

@@ -1,11 +1,11 @@
 #include "DomainDb.h"
 
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <stdexcept>
 
 #include "platform/NumberText.h"
 #include "platform/Odbc.h"
+#include "support/SqlQueries.h"
 
 namespace platform {
 
@@ -24,18 +24,6 @@ void PrintTo(const ListItem& item, std::ostream* out) {
 
 namespace domaintest {
 namespace {
-
-std::string ValueText(const platform::odbc::Value& v) {
-    using Kind = platform::odbc::Value::Kind;
-    switch (v.kind) {
-    case Kind::Null: return "<NULL>";
-    case Kind::Integer: return platform::FormatInt(v.integer);
-    case Kind::Float: return platform::FormatFloat(v.number);
-    case Kind::Timestamp: return platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", v.timestamp);
-    case Kind::Text: return v.text;
-    }
-    return {};
-}
 
 Lines SplitLines(const std::string& text) {
     Lines lines;
@@ -79,19 +67,7 @@ void DomainDb::Exec(const std::string& sql) { connection().Execute(sql); }
 void DomainDb::RunScript(const std::string& file) {
     const std::string path = std::string(NAVELOS_SOURCE_DIR) + "/db/" +
                              (product_ == Product::SQLite ? "sqlite/" : "mariadb/") + file;
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::string line, statement;
-    while (std::getline(in, line)) {
-        if (line.rfind("--", 0) == 0) continue;
-        statement += line + "\n";
-        const auto end = line.find_last_not_of(" \t\r");
-        if (end != std::string::npos && line[end] == ';') {
-            Exec(statement);
-            statement.clear();
-        }
-    }
-    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) Exec(statement);
+    testsupport::RunSqlScript(connection(), path);
 }
 
 void DomainDb::LoadCargoSchema(bool withSeed) {
@@ -100,20 +76,11 @@ void DomainDb::LoadCargoSchema(bool withSeed) {
 }
 
 std::vector<std::string> DomainDb::Column(const std::string& sql) {
-    platform::odbc::Statement st(connection());
-    st.Execute(sql);
-    std::vector<std::string> values;
-    while (st.Fetch()) values.push_back(ValueText(st.row().at(0)));
-    return values;
+    return testsupport::QueryColumn(connection(), sql);
 }
 
 std::vector<std::string> DomainDb::Row(const std::string& sql) {
-    platform::odbc::Statement st(connection());
-    st.Execute(sql);
-    std::vector<std::string> values;
-    if (st.Fetch())
-        for (const auto& v : st.row()) values.push_back(ValueText(v));
-    return values;
+    return testsupport::QueryRow(connection(), sql);
 }
 
 std::string DomainDb::Text(const std::string& sql) {

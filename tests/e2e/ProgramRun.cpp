@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include "platform/Odbc.h"
+#include "support/SqlQueries.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -181,19 +182,7 @@ void LoadCargoSchemaSqlite(const std::string& path) {
 void LoadCargoSchemaMariaDb(const std::string& dsn, const std::string& user, const std::string& password) {
     platform::odbc::Connection connection;
     connection.Open(dsn, user, password);
-    // Whole-line comments are dropped; a statement ends with the line that ends in ";".
-    std::istringstream in(ReadSourceFile("db/mariadb/cargo-schema.sql"));
-    std::string line, statement;
-    while (std::getline(in, line)) {
-        if (line.rfind("--", 0) == 0) continue;
-        statement += line + "\n";
-        const auto end = line.find_last_not_of(" \t\r");
-        if (end != std::string::npos && line[end] == ';') {
-            connection.Execute(statement);
-            statement.clear();
-        }
-    }
-    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) connection.Execute(statement);
+    testsupport::RunSqlScript(connection, std::string(NAVELOS_SOURCE_DIR) + "/db/mariadb/cargo-schema.sql");
 }
 
 std::vector<std::string> SqliteObjects(const std::string& path) {

@@ -285,14 +285,20 @@ TEST(ImpQueryBde, RunsAgainAfterTheDatabaseIsConnectedAgain) {
     carga.reset();
 }
 
-TEST(ImpQueryMariaDB, RoundTripThroughTheQuery) {
-    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+// A query connection to a fresh database on the MariaDB test server.
+class ImpQueryMariaDB : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+        sandbox.AddMariaDbDsn("CARGAMARIA");
+        ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;User ID=sysdba;Data Source=CARGAMARIA");
+        ado.Open();
+    }
     OdbcSandbox sandbox;
-    sandbox.AddMariaDbDsn("CARGAMARIA");
     TADOConnectionEx ado;
-    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;Persist Security Info=True;"
-                            "User ID=sysdba;Data Source=CARGAMARIA");
-    ado.Open();
+};
+
+TEST_F(ImpQueryMariaDB, RoundTripThroughTheQuery) {
     TImpQuery q(ado, false);
     Exec(q, {"create table navelos(", "idBarco integer not null", ", nombre varchar(30)", ", peso float",
             ", eta DateTime", ", nota varchar(10));"});
@@ -311,13 +317,7 @@ TEST(ImpQueryMariaDB, RoundTripThroughTheQuery) {
     EXPECT_EQ(q.FieldByName("nota").AsInteger(), 0);
 }
 
-TEST(ImpQueryMariaDB, InsertWhileTheTableProbeStaysOpen) {
-    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
-    OdbcSandbox sandbox;
-    sandbox.AddMariaDbDsn("CARGAMARIA");
-    TADOConnectionEx ado;
-    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;User ID=sysdba;Data Source=CARGAMARIA");
-    ado.Open();
+TEST_F(ImpQueryMariaDB, InsertWhileTheTableProbeStaysOpen) {
     TImpQuery probe(ado, false), writer(ado, false);
     Exec(writer, {"create table t(id integer not null)"});
     Exec(writer, {"insert into t(id) values(1)"});
@@ -359,13 +359,7 @@ void RoundTripUnderDecimalComma(TADOConnectionEx& ado) {
 
 TEST_F(ImpQueryDb, FloatsSurviveADecimalCommaLocale) { RoundTripUnderDecimalComma(ado); }
 
-TEST(ImpQueryMariaDB, FloatsSurviveADecimalCommaLocale) {
-    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
-    OdbcSandbox sandbox;
-    sandbox.AddMariaDbDsn("CARGAMARIA");
-    TADOConnectionEx ado;
-    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;User ID=sysdba;Data Source=CARGAMARIA");
-    ado.Open();
+TEST_F(ImpQueryMariaDB, FloatsSurviveADecimalCommaLocale) {
     RoundTripUnderDecimalComma(ado);
 }
 
@@ -408,12 +402,6 @@ void FirstRowOnlyThenAll(TADOConnectionEx& ado) {
 
 TEST_F(ImpQueryDb, ProbeReadsTheFirstRowOnly) { FirstRowOnlyThenAll(ado); }
 
-TEST(ImpQueryMariaDB, ProbeReadsTheFirstRowOnly) {
-    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
-    OdbcSandbox sandbox;
-    sandbox.AddMariaDbDsn("CARGAMARIA");
-    TADOConnectionEx ado;
-    ado.SetConnectionString("Provider=MSDASQL;Password=tidewords;User ID=sysdba;Data Source=CARGAMARIA");
-    ado.Open();
+TEST_F(ImpQueryMariaDB, ProbeReadsTheFirstRowOnly) {
     FirstRowOnlyThenAll(ado);
 }
