@@ -166,6 +166,14 @@ int RowImageIndex(const QTreeWidget* list, int row) {
     return image.isValid() ? image.toInt() : -1;
 }
 
+void DrawCellGridLines(QPainter* painter, const QRect& cell) {
+    painter->save();
+    painter->setPen(GridLineColor());
+    painter->drawLine(cell.topRight(), cell.bottomRight());
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+    painter->restore();
+}
+
 namespace {
 // The custom-draw handler of the report-style list views: the warning background of rows whose
 // image index is 3, and grid lines, each where the dialog asks for it.
@@ -179,12 +187,7 @@ public:
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         if (!gridLines) return;
-        painter->save();
-        painter->setPen(GridLineColor());
-        const QRect r = option.rect;
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->restore();
+        DrawCellGridLines(painter, option.rect);
     }
 
 protected:

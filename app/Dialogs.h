@@ -90,6 +90,8 @@ void PaintImage3Yellow(QTreeWidget* list);
 // Makes the list view draw grid lines between its cells.
 void ShowGridLines(QTreeWidget* list);
 inline QColor GridLineColor() { return QColor(208, 208, 208); }
+// Draws the right and bottom grid lines of one cell.
+void DrawCellGridLines(QPainter* painter, const QRect& cell);
 // The background colour of such rows (red 255, green 255, blue 0).
 inline QColor WarningRowColor() { return QColor(255, 255, 0); }
 // Small square pictures of one colour each, for image lists whose pictures are ours to choose.

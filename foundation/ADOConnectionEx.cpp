@@ -17,18 +17,7 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> AdoDriverKindOfDescription(std::string_view description) {
-    const std::string d = platform::AsciiUpper(description);
-    std::optional<std::string> kind;
-    auto test = [&](const char* word, const char* result) {
-        if (d.find(word) != std::string::npos) kind = result;
-    };
-    test("ACCESS", "ACCESS");
-    test("INTERBASE", "INTERBASE");
-    test("ADAPTIVE", "SYBASE");
-    test("IB7", "INTERBASE");
-    test("SQL SERVER", "SQLSERVER");
-    test("ORACLE", "ORACLE");
-    return kind;
+    return MatchDriverDescription(description, false);
 }
 
 std::string DataSourceOfConnectionString(std::string_view connectionString) {

@@ -1,5 +1,6 @@
 #include "foundation/AppSettings.h"
 
+#include <iterator>
 #include <limits>
 
 #include "platform/AsciiText.h"
@@ -56,21 +57,27 @@ std::string DBAccessMode() {
 
 bool IsWow64() { return false; }
 
-std::string DriverKindOfDescription(std::string_view description) {
-    const std::string d = platform::AsciiUpper(description);
-    std::string kind;
-    auto test = [&](const char* word, const char* result) {
-        if (d.find(word) != std::string::npos) kind = result;
+std::optional<std::string> MatchDriverDescription(std::string_view description, bool mysqlAndDbase) {
+    struct Test {
+        const char* word;
+        const char* kind;
     };
-    test("ACCESS", "ACCESS");
-    test("INTERBASE", "INTERBASE");
-    test("ADAPTIVE", "SYBASE");
-    test("IB7", "INTERBASE");
-    test("SQL SERVER", "SQLSERVER");
-    test("ORACLE", "ORACLE");
-    test("MYSQL", "MYSQL");
-    test("DBASE", "DBF");
+    static constexpr Test kTests[] = {
+        {"ACCESS", "ACCESS"},         {"INTERBASE", "INTERBASE"}, {"ADAPTIVE", "SYBASE"},
+        {"IB7", "INTERBASE"},         {"SQL SERVER", "SQLSERVER"}, {"ORACLE", "ORACLE"},
+        {"MYSQL", "MYSQL"},           {"DBASE", "DBF"},
+    };
+    const std::string d = platform::AsciiUpper(description);
+    const std::size_t count = mysqlAndDbase ? std::size(kTests) : 6;
+    std::optional<std::string> kind;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (d.find(kTests[i].word) != std::string::npos) kind = kTests[i].kind;
+    }
     return kind;
+}
+
+std::string DriverKindOfDescription(std::string_view description) {
+    return MatchDriverDescription(description, true).value_or("");
 }
 
 std::string DSNDriverKind(const std::string& dsn) {

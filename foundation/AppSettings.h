@@ -32,9 +32,13 @@ std::string DSNDriverKind(const std::string& dsn);
 // The "database" entry of a data source (user side first, then system side); empty when missing.
 std::string DSNDatabasePath(const std::string& dsn, bool on64);
 
-// The kind that DSNDriverKind reads from a driver description: tests "ACCESS", "INTERBASE",
-// "ADAPTIVE", "IB7", "SQL SERVER", "ORACLE", "MYSQL", "DBASE" on the upper-cased text, the last
-// match winning; empty when none matches.
+// The driver recognition: tests "ACCESS", "INTERBASE", "ADAPTIVE", "IB7", "SQL SERVER", "ORACLE"
+// and, with `mysqlAndDbase`, "MYSQL" and "DBASE", in that order on the upper-cased description,
+// the last match winning; nullopt when none matches.
+std::optional<std::string> MatchDriverDescription(std::string_view description, bool mysqlAndDbase);
+
+// The kind that DSNDriverKind reads from a driver description: all eight tests; empty when none
+// matches.
 std::string DriverKindOfDescription(std::string_view description);
 
 // The program's version: its first `parts` numbers joined by "." ("2.1.0.15" for 4); empty when
