@@ -1,0 +1,67 @@
+#include "foundation/HttpSettings.h"
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+
+#include "foundation/AppSettings.h"
+#include "foundation/Funciones.h"
+#include "platform/Program.h"
+#include "platform/Settings.h"
+
+namespace foundation {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A whole number of seconds from the machine hive, stored as an integer or as text.
+std::optional<long> Seconds(const char* name) {
+    if (platform::ProgramName().empty()) return std::nullopt;
+    const std::string key = SettingsKey();
+    std::optional<std::int64_t> value;
+    try {
+        value = platform::ReadInteger(platform::Hive::LocalMachine, key, name);
+        if (!value) {
+            if (auto text = platform::ReadString(platform::Hive::LocalMachine, key, name)) {
+                std::int64_t parsed = 0;
+                const std::string trimmed = Trim(*text);
+                const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
+                if (error == std::errc() && end == trimmed.data() + trimmed.size()) value = parsed;
+            }
+        }
+    } catch (const platform::SettingsError&) {
+        return std::nullopt;
+    }
+    if (!value || *value < 1 || *value > 3600) return std::nullopt;
+    return static_cast<long>(*value);
+}
+
+}  // namespace
+
+platform::HttpOptions HttpOptionsFromSettings() {
+    platform::HttpOptions options;
+    if (auto proxy = ReadProxySettings()) {
+        options.proxy = platform::HttpProxy{proxy->host, proxy->port, proxy->user, proxy->password};
+    }
+    options.connectTimeoutSeconds = Seconds(kHttpConnectTimeoutSetting).value_or(10);
+    options.idleTimeoutSeconds = Seconds(kHttpIdleTimeoutSetting).value_or(60);
+    return options;
+}
+
+std::string RequiredMachineSetting(const std::string& name) {
+    const std::string key = SettingsKey();
+    std::string value;
+    if (!platform::ProgramName().empty()) value = Trim(ReadRegistryString(platform::Hive::LocalMachine, key, name));
+    if (value.empty()) {
+        throw std::runtime_error("Falta configurar \"" + name + "\" en la configuración del equipo (clave " + key +
+                                 " de " + platform::HiveFilePath(platform::Hive::LocalMachine) + ")");
+    }
+    return value;
+}
+
+}  // namespace foundation
