@@ -36,6 +36,7 @@ std::unique_ptr<interchange::coarri> oCoarri;
 std::unique_ptr<interchange::COPARN> oCoparn;
 std::unique_ptr<foundation::TX509Signer> oX509Signer;
 std::unique_ptr<foundation::TX509Certificate> oX509Certificate;
+bool oFirmaPreparada = false;
 
 namespace {
 bool created = false;
@@ -72,6 +73,7 @@ void CrearMensajes() {
 void CrearFirma() {
     oX509Signer = std::make_unique<foundation::TX509Signer>();
     oX509Certificate = std::make_unique<foundation::TX509Certificate>();
+    oFirmaPreparada = false;
 }
 }  // namespace
 
@@ -98,6 +100,7 @@ bool ObjetosCreados() { return created; }
 
 void LiberarObjetos() {
     created = false;
+    oFirmaPreparada = false;
     oX509Certificate.reset();
     oX509Signer.reset();
     oCoparn.reset();

@@ -56,6 +56,8 @@ extern std::unique_ptr<interchange::COPARN> oCoparn;
 // a certificate set up by one sender serves the other for the rest of the run.
 extern std::unique_ptr<foundation::TX509Signer> oX509Signer;
 extern std::unique_ptr<foundation::TX509Certificate> oX509Certificate;
+// Whether the signer holds the configured certificate (see PrepararCertificadoFirma).
+extern bool oFirmaPreparada;
 
 // BDE mode: every instance on the cargo database name, the customs master query on the customs
 // master database name, the terminal configuration loaded last.
