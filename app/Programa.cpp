@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/FormArmador.h"
+#include "app/FormBooking.h"
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
 #include "app/FormSelectBarco.h"
@@ -52,8 +53,9 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
         return std::make_unique<TfrmLineaDescarga>(objetos.maestro, objetos.imo, owner);
     });
     Crear(owned, frmSelectBarco, owner);
-    // TfrmConvalidada, TfrmCambioPrecinto, TfrmBooking, TfrmCambioPrecintos,
-    // TfrmListaDescargaConvalidad, TfrmEnvioDna
+    // TfrmConvalidada, TfrmCambioPrecinto
+    Crear(owned, frmBooking, owner);
+    // TfrmCambioPrecintos, TfrmListaDescargaConvalidad, TfrmEnvioDna
     return owned;
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "app/FormArmador.h"
+#include "app/FormBooking.h"
+#include "app/FormCalculo.h"
 #include "app/formConfig.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
@@ -51,7 +53,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
         "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
-        "CompletarDatos1", "CalculodeCostos1", "Administrar1", "DescargaConvalidada1",
+        "CompletarDatos1", "DescargaConvalidada1",
         "DescargaporArmador1"};
     return items;
 }
@@ -266,8 +268,16 @@ void TForm1::EnviarANP1Click() {}
 void TForm1::EnviarDNA1Click() {}
 void TForm1::Exportar1Click() {}
 void TForm1::CompletarDatos1Click() {}
-void TForm1::CalculodeCostos1Click() {}
-void TForm1::Administrar1Click() {}
+void TForm1::CalculodeCostos1Click() {
+    ExigirObjetos();
+    Created<TfrmCalculo> dialog(frmCalculo, this);
+    dialog->ShowModal();
+}
+void TForm1::Administrar1Click() {
+    ExigirObjetos();
+    Created<TfrmBooking> dialog(frmBooking, this);
+    dialog->ShowModal();
+}
 void TForm1::DescargaConvalidada1Click() {}
 void TForm1::DescargaporArmador1Click() {}
 void TForm1::Configuracion1Click() {

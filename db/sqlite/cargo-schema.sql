@@ -58,3 +58,25 @@ create table if not exists tipo_cont (
   codigo varchar(10),
   descripcion varchar(60)
 );
+
+-- Tariffs of the terminal's charges, kept by the billing software. One tariff (id) has several
+-- rows in the order of orden; tipo_manif 0 discharge, 1 load; imo 0 containers without
+-- dangerous goods, 1 with them, 9 all; calc_teus 1 importe per day and TEU for dias days
+-- (diasIncluir days added), 2 importe is a percentage of the CIF value, any other value a flat
+-- importe; iva 1 adds VAT; sobredimension 1 applies the row to oversize containers only.
+-- Amounts are exact decimals.
+create table if not exists tarifas (
+  id integer not null,
+  orden integer not null,
+  tipo_manif integer,
+  imo integer,
+  dias integer,
+  importe decimal(14,4),
+  nombre varchar(60),
+  calc_teus integer,
+  iva integer,
+  diasIncluir integer,
+  sobredimension integer
+);
+create unique index if not exists tarifasPX on tarifas (id, orden);
+create index if not exists tarifasTipo on tarifas (tipo_manif, imo, id);

@@ -46,10 +46,14 @@ TEST(ProvisionTest, EmbeddedDefaultIsMadeOnceAndNavelosStartsOnIt) {
     const std::string cargo = data + "/db/VORDAL.sqlite";
     const std::string aduana = data + "/db/aduana.sqlite";
     const auto cargoTables = e2e::SqliteObjects(cargo);
-    for (const char* table : {"manifiestos", "recintos", "merc_peli", "tipo_cont"}) {
+    for (const char* table : {"manifiestos", "recintos", "merc_peli", "tipo_cont", "tarifas"}) {
         EXPECT_TRUE(Has(cargoTables, table)) << table;
     }
     EXPECT_NE(e2e::SqliteColumn(cargo, "select count(*) from recintos"), std::vector<std::string>{"0"});
+    // The default tariffs: by days and TEU, percentage of CIF, flat, for both manifest types.
+    EXPECT_EQ(e2e::SqliteColumn(cargo, "select distinct tipo_manif || '/' || calc_teus from tarifas "
+                                       "where calc_teus in (1, 2, 3) order by 1"),
+              (std::vector<std::string>{"0/1", "0/2", "0/3", "1/1", "1/2", "1/3"}));
     EXPECT_FALSE(Has(cargoTables, "navelos"));  // the program makes its own tables
     EXPECT_TRUE(Has(e2e::SqliteObjects(aduana), "dua00132"));
 

@@ -1,0 +1,192 @@
+#include "app/FormBooking.h"
+
+#include "app/Application.h"
+#include "app/FormSeleccionarCombo.h"
+#include "app/objetos.h"
+#include "domain/b_Barco.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "domain/b_booking.h"
+#include "ui_FormBooking.h"
+#include "ui_FormSeleccionarCombo.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace app {
+
+TfrmBooking* frmBooking = nullptr;
+
+namespace {
+const std::vector<ListColumn> kColumnasContenedores = {
+    {"Numero", 120}, {"Tipo", 60}, {"Precinto 1", 90}, {"Precinto 2", 90}};
+
+QMenu* MenuDeLista(QTreeWidget* lista, const char* nombreMenu, const char* agregar,
+                   const char* eliminar) {
+    auto* menu = new QMenu(lista);
+    menu->setObjectName(QString::fromUtf8(nombreMenu));
+    menu->addAction(QStringLiteral("Agregar"))->setObjectName(QString::fromUtf8(agregar));
+    menu->addAction(QStringLiteral("Eliminar"))->setObjectName(QString::fromUtf8(eliminar));
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(lista, &QWidget::customContextMenuRequested, menu,
+                     [lista, menu](const QPoint& pos) { menu->popup(lista->viewport()->mapToGlobal(pos)); });
+    return menu;
+}
+
+QAction* Accion(QMenu* menu, const char* nombre) {
+    return menu->findChild<QAction*>(QString::fromUtf8(nombre));
+}
+}  // namespace
+
+TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmBooking>()) {
+    ui_->setupUi(this);
+    SetupListView(ui_->lvLineas, {{"NCM", 100}, {"CBM", 60}, {"IMO", 40}, {"Pod", 70}, {"FD", 70},
+                                  {"Cantidad 20", 80}, {"Cantidad 40", 80}, {"Tipo", 60}});
+    SetupListView(ui_->lvCuarenta, kColumnasContenedores);
+    SetupListView(ui_->lvVeinte, kColumnasContenedores);
+    for (QTreeWidget* lista : {ui_->lvLineas, ui_->lvCuarenta, ui_->lvVeinte}) ShowGridLines(lista);
+    ui_->lvLineas->viewport()->installEventFilter(this);
+
+    pop40_ = MenuDeLista(ui_->lvCuarenta, "Pop40", "Agregar1", "Eliminar1");
+    pop20_ = MenuDeLista(ui_->lvVeinte, "Pop20", "Agregar2", "Eliminar2");
+    connect(Accion(pop40_, "Agregar1"), &QAction::triggered, this, Guarded([this] { Agregar1Click(); }));
+    connect(Accion(pop40_, "Eliminar1"), &QAction::triggered, this, Guarded([this] { Eliminar1Click(); }));
+    connect(Accion(pop20_, "Agregar2"), &QAction::triggered, this, Guarded([this] { Agregar2Click(); }));
+    connect(Accion(pop20_, "Eliminar2"), &QAction::triggered, this, Guarded([this] { Eliminar2Click(); }));
+
+    connect(ui_->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
+    connect(ui_->cboViaje, &QComboBox::activated, this, Guarded([this] { cboViajeChange(); }));
+    connect(ui_->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    BindOkButton(ui_->BitBtn1, [this] { BitBtn1Click(); });
+    BindCancelButton(ui_->BitBtn2);
+    FormCreate();
+}
+
+TfrmBooking::~TfrmBooking() {
+    if (frmBooking == this) frmBooking = nullptr;
+}
+
+void TfrmBooking::FormCreate() {
+    platform::ComboItems names;
+    oNombreBarco->LlenarCombo(names);
+    FillCombo(ui_->cboNombreBarco, names);
+    LineaActual_ = 0;
+}
+
+void TfrmBooking::cboNombreBarcoChange() {
+    platform::ComboItems voyages;
+    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui_->cboNombreBarco)));
+    FillCombo(ui_->cboViaje, voyages);
+}
+
+void TfrmBooking::cboViajeChange() {
+    const int manifiesto = oManif->ObtenerId(ComboText(ui_->cboNombreBarco), ComboText(ui_->cboViaje), 1);
+    oBarco->CargarPorManifiesto(manifiesto);
+    if (oBarco->idBarco <= 0) return;
+    platform::ComboItems bookings;
+    oBooking->LlenarCombo(bookings, oBarco->idBarco);
+    FillCombo(ui_->cboBooking, bookings);
+}
+
+void TfrmBooking::Button1Click() {
+    const auto id = ComboKey(ui_->cboBooking);
+    if (id <= 0) return;
+    oBooking->Cargar(static_cast<int>(id));
+    ui_->edtBooking->setText(QString::fromStdString(oBooking->booking));
+    ui_->edtShipper->setText(QString::fromStdString(oBooking->Shipper));
+    ui_->edtCommodity->setText(QString::fromStdString(oBooking->Commodity));
+    platform::ListItems lineas;
+    oBooking->MostrarLineas(lineas);
+    FillList(ui_->lvLineas, lineas);
+}
+
+bool TfrmBooking::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->lvLineas->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // A click away from every row leaves no row selected.
+        if (ui_->lvLineas->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr)
+            ui_->lvLineas->clearSelection();
+        Guarded([this] { lvLineasClick(); })();
+    }
+    return TDialog::eventFilter(watched, event);
+}
+
+void TfrmBooking::lvLineasClick() {
+    const QList<QTreeWidgetItem*> selected = ui_->lvLineas->selectedItems();
+    if (selected.isEmpty()) {
+        LineaActual_ = 0;
+        return;
+    }
+    LineaActual_ = ui_->lvLineas->indexOfTopLevelItem(selected.front());
+    MostrarContenedores();
+}
+
+bool TfrmBooking::HayLineaActual() const {
+    return LineaActual_ >= 0 && LineaActual_ < oBooking->Count();
+}
+
+void TfrmBooking::MostrarContenedores() {
+    if (!HayLineaActual()) return;
+    platform::ListItems rows;
+    oBooking->MostrarContenedores(rows, LineaActual_, "4");
+    FillList(ui_->lvCuarenta, rows);
+    oBooking->MostrarContenedores(rows, LineaActual_, "2");
+    FillList(ui_->lvVeinte, rows);
+}
+
+void TfrmBooking::Agregar(const std::string& prefijo) {
+    // Without a current line of the loaded booking there is nothing to add to.
+    if (!HayLineaActual()) return;
+    std::unique_ptr<TfrmSeleccionarCombo> picker(new TfrmSeleccionarCombo(this));
+    frmSeleccionarCombo = picker.get();
+    picker->setWindowTitle(QStringLiteral("Seleccionar"));
+    picker->ui()->lblNombre->setText(QStringLiteral("Nombre:"));
+    platform::ComboItems libres;
+    oContenedorDescarga->LlenarComboLibres(libres, prefijo, 0);
+    FillCombo(picker->ui()->cboGenerico, libres);
+    if (picker->ShowModal() != mrOk) return;
+    // OK with no container chosen adds nothing.
+    const auto id = ComboKey(picker->ui()->cboGenerico);
+    if (id <= 0) return;
+    domain::ContenedorDescarga& linea = *oContenedorDescarga;
+    linea.Limpiar();
+    linea.Cargar(static_cast<int>(id));
+    if (linea.id != id) return;  // the line is gone meanwhile
+    oBooking->AgregarContenedor(LineaActual_, linea.id, linea.indicador ? 1 : 0, linea.numero,
+                                linea.tamano, linea.precinto01, linea.precinto02);
+    MostrarContenedores();
+}
+
+void TfrmBooking::Eliminar1Click() { Eliminar(ui_->lvCuarenta); }
+void TfrmBooking::Eliminar2Click() { Eliminar(ui_->lvVeinte); }
+
+void TfrmBooking::Eliminar(QTreeWidget* lista) {
+    const QList<QTreeWidgetItem*> selected = lista->selectedItems();
+    if (selected.isEmpty() || !HayLineaActual()) return;
+    const std::string numero = selected.front()->text(0).toStdString();
+    delete selected.front();
+    oBooking->EliminarContenedor(LineaActual_, numero);
+}
+
+void TfrmBooking::BitBtn1Click() { oBooking->GrabarContenedores(); }
+
+void TfrmBooking::done(int result) {
+    if (result != mrOk) DescartarCambios();
+    TDialog::done(result);
+}
+
+// The booking held goes back to what the database holds for it.
+void TfrmBooking::DescartarCambios() {
+    try {
+        if (oBooking && oBooking->ID > 0) oBooking->Cargar(oBooking->ID);
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#pragma once
+// "Booking": assigns empty 20-foot and 40-foot container lines to the lines of a booking of a
+// loading vessel call. The booking lives in the global oBooking; "Aceptar" saves its
+// assignments, "Cancelar" (and any other close) throws away what was added or removed since
+// the last save, so that no later "Aceptar" saves changes the operator cancelled.
+
+#include "app/Dialogs.h"
+
+#include <memory>
+#include <string>
+
+class QMenu;
+class QTreeWidget;
+
+namespace Ui {
+class frmBooking;
+}
+
+namespace app {
+
+class TfrmBooking : public TDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBooking(QWidget* parent = nullptr);
+    ~TfrmBooking() override;
+
+    Ui::frmBooking* ui() const { return ui_.get(); }
+    QMenu* Pop40() const { return pop40_; }
+    QMenu* Pop20() const { return pop20_; }
+    int LineaActual() const { return LineaActual_; }
+
+    void FormCreate();
+    void cboNombreBarcoChange();
+    void cboViajeChange();
+    void Button1Click();
+    // A click in the line list: the selected row becomes the current line and its containers
+    // are shown; a click that leaves no row selected makes the first line current.
+    void lvLineasClick();
+    void Agregar1Click() { Agregar("4"); }
+    void Agregar2Click() { Agregar("2"); }
+    void Eliminar1Click();
+    void Eliminar2Click();
+    void BitBtn1Click();
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Whether LineaActual is the position of a line of the loaded booking.
+    bool HayLineaActual() const;
+    void MostrarContenedores();
+    void Agregar(const std::string& prefijo);
+    void Eliminar(QTreeWidget* lista);
+    void DescartarCambios();
+
+    std::unique_ptr<Ui::frmBooking> ui_;
+    QMenu* pop40_ = nullptr;
+    QMenu* pop20_ = nullptr;
+    int LineaActual_ = 0;
+};
+
+extern TfrmBooking* frmBooking;
+
+}  // namespace app
