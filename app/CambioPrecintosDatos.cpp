@@ -83,12 +83,7 @@ ResultadoAceptar AceptarConvalidada(domain::ContenedorDescarga& linea, std::vect
         const FilaConvalidada& fila = filas[i];
         if (fila.estado == kPrecintosDiferentes) {
             // A line that has left the manifest meanwhile keeps the row in error.
-            linea.CargarPorNumero(fila.numero, idManifiesto);
-            if (linea.id != 0) {
-                linea.precinto01 = fila.precinto1;
-                linea.precinto02 = fila.precinto2;
-                linea.indicador = fila.cargado;
-                linea.Grabar();
+            if (linea.GrabarPrecintos(fila.numero, idManifiesto, fila.precinto1, fila.precinto2, fila.cargado)) {
                 grabadas.push_back(i);
                 continue;
             }
