@@ -17,6 +17,8 @@
 #include "app/FormContenedor.h"
 #include "app/FormSeleccionoContenedor.h"
 #include "app/Unit1.h"
+
+#include <QAction>
 #include "domain/b_MaestroCNT.h"
 
 namespace {
@@ -177,6 +179,27 @@ TEST_F(ContenedorTest, AnEditableNumberIsCheckedForItsDigit) {
     boxes_.boxes().QueueAnswer(true);
     apptest::Click(&dialog, "BitBtn1");
     EXPECT_EQ(dialog.ModalResult(), app::mrOk);
+}
+
+TEST_F(ContenedorTest, TheValidatedListMenuItemsOpenAFreshDialogEachTime) {
+    for (const char* item : {"CambiosPrecintos1", "ListaConvalidada1", "CompletarDatos1"}) {
+        EXPECT_TRUE(window_.MenuItem(item)->isEnabled()) << item;
+    }
+    for (int time = 0; time < 2; ++time) {
+        auto driver = apptest::DriveModal({[](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle().toStdString(), "Ingreso de Convalidada");
+            EXPECT_TRUE(apptest::Text(dialog, "edtPrecinto1").empty());
+            apptest::Type(dialog, "edtPrecinto1", "TYPED");
+            apptest::Click(dialog, "BitBtn2");
+        }});
+        window_.MenuItem("CambiosPrecintos1")->trigger();
+    }
+    auto driver = apptest::DriveModal({[](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Lista Convalidada");
+        dialog->close();
+    }});
+    window_.MenuItem("ListaConvalidada1")->trigger();
+    EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 }  // namespace
