@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/CambioPrecintosDatos.h"

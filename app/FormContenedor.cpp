@@ -5,6 +5,7 @@
 #include "ui_FormContenedor.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
