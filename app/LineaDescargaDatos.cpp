@@ -39,6 +39,16 @@ int ImagenConCodigo(const std::string& code, const std::function<bool(const std:
 
 }  // namespace
 
+DigitoControl ComprobarDigito(std::string_view numero) {
+    return DigitoControl{DigitoIngresado(numero), foundation::ContainerCheckDigit(domain::CharSlice(numero, 1, 4),
+                                                                                domain::CharSlice(numero, 6, 6))};
+}
+
+std::string PreguntaDigito(const DigitoControl& digito) {
+    return "Atencion: Digito control no verifica!! Continua? Digito Ingresado: " +
+           platform::FormatInt(digito.ingresado) + " - Digito Calculado: " + platform::FormatInt(digito.calculado);
+}
+
 std::optional<ControlFallido> ValidarLineaDescarga(
     CamposLineaDescarga& campos, const std::function<bool(const std::string&)>& preguntar) {
     const std::string& number = campos.numero;
@@ -46,14 +56,9 @@ std::optional<ControlFallido> ValidarLineaDescarga(
     if (number == kNumeroVacio || NumeroIncompleto(number)) {
         return ControlFallido{"mskNumContenedor", "Debe especificar número de contenedor."};
     }
-    const int computed =
-        foundation::ContainerCheckDigit(domain::CharSlice(number, 1, 4), domain::CharSlice(number, 6, 6));
-    const int entered = DigitoIngresado(number);
-    if (computed != entered) {
-        const std::string question = "Atencion: Digito control no verifica!! Continua? "
-                                     "Digito Ingresado: " + platform::FormatInt(entered) +
-                                     " - Digito Calculado: " + platform::FormatInt(computed);
-        if (!preguntar || !preguntar(question)) return ControlFallido{"mskNumContenedor", ""};
+    const DigitoControl digito = ComprobarDigito(number);
+    if (!digito.Verifica()) {
+        if (!preguntar || !preguntar(PreguntaDigito(digito))) return ControlFallido{"mskNumContenedor", ""};
     }
     if (!campos.tipoElegido) {
         return ControlFallido{"cboTipoCNT", "Debe especificar un tipo de contenedor."};

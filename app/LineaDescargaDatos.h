@@ -43,6 +43,17 @@ struct ControlFallido {
     friend bool operator==(const ControlFallido&, const ControlFallido&) = default;
 };
 
+// The check digit of a typed number: the digit computed from characters 1-4 (owner code) and
+// 6-11 (serial), and character 13 read as a digit (anything else, a blank included, reads 0).
+struct DigitoControl {
+    int ingresado = 0;
+    int calculado = 0;
+    bool Verifica() const { return ingresado == calculado; }
+};
+DigitoControl ComprobarDigito(std::string_view numero);
+// The question asked when the two digits differ.
+std::string PreguntaDigito(const DigitoControl& digito);
+
 // The checks of "Aceptar", stopping at the first failure: the number, its check digit (the
 // question answered through preguntar, No and OK), the type. When all pass, the three ports
 // are put into the six-character form and nullopt is returned.

@@ -3,8 +3,13 @@
 #include "app/Application.h"
 #include "app/FormArmador.h"
 #include "app/FormBooking.h"
+#include "app/FormCambioPrecinto.h"
+#include "app/FormCambioPrecintos.h"
+#include "app/FormContenedor.h"
+#include "app/FormConvalidada.h"
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
+#include "app/FormSeleccionoContenedor.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
@@ -47,15 +52,21 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
     Crear(owned, frmServicio, owner);
     Crear(owned, frmListaDescarga,
           [owner] { return std::make_unique<TfrmListaDescarga>(ObjetosGlobalesEditor(), owner); });
-    // TfrmContenedor, TfrmSeleccionoContenedor
+    Crear(owned, frmContenedor, [owner] { return std::make_unique<TfrmContenedor>(*oArmador, *oMaestroCNT, owner); });
+    Crear(owned, frmSeleccionoContenedor,
+          [owner] { return std::make_unique<TfrmSeleccionoContenedor>(*oArmador, *oMaestroCNT, owner); });
     Crear(owned, frmLineaDescarga, [owner] {
         const ObjetosEditor objetos = ObjetosGlobalesEditor();
         return std::make_unique<TfrmLineaDescarga>(objetos.maestro, objetos.imo, owner);
     });
     Crear(owned, frmSelectBarco, owner);
-    // TfrmConvalidada, TfrmCambioPrecinto
+    Crear(owned, frmConvalidada,
+          [owner] { return std::make_unique<TfrmConvalidada>(ObjetosGlobalesConvalidada(), owner); });
+    Crear(owned, frmCambioPrecinto, [owner] { return std::make_unique<TfrmCambioPrecinto>(*oContenedorDescarga, owner); });
     Crear(owned, frmBooking, owner);
-    // TfrmCambioPrecintos, TfrmListaDescargaConvalidad, TfrmEnvioDna
+    Crear(owned, frmCambioPrecintos,
+          [owner] { return std::make_unique<TfrmCambioPrecintos>(ObjetosGlobalesConvalidada(), owner); });
+    // TfrmListaDescargaConvalidad, TfrmEnvioDna
     return owned;
 }
 

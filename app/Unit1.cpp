@@ -4,6 +4,9 @@
 #include "app/FormArmador.h"
 #include "app/FormBooking.h"
 #include "app/FormCalculo.h"
+#include "app/FormCambioPrecintos.h"
+#include "app/FormContenedor.h"
+#include "app/FormConvalidada.h"
 #include "app/formConfig.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
@@ -52,8 +55,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
-        "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
-        "CompletarDatos1", "DescargaConvalidada1",
+        "EnviarANP1", "EnviarDNA1", "DescargaConvalidada1",
         "DescargaporArmador1"};
     return items;
 }
@@ -262,12 +264,12 @@ void TForm1::ListadeDescarga1Click() {
     frmListaDescarga = dialog.get();
     dialog->ShowModal();
 }
-void TForm1::CambiosPrecintos1Click() {}
-void TForm1::ListaConvalidada1Click() {}
+void TForm1::CambiosPrecintos1Click() { MostrarCambioPrecintos(this); }
+void TForm1::ListaConvalidada1Click() { MostrarConvalidada(this); }
 void TForm1::EnviarANP1Click() {}
 void TForm1::EnviarDNA1Click() {}
 void TForm1::Exportar1Click() {}
-void TForm1::CompletarDatos1Click() {}
+void TForm1::CompletarDatos1Click() { CompletarDatos(ObjetosGlobalesContenedor(), this); }
 void TForm1::CalculodeCostos1Click() {
     ExigirObjetos();
     Created<TfrmCalculo> dialog(frmCalculo, this);

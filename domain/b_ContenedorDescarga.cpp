@@ -145,6 +145,17 @@ void ContenedorDescarga::CargarPorNumero(const std::string& numeroContenedor, in
     Cargar(Field("id").AsInteger());
 }
 
+bool ContenedorDescarga::GrabarPrecintos(const std::string& numeroContenedor, int idManifiesto,
+                                         const std::string& sello1, const std::string& sello2, bool lleno) {
+    if (!OpenLines({"select id from cntdescarga where numero=" + Quote(numeroContenedor),
+                    "and manifiesto=" + SqlInt(idManifiesto)}))
+        return false;
+    const int key = Field("id").AsInteger();
+    ExecLines({"update cntdescarga set", "precinto01 = " + Quote(sello1), ", precinto02 = " + Quote(sello2),
+               lleno ? ", indicador = 1" : ", indicador = 0", "where id = " + SqlInt(key)});
+    return true;
+}
+
 void ContenedorDescarga::Limpiar() {
     id = manifiesto = estado = transito = opera = Booking = LineaBooking = sobredimension = 0;
     pesobruto = minima = maxima = tara = 0.0;

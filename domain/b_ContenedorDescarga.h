@@ -31,6 +31,11 @@ public:
     void CargarPorNumero(const std::string& numeroContenedor, int idManifiesto);
     void Limpiar();
     void Grabar();
+    // Stores the two seals and the full/empty flag of the manifest's line of that number (the
+    // one CargarPorNumero would load) and leaves its other columns as they are. False when the
+    // manifest has no such line. The fields are not touched.
+    bool GrabarPrecintos(const std::string& numeroContenedor, int idManifiesto, const std::string& sello1,
+                         const std::string& sello2, bool lleno);
 
     // Whether the place code (AA BBB: country, any separator, place) is a place of dua00132 in
     // the customs master database. False both for an unknown place and when no customs master

@@ -6,6 +6,11 @@
 #include "FlowTestSupport.h"
 #include "app/FormArmador.h"
 #include "app/FormBooking.h"
+#include "app/FormCambioPrecinto.h"
+#include "app/FormCambioPrecintos.h"
+#include "app/FormContenedor.h"
+#include "app/FormConvalidada.h"
+#include "app/FormSeleccionoContenedor.h"
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
@@ -72,18 +77,21 @@ TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) 
     std::vector<std::unique_ptr<QDialog>> dialogs;
     EXPECT_NO_THROW(dialogs = app::CrearFormulariosIniciales(nullptr));
     const auto& shown = boxes.boxes().shown();
-    ASSERT_EQ(shown.size(), 3U);
+    ASSERT_EQ(shown.size(), 5U);
     for (const auto& box : shown) {
         EXPECT_EQ(box.kind, platform::MessageKind::Error);
         EXPECT_NE(box.text.find("NOMBRESNAVELOS"), std::string::npos) << box.text;
     }
     const std::vector<QDialog*> made = {app::frmSeleccionarCombo, app::frmArmador, app::frmServicio,
-                                        app::frmLineaDescarga};
+                                        app::frmContenedor, app::frmSeleccionoContenedor,
+                                        app::frmLineaDescarga, app::frmCambioPrecinto};
     ASSERT_EQ(dialogs.size(), made.size());
     for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(dialogs[i].get(), made[i]) << i;
     EXPECT_EQ(app::frmListaDescarga, nullptr);
     EXPECT_EQ(app::frmSelectBarco, nullptr);
     EXPECT_EQ(app::frmBooking, nullptr);
+    EXPECT_EQ(app::frmConvalidada, nullptr);
+    EXPECT_EQ(app::frmCambioPrecintos, nullptr);
 }
 
 TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
@@ -94,8 +102,10 @@ TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
     EXPECT_TRUE(boxes.boxes().shown().empty());
     const std::vector<QDialog*> globals = {app::frmSeleccionarCombo, app::frmArmador,
                                            app::frmServicio,         app::frmListaDescarga,
+                                           app::frmContenedor,       app::frmSeleccionoContenedor,
                                            app::frmLineaDescarga,    app::frmSelectBarco,
-                                           app::frmBooking};
+                                           app::frmConvalidada,      app::frmCambioPrecinto,
+                                           app::frmBooking,          app::frmCambioPrecintos};
     ASSERT_EQ(dialogs.size(), globals.size());
     for (std::size_t i = 0; i < globals.size(); ++i) {
         EXPECT_NE(globals[i], nullptr) << i;

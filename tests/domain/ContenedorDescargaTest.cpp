@@ -382,6 +382,24 @@ TEST_P(ContenedorDescargaTest, LlenarListaConvalidadaCarriesTheKeys) {
               (std::vector<std::string>{"22G1", "", "", "", "VAC", "", "", "3"}));
 }
 
+TEST_P(ContenedorDescargaTest, GrabarPrecintosChangesOnlyTheSealsAndTheFlagOfTheManifestsLine) {
+    const int a = Linea(3, "AAAU-000001-1", true, "22G1");
+    const int other = Linea(4, "AAAU-000001-1", true, "22G1");
+    db->Ejecutar("update cntdescarga set Booking = null, pesobruto = 12345.678901234567 where id = " + std::to_string(a));
+    EXPECT_TRUE(lineas->GrabarPrecintos("AAAU-000001-1", 3, "S'1", "S2", false));
+    EXPECT_FALSE(lineas->GrabarPrecintos("AAAU-000001-1", 5, "X", "Y", true));
+    EXPECT_FALSE(lineas->GrabarPrecintos("AAAU-000001-2", 3, "X", "Y", true));
+    lineas->Cargar(a);
+    EXPECT_EQ(lineas->precinto01, "S'1");
+    EXPECT_EQ(lineas->precinto02, "S2");
+    EXPECT_FALSE(lineas->indicador);
+    EXPECT_EQ(db->Entero("select count(*) from cntdescarga where Booking is null and id = " + std::to_string(a)), 1);
+    EXPECT_EQ(db->Entero("select count(*) from cntdescarga where pesobruto = 12345.678901234567"), 1);
+    lineas->Cargar(other);
+    EXPECT_EQ(lineas->precinto01, "");
+    EXPECT_TRUE(lineas->indicador);
+}
+
 TEST_P(ContenedorDescargaTest, LlenarComboLibresOffersUnbookedContainersOfEveryManifest) {
     const int a = Linea(1, "CCCU-000003-3", false, "45R1");
     const int b = Linea(2, "AAAU-000001-1", false, "40HC");

@@ -48,10 +48,13 @@ TEST_F(StartupTest, CargoDatabaseWithoutTheOtherSoftwaresTablesShowsTheFailingDi
     const auto run = e2e::RunNavelos();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
-    // The container line dialog fills the container types when it is created.
-    ASSERT_EQ(run.messages.size(), 1U);
-    EXPECT_TRUE(run.messages[0].starts_with("Error\t")) << run.messages[0];
-    EXPECT_NE(run.messages[0].find("tipo_cont"), std::string::npos) << run.messages[0];
+    // The container master dialog and the container line dialog fill the container types when
+    // they are created.
+    ASSERT_EQ(run.messages.size(), 2U);
+    for (const auto& message : run.messages) {
+        EXPECT_TRUE(message.starts_with("Error\t")) << message;
+        EXPECT_NE(message.find("tipo_cont"), std::string::npos) << message;
+    }
 }
 
 TEST_F(StartupTest, AliasParameterIsUpperCasedAndTheLastOneWins) {

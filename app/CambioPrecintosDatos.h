@@ -1,0 +1,90 @@
+#pragma once
+// The customs-validated list without its widgets: the rows the operator types (number, two
+// seals, full or empty), the state of each row against the manifest's lines and the container
+// master table, the correction of a row whose line is missing, and the storing of the seals
+// when the list is accepted.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/LineaDescargaDatos.h"
+#include "platform/Items.h"
+
+namespace domain {
+class ContenedorDescarga;
+class MaestroCNT;
+}  // namespace domain
+
+namespace app {
+
+// The state of a row: the index of its picture in the list's image list.
+enum EstadoConvalidada : int {
+    kCntCorrecto = 3,          // "CNT Correcto": the manifest's line has both seals, or corrected
+    kCntNoExiste = 4,          // "Contenedor No Existe": neither a line nor a master record
+    kPrecintosDiferentes = 5,  // "Precintos diferentes": the line has other seals
+    kCntNoEnLista = 6,         // "CNT no en lista": no line, but a master record
+};
+
+// The pictures of the image list and the legend.
+inline constexpr int kImagenesConvalidada = 7;
+
+// One typed entry of the list.
+struct FilaConvalidada {
+    std::string numero;     // as typed: 13 characters with the hyphens
+    std::string precinto1;  // without blanks around, in upper case
+    std::string precinto2;
+    bool cargado = true;  // "CAR" when full, "VAC" when empty
+    int estado = kCntCorrecto;
+    friend bool operator==(const FilaConvalidada&, const FilaConvalidada&) = default;
+};
+
+// The list row of an entry (caption the number; seal 1, seal 2, "CAR"/"VAC"; picture the
+// state) and back.
+platform::ListItem ItemConvalidada(const FilaConvalidada& fila);
+FilaConvalidada FilaDeItemConvalidada(const platform::ListItem& item);
+
+// A seal as the row keeps it: blanks around removed, letters in upper case.
+std::string PrecintoTecleado(std::string_view texto);
+
+// The number is complete: 13 characters, none of them a blank.
+bool NumeroCompleto(std::string_view numero);
+// The owner code or the serial still has a blank: the number cannot be checked. (A blank check
+// digit is no such gap: it reads 0.)
+bool NumeroSinCompletar(std::string_view numero);
+
+// The state of an entry from what the look-ups found. The stored seals are compared with the
+// typed ones exactly, letter case included.
+int EstadoSegun(bool lineaEncontrada, const std::string& guardado1, const std::string& guardado2,
+                const FilaConvalidada& fila, bool enMaestro);
+
+// The check of one entry: the manifest's line of that number, else the master record.
+int JuzgarFila(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
+               const FilaConvalidada& fila, int idManifiesto);
+
+// "Aceptar": walks the rows from the first. A row in state 5 gets its seals and full/empty flag
+// stored in its line and becomes state 3; the walk stops at the first row that is not in state
+// 3 then. What the walk stored is committed as one transaction; only after the commit do the
+// stored rows change to state 3. A failure of the database rolls the whole walk back, leaves
+// every row in its state and propagates.
+struct ResultadoAceptar {
+    std::optional<std::size_t> filaConError;  // the row the walk stopped at; none: all in state 3
+};
+ResultadoAceptar AceptarConvalidada(domain::ContenedorDescarga& linea, std::vector<FilaConvalidada>& filas,
+                                    int idManifiesto);
+
+// "Modificar": the fields the line dialog opens with for a row in state 6 (from the container's
+// master record) or 4 (the typed number).
+CamposLineaDescarga CamposCorreccion(domain::MaestroCNT& maestro, const FilaConvalidada& fila);
+
+// "Modificar" after the line dialog's OK: stores the line in the manifest and, for a row in state
+// 4, a master record holding only the number, in one transaction. A weight or tare that is not a
+// number ("." decimals; empty reads 0) stores nothing and gives the message to show. A failure
+// of the database stores nothing and propagates. On success the row is in state 3.
+std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
+                                            const CamposLineaDescarga& campos, FilaConvalidada& fila,
+                                            int idManifiesto);
+
+}  // namespace app

@@ -1,0 +1,315 @@
+#include "app/FormCambioPrecintos.h"
+
+#include "app/Application.h"
+
+#include "ui_FormCambioPrecintos.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/CambioPrecintosDatos.h"
+#include "app/FormLineaDescarga.h"
+#include "app/objetos.h"
+#include "domain/Utf8Text.h"
+#include "domain/b_Barco.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_MaestroCNT.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "foundation/Funciones.h"
+#include "platform/MessageBox.h"
+
+// The image list lives in the program's resources (a static library: registered by hand).
+static void RegistrarImagenesConvalidada() { Q_INIT_RESOURCE(Convalidada); }
+
+namespace app {
+
+TfrmCambioPrecintos* frmCambioPrecintos = nullptr;
+
+ObjetosConvalidada ObjetosGlobalesConvalidada() {
+    if (!ObjetosCreados()) throw std::logic_error("Los objetos del sistema no fueron creados");
+    return ObjetosConvalidada{*oNombreBarco, *oBarco, *oManif, *oContenedorDescarga, *oMaestroCNT, *oImo};
+}
+
+const std::vector<QIcon>& ImagenesConvalidada() {
+    static const std::vector<QIcon> images = [] {
+        RegistrarImagenesConvalidada();
+        std::vector<QIcon> icons;
+        for (int i = 0; i < kImagenesConvalidada; ++i) {
+            icons.emplace_back(QStringLiteral(":/convalidada/%1.png").arg(i));
+        }
+        return icons;
+    }();
+    return images;
+}
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+bool EsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Writes an entry into a list row: texts, picture and the state kept as the image index.
+void PonerFila(QTreeWidgetItem* item, const FilaConvalidada& fila) {
+    const platform::ListItem row = ItemConvalidada(fila);
+    item->setText(0, Q(row.caption));
+    for (std::size_t i = 0; i < row.subItems.size(); ++i) item->setText(static_cast<int>(i) + 1, Q(row.subItems[i]));
+    item->setData(0, ImageIndexRole, row.imageIndex);
+    const auto& images = ImagenesConvalidada();
+    item->setIcon(0, row.imageIndex >= 0 && row.imageIndex < kImagenesConvalidada
+                         ? images[static_cast<std::size_t>(row.imageIndex)]
+                         : QIcon());
+}
+
+FilaConvalidada FilaDe(const QTreeWidgetItem* item) {
+    platform::ListItem row;
+    row.caption = item->text(0).toStdString();
+    for (int c = 1; c < 4; ++c) row.subItems.push_back(item->text(c).toStdString());
+    const QVariant image = item->data(0, ImageIndexRole);
+    row.imageIndex = image.isValid() ? image.toInt() : -1;
+    return FilaDeItemConvalidada(row);
+}
+
+}  // namespace
+
+TfrmCambioPrecintos::TfrmCambioPrecintos(const ObjetosConvalidada& objetos, QWidget* parent)
+    : TDialog(parent), ui(std::make_unique<Ui::frmCambioPrecintos>()), objetos_(objetos) {
+    ui->setupUi(this);
+    FillComboTexts(ui->tipo, {"DESCARGA", "CARGA"});
+
+    // Columns wide enough for a whole number with its picture, and for a seal, at the font in use.
+    const QFontMetrics metrics(ui->lvContenedores->font());
+    const int number = metrics.horizontalAdvance(QStringLiteral("WWWW-888888-8")) + 40;
+    const int seal = std::max(metrics.horizontalAdvance(QStringLiteral("Precinto 1")),
+                              metrics.horizontalAdvance(QStringLiteral("WWW888888888"))) + 16;
+    const int state = metrics.horizontalAdvance(QStringLiteral("Estado")) + 20;
+    SetupListView(ui->lvContenedores, {{"Numero", number}, {"Precinto 1", seal}, {"Precino 2", seal}, {"Estado", state}});
+    ui->lvContenedores->setIconSize(QSize(16, 16));
+    ShowGridLines(ui->lvContenedores);
+    ui->lvContenedores->setMinimumWidth(number + 2 * seal + state + 24);
+
+    const auto& images = ImagenesConvalidada();
+    for (auto [label, index] : {std::pair{ui->Image3, 3}, std::pair{ui->Image6, 6}, std::pair{ui->Image4, 4},
+                                std::pair{ui->Image5, 5}}) {
+        label->setPixmap(images[static_cast<std::size_t>(index)].pixmap(16, 16));
+        label->setFixedSize(16, 16);
+    }
+    const int entry = metrics.horizontalAdvance(QStringLiteral("WWWW-888888-8")) + 24;
+    for (QLineEdit* edit : {ui->mskNumContenedor, ui->edtPrecinto1, ui->edtPrecinto2}) edit->setMinimumWidth(entry);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    QAction* arreglar = PopupMenu1->addAction(QStringLiteral("Modificar"));
+    arreglar->setObjectName("Arreglar1");
+    QAction* eliminar = PopupMenu1->addAction(QStringLiteral("Eliminar"));
+    eliminar->setObjectName("Eliminar1");
+    connect(arreglar, &QAction::triggered, this, Guarded([this] { Arreglar1Click(); }));
+    connect(eliminar, &QAction::triggered, this, Guarded([this] { Eliminar1Click(); }));
+    connect(ui->lvContenedores, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->popup(ui->lvContenedores->viewport()->mapToGlobal(pos));
+    });
+
+    connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
+    connect(ui->btnAgregar, &QPushButton::clicked, this, Guarded([this] { btnAgregarClick(); }));
+    BindOkButton(ui->BitBtn1, [this] { Button1Click(); });
+    BindCancelButton(ui->BitBtn2);
+    // No button is the default one: Enter moves through the entry and never closes the dialog.
+    ui->BitBtn1->setDefault(false);
+    ui->BitBtn1->setAutoDefault(false);
+    for (QWidget* watched : {static_cast<QWidget*>(ui->mskNumContenedor), static_cast<QWidget*>(ui->edtPrecinto1),
+                             static_cast<QWidget*>(ui->edtPrecinto2), static_cast<QWidget*>(ui->tipo)}) {
+        watched->installEventFilter(this);
+    }
+    FormCreate();
+}
+
+void MostrarCambioPrecintos(QWidget* parent) {
+    std::unique_ptr<TfrmCambioPrecintos> dialog(
+        frmCambioPrecintos = new TfrmCambioPrecintos(ObjetosGlobalesConvalidada(), parent));
+    dialog->ShowModal();
+}
+
+TfrmCambioPrecintos::~TfrmCambioPrecintos() {
+    if (frmCambioPrecintos == this) frmCambioPrecintos = nullptr;
+}
+
+bool TfrmCambioPrecintos::eventFilter(QObject* watched, QEvent* event) {
+    bool handled = false;
+    Guarded([&] {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (!EsEnter(key)) return;
+            if (watched == ui->mskNumContenedor) {
+                mskNumContenedorKeyPress(key);
+                handled = true;
+            } else if (watched == ui->edtPrecinto1) {
+                edtPrecinto1KeyPress(key);
+                handled = true;
+            } else if (watched == ui->edtPrecinto2) {
+                edtPrecinto2KeyPress(key);
+                handled = true;
+            }
+        } else if (event->type() == QEvent::KeyRelease && watched == ui->mskNumContenedor) {
+            // The release of an Enter pressed in seal 2 lands here once the entry is done; it
+            // leaves the focus on the number (Enter pressed here has moved it already).
+            if (!EsEnter(static_cast<QKeyEvent*>(event)->key())) mskNumContenedorKeyUp();
+        } else if (event->type() == QEvent::FocusOut && watched == ui->tipo &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // Opening the type's own list does not leave it.
+            tipoExit();
+        }
+    })();
+    return handled || TDialog::eventFilter(watched, event);
+}
+
+void TfrmCambioPrecintos::showEvent(QShowEvent* event) {
+    TDialog::showEvent(event);
+    FormActivate();
+}
+
+void TfrmCambioPrecintos::FormCreate() {
+    platform::ComboItems names;
+    objetos_.nombreBarco.LlenarCombo(names);
+    FillCombo(ui->cboNombreBarco, names);
+}
+
+void TfrmCambioPrecintos::FormActivate() { ui->cboNombreBarco->setFocus(Qt::OtherFocusReason); }
+
+void TfrmCambioPrecintos::cboNombreBarcoChange() {
+    platform::ComboItems voyages;
+    objetos_.barco.LlenarViajes(voyages, static_cast<int>(ComboKey(ui->cboNombreBarco)));
+    FillCombo(ui->cboViaje, voyages);
+}
+
+void TfrmCambioPrecintos::tipoExit() {
+    ManifiestoSeleccionado = objetos_.manif.ObtenerId(ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
+                                                      ui->tipo->currentIndex());
+    ui->btnAgregar->setEnabled(ManifiestoSeleccionado >= 1);
+}
+
+void TfrmCambioPrecintos::mskNumContenedorKeyPress(int key) {
+    if (EsEnter(key)) ui->edtPrecinto1->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmCambioPrecintos::mskNumContenedorKeyUp() {
+    if (NumeroCompleto(MaskedText(ui->mskNumContenedor))) ui->edtPrecinto1->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmCambioPrecintos::edtPrecinto1KeyPress(int key) {
+    if (EsEnter(key)) ui->edtPrecinto2->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmCambioPrecintos::edtPrecinto2KeyPress(int key) {
+    if (!EsEnter(key)) return;
+    // The number takes the focus again whatever the entry gave, a failure included.
+    struct Refocus {
+        QLineEdit* number;
+        ~Refocus() { number->setFocus(Qt::OtherFocusReason); }
+    } refocus{ui->mskNumContenedor};
+    AgregarContenedor();
+}
+
+void TfrmCambioPrecintos::btnAgregarClick() { AgregarContenedor(); }
+
+void TfrmCambioPrecintos::AgregarContenedor() {
+    const std::string numero = MaskedText(ui->mskNumContenedor);
+    // A number typed only in part counts as none: its owner code or serial cannot be checked.
+    if (numero == kNumeroVacio || NumeroSinCompletar(numero)) {
+        foundation::ShowError("Es necesario ingresar el numero de contenedor");
+        ui->mskNumContenedor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!ui->btnAgregar->isEnabled()) return;
+    // Every entry of one dialog belongs to one manifest.
+    for (QComboBox* selector : {ui->cboNombreBarco, ui->cboViaje, ui->tipo}) selector->setEnabled(false);
+
+    const DigitoControl digito = ComprobarDigito(numero);
+    if (!digito.Verifica() &&
+        !platform::CurrentMessageBoxes().Ask(PreguntaDigito(digito), platform::MessageKind::Error)) {
+        // The check digit is left blank for retyping.
+        ui->mskNumContenedor->setText(Q(domain::CharSlice(numero, 1, 11)));
+        ui->mskNumContenedor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    FilaConvalidada fila;
+    fila.numero = numero;
+    fila.precinto1 = PrecintoTecleado(ui->edtPrecinto1->text().toStdString());
+    fila.precinto2 = PrecintoTecleado(ui->edtPrecinto2->text().toStdString());
+    fila.cargado = ui->cargado->isChecked();
+    fila.estado = JuzgarFila(objetos_.linea, objetos_.maestro, fila, ManifiestoSeleccionado);
+    auto* item = new QTreeWidgetItem;
+    PonerFila(item, fila);
+    ui->lvContenedores->addTopLevelItem(item);
+    ui->lvContenedores->scrollToItem(item);
+
+    ui->mskNumContenedor->clear();
+    ui->edtPrecinto1->clear();
+    ui->edtPrecinto2->clear();
+}
+
+int TfrmCambioPrecintos::FilaSeleccionada() const {
+    for (int r = 0; r < ui->lvContenedores->topLevelItemCount(); ++r) {
+        if (ui->lvContenedores->topLevelItem(r)->isSelected()) return r;
+    }
+    return -1;
+}
+
+void TfrmCambioPrecintos::Arreglar1Click() {
+    const int r = FilaSeleccionada();
+    if (r < 0) return;
+    QTreeWidgetItem* item = ui->lvContenedores->topLevelItem(r);
+    FilaConvalidada fila = FilaDe(item);
+    if (fila.estado != kCntNoEnLista && fila.estado != kCntNoExiste) return;
+
+    objetos_.linea.Limpiar();
+    const CamposLineaDescarga campos = CamposCorreccion(objetos_.maestro, fila);
+    frmLineaDescarga = new TfrmLineaDescarga(objetos_.maestro, objetos_.imo, this);
+    std::unique_ptr<TfrmLineaDescarga> dialog(frmLineaDescarga);
+    dialog->FijarCampos(campos);
+    if (dialog->ShowModal() != mrOk) return;
+    // A failing save stores nothing and leaves the row as it was (the guard shows the error).
+    if (const auto error =
+            GrabarCorreccion(objetos_.linea, objetos_.maestro, dialog->Campos(), fila, ManifiestoSeleccionado)) {
+        foundation::ShowError(*error);
+        return;
+    }
+    PonerFila(item, fila);
+}
+
+void TfrmCambioPrecintos::Eliminar1Click() {
+    const int r = FilaSeleccionada();
+    if (r >= 0) delete ui->lvContenedores->takeTopLevelItem(r);
+}
+
+void TfrmCambioPrecintos::Button1Click() {
+    QTreeWidget* list = ui->lvContenedores;
+    std::vector<FilaConvalidada> filas;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) filas.push_back(FilaDe(list->topLevelItem(r)));
+    // A failure of the database stores nothing of this pass and reaches the OK button's guard,
+    // which shows it and keeps the dialog open with the rows as they were.
+    const ResultadoAceptar resultado = AceptarConvalidada(objetos_.linea, filas, ManifiestoSeleccionado);
+    for (int r = 0; r < list->topLevelItemCount(); ++r) PonerFila(list->topLevelItem(r), filas[static_cast<std::size_t>(r)]);
+    if (!resultado.filaConError) return;
+    foundation::ShowError("Hay elementos con error en la lista debe solucionarlos antes de continuar.");
+    QTreeWidgetItem* error = list->topLevelItem(static_cast<int>(*resultado.filaConError));
+    list->clearSelection();
+    error->setSelected(true);
+    list->setCurrentItem(error);
+    list->scrollToItem(error);
+    SetModalResult(mrNone);
+    list->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace app
