@@ -1,6 +1,7 @@
 #include "platform/Firebird.h"
 
 #include <ibase.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,17 @@ FirebirdError::FirebirdError(std::string statusText, int sqlcode, long errorCode
       sqlcode_(sqlcode),
       errorCode_(errorCode) {}
 
+// ----- Utf8FileNames --------------------------------------------------------------------------
+
+Utf8FileNames::Utf8FileNames() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8) previous_ = uselocale(utf8);
+}
+
+Utf8FileNames::~Utf8FileNames() {
+    if (previous_) uselocale(static_cast<locale_t>(previous_));
+}
+
 // ----- Database -------------------------------------------------------------------------------
 
 Database::Database() = default;
@@ -118,9 +130,9 @@ void Database::Attach(const std::string& database, const std::string& user, cons
     if (!user.empty()) AddParameter(dpb, isc_dpb_user_name, user);
     if (!password.empty()) AddParameter(dpb, isc_dpb_password, password);
     AddParameter(dpb, isc_dpb_lc_ctype, "UTF8");
-    AddParameter(dpb, isc_dpb_utf8_filename, "");
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
+    const Utf8FileNames utf8;
     isc_attach_database(status, 0, database.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
     Check(status);
     handle_ = handle;

@@ -38,6 +38,21 @@ private:
     long errorCode_ = 0;
 };
 
+// While it lives, the calling thread's character type is UTF-8. The client library reads a file
+// name in the character set of the locale in force at its first use (the C locale cannot name
+// "Ñandú.fdb"), whereas the program's file names are UTF-8 whatever the user's locale. Attach
+// opens one; so must anything else that hands the library a file name first.
+class Utf8FileNames {
+public:
+    Utf8FileNames();
+    ~Utf8FileNames();
+    Utf8FileNames(const Utf8FileNames&) = delete;
+    Utf8FileNames& operator=(const Utf8FileNames&) = delete;
+
+private:
+    void* previous_ = nullptr;  // the thread's locale before (locale_t)
+};
+
 class Transaction;
 class Statement;
 

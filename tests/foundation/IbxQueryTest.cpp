@@ -115,6 +115,18 @@ TEST(IbxConnection, ConnectsAnExistingFileOnly) {
     EXPECT_EQ(Contents(notFirebird), sqliteBefore);
 }
 
+// The process's locale is C (no desktop locale set): the file name is still read as UTF-8. Run
+// alone (as ctest does), the connect below is the process's first use of the client library.
+TEST(IbxConnection, FileNamesAreUtf8WhateverTheLocale) {
+    OdbcSandbox odbc;
+    FirebirdSandbox firebird;
+    odbc.AddDsn("FBACENTO", kFirebirdDriver, {{"Database", firebird.dir() + "/buque Ñandú.fdb"}});
+    auto db = IbxConn("FBACENTO");
+    EXPECT_FALSE(db->Connect(""));  // not there yet
+    firebird.CreateDatabase("buque Ñandú");
+    EXPECT_TRUE(db->Connect(""));
+}
+
 TEST(IbxConnection, ComponentNameRule) {
     OdbcSandbox odbc;
     FirebirdSandbox firebird;
@@ -162,6 +174,15 @@ TEST_F(IbxDb, RoundTripOfTheDomainsTypes) {
                 ", 'AB', " + q.DateToSQL(afternoon) + ", " + TImpQuery::QuoteSQL(text) + ")");
     EXPECT_EQ(q.RowsAffected(), 1);
     Exec(q, "insert into valores (id, llegada) values (2, " + q.DateToSQL(midnight) + ")");
+    // Types the domain does not write, read the same way.
+    Exec(q, "create table otros (dia date, hora time, corto smallint, activo boolean, real4 float)");
+    Exec(q, "insert into otros values (" + q.DateToSQL(midnight) + ", '14:05:09', -7, true, 0.5)");
+    Open(q, "select * from otros");
+    EXPECT_EQ(q.FieldByName("dia").AsDateTime(), midnight);
+    EXPECT_DOUBLE_EQ(q.FieldByName("hora").AsFloat(), (14 * 3600 + 5 * 60 + 9) / 86400.0);
+    EXPECT_EQ(q.FieldByName("corto").AsInteger(), -7);
+    EXPECT_TRUE(q.FieldByName("activo").AsBoolean());
+    EXPECT_DOUBLE_EQ(q.FieldByName("real4").AsFloat(), 0.5);
 
     Open(q, "select v.*, char_length(nombre) as largo, char_length(" + TImpQuery::QuoteSQL(text) +
                 ") as largo_literal from valores v order by id");
@@ -289,6 +310,27 @@ TEST_F(IbxDb, ClosingAReadEndsItsTransaction) {
 
     Exec(writer, "drop table t");
     EXPECT_THROW(Open(reader, "select count(*) as n from t"), FirebirdError);
+}
+
+// The domain's table probe: a missing table is an exception, after which the table is created
+// and the probe reads its first row only.
+TEST_F(IbxDb, TableProbeThenCreate) {
+    TImpQuery probe(*db), writer(*db);
+    probe.SQL().Add("select * from probe order by id");
+    EXPECT_THROW(probe.OpenFirstRowOnly(), FirebirdError);
+    Exec(writer, "create table probe (id integer not null)");
+    Exec(writer, "insert into probe values (2)");
+    Exec(writer, "insert into probe values (1)");
+    probe.OpenFirstRowOnly();
+    ASSERT_FALSE(probe.Eof());
+    EXPECT_EQ(probe.FieldByName("id").AsInteger(), 1);
+    // The open probe does not keep others from writing.
+    Exec(writer, "insert into probe values (3)");
+    probe.SetActive(false);
+    probe.SetActive(true);
+    int rows = 0;
+    for (; !probe.Eof(); probe.Next()) ++rows;
+    EXPECT_EQ(rows, 3);
 }
 
 TEST(IbxQuery, NeedsAConnectedDatabase) {

@@ -46,6 +46,7 @@ std::string FirebirdSandbox::CreateDatabase(const std::string& name, const std::
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
+    const platform::firebird::Utf8FileNames utf8;
     isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
     if (status[0] == 1 && status[1] != 0) {
         char line[512];
