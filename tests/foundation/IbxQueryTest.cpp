@@ -150,14 +150,23 @@ TEST(IbxConnection, ComponentNameRule) {
     for (auto& s : slots) s.reset();
 }
 
-TEST_F(IbxDb, DatabaseIsTheDataSourcesFile) {
+TEST_F(IbxDb, DatabaseIsTheDataSourcesFileUserTheConnectionsUser) {
     EXPECT_EQ(db->IbxDatabase()->DatabaseName(), file);
     TImpQuery q(*db);
     EXPECT_EQ(q.Kind(), TImpQuery::kIBX);
     EXPECT_EQ(q.DatabaseKind(), "INTERBASE");
-    Open(q, "select mon$database_name as nombre from mon$database");
+    Open(q, "select mon$database_name as nombre, current_user as usuario from mon$database");
     EXPECT_EQ(q.FieldByName("nombre").AsString(), file);
+    EXPECT_EQ(q.FieldByName("usuario").AsString(), "SYSDBA");
     EXPECT_THROW(q.Connection(), EDatabaseError);
+
+    // The embedded engine takes the user it is given.
+    auto other = IbxConn("FBCARGA");
+    other->SetUsuario("operador");
+    ASSERT_TRUE(other->Connect("otra"));
+    TImpQuery mine(*other);
+    Open(mine, "select current_user as usuario from rdb$database");
+    EXPECT_EQ(mine.FieldByName("usuario").AsString(), "OPERADOR");
 }
 
 // The values the domain classes write and read, inlined into the SQL text with the literals of
@@ -350,11 +359,12 @@ TEST(IbxQuery, NeedsAConnectedDatabase) {
 // The program may end with a kind-5 connection in its slot and queries on it still open.
 TEST(IbxQueryDeathTest, ConnectionLeftInItsSlotEndsTheProcessCleanly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    OdbcSandbox odbc;
-    FirebirdSandbox firebird;
-    odbc.AddDsn("FBCARGA", kFirebirdDriver, {{"Database", firebird.CreateDatabase("cargo")}});
     EXPECT_EXIT(
         {
+            // All of it in the child and static: the child's own ending removes the folders.
+            static OdbcSandbox odbc;
+            static FirebirdSandbox firebird;
+            odbc.AddDsn("FBCARGA", kFirebirdDriver, {{"Database", firebird.CreateDatabase("cargo")}});
             // One query ends after the connection's slot, one before it.
             static std::unique_ptr<TImpQuery> early;
             auto& carga = foundation::DBCarga();
