@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/AppSettings.h"
+#include "platform/Firebird.h"
 #include "platform/MessageBox.h"
 
 namespace foundation {
@@ -65,8 +66,11 @@ bool DBConn::Connect(const std::string& name) {
                 ado_.reset();
                 ado_ = std::make_unique<TADOConnectionEx>();
                 break;
+            case kIBX:
+                ibx_.reset();
+                ibx_ = std::make_unique<platform::firebird::Database>();
+                break;
             default:
-                // No InterBase Express component in this build.
                 result = false;
                 break;
         }
@@ -78,6 +82,13 @@ bool DBConn::Connect(const std::string& name) {
 
     const std::string componentName = name.empty() ? "_" + alias_ : name;
     try {
+        if (kind_ == kIBX) {
+            ibxName_ = componentName;
+            const std::string file = DSNDatabasePath(alias_, IsWow64());
+            if (file.empty()) return false;  // nothing to attach to: no database is ever created
+            ibx_->Attach(file, usuario_, password_);
+            return ibx_->IsOpen();
+        }
         if (kind_ == kBDE) {
             bde_->name = componentName;
             Session& s = DefaultSession();

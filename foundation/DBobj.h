@@ -1,8 +1,8 @@
 #pragma once
 // Named database connections: a DBConn opens its alias as a BDE database (kind 4, the default),
-// an ADO connection (kind 0) or an InterBase Express database (kind 5, not available in this
-// build). The unit keeps a fixed, ordered set of global connection slots; the program fills
-// DBCarga and DBAduana.
+// an ADO connection (kind 0) or an InterBase Express database (kind 5: the Firebird database file
+// named by the data source's "database" value). The unit keeps a fixed, ordered set of global
+// connection slots; the program fills DBCarga and DBAduana.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +11,10 @@
 
 #include "foundation/ADOConnectionEx.h"
 #include "platform/Odbc.h"
+
+namespace platform::firebird {
+class Database;
+}
 
 namespace foundation {
 
@@ -30,7 +34,8 @@ public:
 
     // Creates and opens the connection component of the kind under the component name (when
     // empty, "_" + alias). The driver kind becomes DSNDriverKind of the alias. Every failure
-    // gives false, without a message and without an exception.
+    // gives false, without a message and without an exception. Kind 5 attaches to the existing
+    // database that DSNDatabasePath of the alias names; it never creates one.
     bool Connect(const std::string& name);
 
     // The component name of the connection component of its kind (empty before Connect).
@@ -51,11 +56,15 @@ public:
     platform::odbc::Connection* Connection();
     // The ADO connection of kind 0 (nullptr for the other kinds or before Connect).
     TADOConnectionEx* AdoConnection() { return ado_.get(); }
+    // The InterBase Express database of kind 5 (nullptr for the other kinds or before Connect);
+    // attached when Connect succeeded.
+    platform::firebird::Database* IbxDatabase() { return ibx_.get(); }
 
 private:
     struct BdeDatabase;
     std::unique_ptr<BdeDatabase> bde_;
     std::unique_ptr<TADOConnectionEx> ado_;
+    std::unique_ptr<platform::firebird::Database> ibx_;
     std::string ibxName_;
     std::string usuario_;
     std::string password_;

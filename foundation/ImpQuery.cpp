@@ -4,6 +4,7 @@
 
 #include "foundation/ADOConnectionEx.h"
 #include "foundation/DBobj.h"
+#include "foundation/IbxQuery.h"
 #include "platform/NumberText.h"
 
 namespace foundation {
@@ -208,8 +209,15 @@ TImpQuery::TImpQuery(DBConn& connection) : kind_(connection.kind()) {
             ado_ = connection.AdoConnection();
             databaseKind_ = connection.driverKind();
             break;
+        case kIBX:
+            if (!connection.IbxDatabase()) {
+                throw EDatabaseError("La conexión " + connection.alias() + " no tiene base de datos InterBase Express");
+            }
+            ibx_ = std::make_unique<IbxDataSet>(*connection.IbxDatabase());
+            databaseKind_ = "INTERBASE";
+            break;
         default:
-            throw EDatabaseError("Las bases de datos InterBase Express no están disponibles");
+            throw EDatabaseError("Tipo de conexión desconocido en " + connection.alias());
     }
     sql_.SetOnChange([this] { Close(); });
 }
@@ -218,6 +226,7 @@ TImpQuery::~TImpQuery() = default;
 
 platform::odbc::Connection& TImpQuery::Connection() {
     if (kind_ == kADO) return ado_->Connection();
+    if (ibx_) throw EDatabaseError("Una consulta sobre una base de datos InterBase Express no tiene conexión ODBC");
     platform::odbc::Connection* c = FindBdeDatabase(bdeDatabaseName_);
     if (!c) throw EDatabaseError("No hay ninguna base de datos abierta con el nombre '" + bdeDatabaseName_ + "'");
     return *c;
@@ -257,6 +266,7 @@ void TImpQuery::ApplyParams() {
 void TImpQuery::Close() {
     params_.lines_.clear();
     if (statement_) statement_->Close();
+    if (ibx_) ibx_->Close();
     active_ = false;
     eof_ = true;
 }
@@ -268,13 +278,19 @@ void TImpQuery::SetActive(bool open) {
     }
     if (active_) return;
     ApplyParams();
-    platform::odbc::Statement& st = Stmt();
-    st.Execute(sql_.Text());
-    if (!st.HasResultSet()) {
-        st.Close();
+    bool hasResultSet = false;
+    if (ibx_) {
+        hasResultSet = ibx_->Open(sql_.Text());
+    } else {
+        Stmt().Execute(sql_.Text());
+        hasResultSet = statement_->HasResultSet();
+    }
+    if (!hasResultSet) {
+        if (ibx_) ibx_->Close();
+        else statement_->Close();
         throw EDatabaseError("La sentencia no devolvió ningún conjunto de resultados");
     }
-    const auto& columns = st.columns();
+    const auto& columns = ibx_ ? ibx_->columns() : statement_->columns();
     firstOfName_.assign(columns.size(), true);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
@@ -286,10 +302,11 @@ void TImpQuery::SetActive(bool open) {
     }
     hint_ = 0;
     active_ = true;
-    eof_ = !st.Fetch();
+    eof_ = !(ibx_ ? ibx_->Fetch() : statement_->Fetch());
 }
 
 void TImpQuery::OpenFirstRowOnly() {
+    if (ibx_) return SetActive(true);  // Firebird's cursor reads rows as they are fetched
     platform::odbc::Statement& st = Stmt();
     st.SetMaxRows(1);
     try {
@@ -303,22 +320,22 @@ void TImpQuery::OpenFirstRowOnly() {
 
 void TImpQuery::Next() {
     if (!active_ || eof_) return;
-    eof_ = !statement_->Fetch();
+    eof_ = !(ibx_ ? ibx_->Fetch() : statement_->Fetch());
 }
 
 bool TImpQuery::Eof() const { return !active_ || eof_; }
 
 TField TImpQuery::FieldByName(std::string_view name) const {
-    if (active_ && statement_) {
-        const auto& columns = statement_->columns();
-        const auto& row = statement_->row();
+    if (active_ && (statement_ || ibx_)) {
+        const auto& columns = ibx_ ? ibx_->columns() : statement_->columns();
+        const auto& row = ibx_ ? ibx_->row() : statement_->row();
         // Rows are usually read field by field in the same order: try where the last one ended.
         if (hint_ < columns.size() && firstOfName_[hint_] && SameNoCase(columns[hint_].name, name)) {
             const std::size_t i = hint_;
             hint_ = i + 1;
             return TField(&row[i], columns[i].name);
         }
-        const int i = statement_->FindColumn(name);
+        const int i = ibx_ ? ibx_->FindColumn(name) : statement_->FindColumn(name);
         if (i >= 0) {
             hint_ = static_cast<std::size_t>(i) + 1;
             return TField(&row[static_cast<std::size_t>(i)], columns[static_cast<std::size_t>(i)].name);
@@ -328,6 +345,13 @@ TField TImpQuery::FieldByName(std::string_view name) const {
 }
 
 void TImpQuery::ExecSQL() {
+    if (ibx_) {
+        active_ = false;
+        eof_ = true;
+        ibx_->Execute(sql_.Text());
+        rowsAffected_ = ibx_->RowCount();
+        return;
+    }
     platform::odbc::Statement& st = Stmt();
     active_ = false;
     eof_ = true;

@@ -19,9 +19,11 @@ namespace foundation {
 
 class TADOConnectionEx;
 class DBConn;
+class IbxDataSet;
 
 // Errors of the query layer itself (a missing field, a value that is not a number, a database
-// name that no connection carries). Errors of the database arrive as platform::odbc::OdbcError.
+// name that no connection carries). Errors of the database arrive as platform::odbc::OdbcError,
+// or platform::firebird::FirebirdError on an InterBase Express database (kind 5).
 class EDatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -80,8 +82,9 @@ public:
     // A BDE query on the database of that name; the database kind is DatabaseDriverKind(name).
     // The database is looked up when the query first runs.
     explicit TImpQuery(const std::string& bdeDatabaseName);
-    // A query on a DBConn of kind 4 or 0, with the connection's driver kind.
-    // Kind 5 (InterBase Express) is not available in this build: throws EDatabaseError.
+    // A query on a DBConn of kind 4 or 0, with the connection's driver kind, or of kind 5 on its
+    // InterBase Express database, with a transaction of the query's own and the kind
+    // "INTERBASE" (see foundation/IbxQuery.h for when that transaction commits).
     explicit TImpQuery(DBConn& connection);
     ~TImpQuery();
     TImpQuery(const TImpQuery&) = delete;
@@ -113,7 +116,8 @@ public:
     std::string DateToSQL(platform::TDateTime value) const;
     static std::string QuoteSQL(std::string_view text, bool = true, bool = true);
 
-    // The ODBC connection the query runs on (for transactions).
+    // The ODBC connection the query runs on (for transactions); a query of kind 5 has none and
+    // throws EDatabaseError.
     platform::odbc::Connection& Connection();
     const std::string& DatabaseKind() const { return databaseKind_; }
     std::uint8_t Kind() const { return kind_; }
@@ -133,6 +137,7 @@ private:
     bool eof_ = true;
     long long rowsAffected_ = -1;
     std::unique_ptr<platform::odbc::Statement> statement_;
+    std::unique_ptr<IbxDataSet> ibx_;  // kind 5 only
     std::vector<bool> firstOfName_;  // columns that are the first of their name
     mutable std::size_t hint_ = 0;   // where the next FieldByName looks first
 };

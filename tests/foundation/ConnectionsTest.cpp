@@ -170,11 +170,6 @@ TEST(DBConn, ConnectsAnAliasOrReportsFalse) {
     ASSERT_NE(ado->AdoConnection(), nullptr);
     EXPECT_EQ(ado->AdoConnection()->ConnectionString(),
               "Provider=MSDASQL.1;Password=tidewords;Persist Security Info=True;User ID=sysdba;Data Source=aduana");
-
-    auto ibx = DBConn::Create();
-    ibx->SetKind(DBConn::kIBX);
-    ibx->SetAlias("aduana");
-    EXPECT_FALSE(ibx->Connect(""));
 }
 
 TEST(DBConn, DatabaseDriverKindLastSlotWinsExactName) {
