@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -129,6 +131,26 @@ TEST_F(FormEnvioAnpTest, TheMenuItemOpensTheDialogAndBuscarShowsTheLines) {
     }});
     item->trigger();
     EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// Every caption fits its control at the font in use (NAVELOS_SCREENSHOT_DIR: the dialog is also
+// saved there as a picture, to be looked at).
+TEST_F(FormEnvioAnpTest, EveryCaptionFitsItsControl) {
+    app::TfrmEnvioAnp d;
+    d.show();
+    Prepare(d);
+    QApplication::processEvents();
+    EXPECT_EQ(d.size(), QSize(903, 412));
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+        if (!w->isVisible()) continue;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    }
+    auto* lista = Child<QTreeWidget>(&d, "lista");
+    EXPECT_EQ(lista->columnCount(), 9);
+    if (const char* dir = std::getenv("NAVELOS_SCREENSHOT_DIR")) {
+        d.grab().save(QString::fromUtf8(dir) + "/frmEnvioAnp.png");
+    }
 }
 
 TEST_F(FormEnvioAnpTest, BuscarWithoutTypeOrManifestLeavesTheListAsItWas) {
