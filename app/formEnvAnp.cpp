@@ -85,6 +85,9 @@ TfrmEnvioAnp::TfrmEnvioAnp(QWidget* parent) : TDialog(parent), ui_(std::make_uni
     ui_->lista->setSelectionMode(QAbstractItemView::SingleSelection);
     ShowGridLines(ui_->lista);
     BindOkButton(ui_->enviar, [this] { enviarClick(); });
+    // Enter in an edit must not send the list: only a click on "Enviar a ANP" does.
+    ui_->enviar->setDefault(false);
+    ui_->enviar->setAutoDefault(false);
     BindCancelButton(ui_->BitBtn2);
     connect(ui_->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui_->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -165,6 +167,19 @@ TEST_F(FormEnvioAnpTest, BuscarWithoutTypeOrManifestLeavesTheListAsItWas) {
     EXPECT_EQ(boxes_.Texts().size(), 1u);
     EXPECT_EQ(Child<QTreeWidget>(&d, "lista")->topLevelItemCount(), 0);
     EXPECT_FALSE(Child<QPushButton>(&d, "enviar")->isEnabled());
+}
+
+TEST_F(FormEnvioAnpTest, EnterInAnEditSendsNothing) {
+    app::TfrmEnvioAnp d;
+    d.show();
+    Prepare(d);
+    auto* edit = Child<QLineEdit>(&d, "unidad_llenos");
+    edit->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(peer_.Requests().empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 // The checks of "Enviar a ANP" in their order: each keeps the dialog open, nothing is sent.
