@@ -159,8 +159,8 @@ void TfrmEnvioAnp::enviarClick() {
     // Where the list goes is settled before anything is signed: an address not configured
     // stops here with the setting's name, and the dialog stays open.
     const bool porServicio = ui_->via->currentIndex() == 0;
-    const std::string buzon = porServicio ? std::string() : foundation::RequiredMachineSetting(kAnpListMailboxSetting);
-    if (porServicio) interchange::ListaConvalidadaWsdlUrl();
+    const std::string destino = porServicio ? interchange::ListaConvalidadaWsdlUrl()
+                                            : foundation::RequiredMachineSetting(kAnpListMailboxSetting);
 
     if (!PrepararCertificadoFirma(rut)) return;  // the dialog closes
 
@@ -171,18 +171,18 @@ void TfrmEnvioAnp::enviarClick() {
     if (volcar) platform::WriteFileReplacing(Ruta(kVolcadoAnp), ArchivoListaFirmada(firmado));
 
     if (porServicio) {
-        EnviarPorServicio(firmado);
+        EnviarPorServicio(firmado, destino);
     } else {
-        EnviarPorCorreo(firmado, buzon);
+        EnviarPorCorreo(firmado, destino);
     }
 }
 
-void TfrmEnvioAnp::EnviarPorServicio(const std::string& firmado) {
+void TfrmEnvioAnp::EnviarPorServicio(const std::string& firmado, const std::string& descripcion) {
     std::unique_ptr<interchange::Resultado> resultado;
     {
         const CursorOcupado ocupado;
-        resultado = interchange::ListaConvalidadaDesdeConfiguracion()->Execute(
-            platform::ToUtf8(firmado, platform::CodePage::Latin1));
+        interchange::TListaConvalidadaSoap soap(descripcion, interchange::ListaConvalidadaHttpOptions());
+        resultado = soap.Execute(platform::ToUtf8(firmado, platform::CodePage::Latin1));
     }
     if (resultado->Exito) {
         foundation::ShowInfo("Ingreso Correcto");

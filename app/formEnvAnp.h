@@ -50,7 +50,8 @@ public:
 
 private:
     int Manifiesto() const;
-    void EnviarPorServicio(const std::string& firmado);
+    // descripcion: the address of the service description.
+    void EnviarPorServicio(const std::string& firmado, const std::string& descripcion);
     void EnviarPorCorreo(const std::string& firmado, const std::string& buzon);
 
     std::unique_ptr<Ui::frmEnvioAnp> ui_;

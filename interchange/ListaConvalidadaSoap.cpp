@@ -315,8 +315,4 @@ platform::HttpOptions ListaConvalidadaHttpOptions() {
     return options;
 }
 
-std::unique_ptr<ListaConvalidadaSoapPort> ListaConvalidadaDesdeConfiguracion() {
-    return std::make_unique<TListaConvalidadaSoap>(ListaConvalidadaWsdlUrl(), ListaConvalidadaHttpOptions());
-}
-
 }  // namespace interchange

@@ -77,7 +77,5 @@ std::string ListaConvalidadaWsdlUrl();
 // The HTTP options of the service: those of every request plus the CA file and the switch
 // that accepts invalid certificates (off unless it is 1).
 platform::HttpOptions ListaConvalidadaHttpOptions();
-// The client on the configured host.
-std::unique_ptr<ListaConvalidadaSoapPort> ListaConvalidadaDesdeConfiguracion();
 
 }  // namespace interchange
