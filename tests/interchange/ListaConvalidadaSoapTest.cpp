@@ -2,8 +2,11 @@
 // peer (plain HTTP and HTTPS with a certificate of its own).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,42 @@ TEST(ListaConvalidadaSoapTest, AnUnreachableDescriptionIsAnHttpErrorNamingTheUrl
     } catch (const platform::HttpError& error) {
         EXPECT_EQ(error.url(), url);
     }
+}
+
+// A service that takes the list and then says nothing is abandoned: no byte moving for the
+// no-progress time (libcurl averages the speed over a few seconds, so the bytes just posted keep
+// the transfer alive some seconds longer than that).
+TEST(ListaConvalidadaSoapTest, AServiceThatStallsIsATimeOutNamingTheAddress) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    testsupport::LoopbackHttp peer;
+    const std::string address = peer.base() + testsupport::kWsdlPath;
+    peer.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "GET") {
+            res.set_content(testsupport::ListaConvalidadaWsdl(address), "text/xml");
+            return;
+        }
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+        res.set_content(ExecuteAnswer(true), "text/xml");
+    });
+    platform::HttpOptions options = Fast();
+    options.idleTimeoutSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        TListaConvalidadaSoap(peer.base() + interchange::kListaConvalidadaWsdlPath, options).Execute("<LISTAS/>");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::HttpError& error) {
+        EXPECT_EQ(error.kind(), platform::HttpError::Kind::Timeout) << error.what();
+        EXPECT_EQ(error.url(), address);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    released.notify_all();
 }
 
 // A host with a certificate of its own: refused by default, accepted with its CA configured or
