@@ -18,6 +18,8 @@
 #include "app/objetos.h"
 #include "app/tablas.h"
 #include "foundation/DBobj.h"
+#include "foundation/Obj_MapiMail.h"
+#include "interchange/SoapRegistry.h"
 
 #include <QStringList>
 
@@ -73,6 +75,9 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
 int Programa(int argc, char* argv[]) {
     TApplication application(argc, argv);
     InstallRunServices();
+    // The SOAP registrations and the mail client are made before the main window.
+    interchange::RegistrarServiciosSoap();
+    foundation::CrearClienteCorreo();
 
     // The main window is created first and becomes the main form; it is shown later.
     auto mainWindow = std::make_unique<TForm1>();

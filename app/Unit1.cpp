@@ -8,6 +8,7 @@
 #include "app/FormContenedor.h"
 #include "app/FormConvalidada.h"
 #include "app/formConfig.h"
+#include "app/formEnvAnp.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
@@ -55,7 +56,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
-        "EnviarANP1", "EnviarDNA1", "DescargaConvalidada1",
+        "EnviarDNA1", "DescargaConvalidada1",
         "DescargaporArmador1"};
     return items;
 }
@@ -266,7 +267,11 @@ void TForm1::ListadeDescarga1Click() {
 }
 void TForm1::CambiosPrecintos1Click() { MostrarCambioPrecintos(this); }
 void TForm1::ListaConvalidada1Click() { MostrarConvalidada(this); }
-void TForm1::EnviarANP1Click() {}
+void TForm1::EnviarANP1Click() {
+    ExigirObjetos();
+    Created<TfrmEnvioAnp> dialog(frmEnvioAnp, this);
+    dialog->ShowModal();
+}
 void TForm1::EnviarDNA1Click() {}
 void TForm1::Exportar1Click() {}
 void TForm1::CompletarDatos1Click() { CompletarDatos(ObjetosGlobalesContenedor(), this); }

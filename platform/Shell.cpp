@@ -11,9 +11,11 @@ extern char** environ;
 
 namespace platform {
 
-bool SystemProcessRunner::Start(const std::string& program,
-                                const std::vector<std::string>& arguments) {
-    if (program.empty()) return false;
+namespace {
+
+// Spawns the program with the argument vector; 0 when it could not be started.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments) {
+    if (program.empty()) return 0;
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
     texts.push_back(program);
@@ -24,21 +26,45 @@ bool SystemProcessRunner::Start(const std::string& program,
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
     }
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+bool SystemProcessRunner::Start(const std::string& program,
+                                const std::vector<std::string>& arguments) {
+    const pid_t pid = Spawn(program, arguments);
+    if (pid <= 0) return false;
+    std::thread([pid] { Wait(pid); }).detach();
     return true;
+}
+
+int SystemProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments) {
+    const pid_t pid = Spawn(program, arguments);
+    if (pid <= 0) return -1;
+    return Wait(pid);
 }
 
 bool ScriptedProcessRunner::Start(const std::string& program,
                                   const std::vector<std::string>& arguments) {
     started_.push_back({program, arguments});
     return result_;
+}
+
+int ScriptedProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments) {
+    started_.push_back({program, arguments});
+    return result_ ? 0 : -1;
 }
 
 namespace {

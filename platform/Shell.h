@@ -14,15 +14,20 @@ public:
     // Starts the program (looked up on PATH when it holds no slash) with the arguments and does
     // not wait for it. False when it could not be started.
     virtual bool Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Starts the program the same way and waits until it ends: its exit status (128 + the
+    // signal's number when a signal ended it), or -1 when it could not be started.
+    virtual int Run(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 // Spawns the process; a detached thread reaps it when it ends, so no zombie is left behind.
 class SystemProcessRunner : public ProcessRunner {
 public:
     bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
+    int Run(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
-// Records every start and answers with a fixed result.
+// Records every start and answers with a fixed result (Run: exit status 0, or -1 when the
+// result is false).
 class ScriptedProcessRunner : public ProcessRunner {
 public:
     struct Started {
@@ -33,6 +38,7 @@ public:
 
     explicit ScriptedProcessRunner(bool result = true) : result_(result) {}
     bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
+    int Run(const std::string& program, const std::vector<std::string>& arguments) override;
     const std::vector<Started>& started() const { return started_; }
 
 private:

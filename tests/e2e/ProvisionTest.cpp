@@ -2,6 +2,7 @@
 // what exists, and navelos starts on it.
 #include "ProgramRun.h"
 
+#include "platform/Settings.h"
 #include "support/OdbcSandbox.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,9 @@ TEST(ProvisionTest, EmbeddedDefaultIsMadeOnceAndNavelosStartsOnIt) {
 
     // Point the program at the provisioned world, the way the run command does.
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    // One mail client, for mail through the desktop's compose window.
+    EXPECT_EQ(platform::SubKeys(platform::Hive::LocalMachine, "SOFTWARE\\Clients\\Mail"),
+              std::vector<std::string>{"Correo del escritorio"});
     auto run = e2e::RunNavelos();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
@@ -69,6 +73,7 @@ TEST(ProvisionTest, EmbeddedDefaultIsMadeOnceAndNavelosStartsOnIt) {
     e2e::SqliteExec(cargo, "insert into NOMBRESNAVELOS values (1, 'MSC ALFA')");
     const std::string schema = e2e::SqliteSchema(cargo);
     const auto dsnFile = fs::last_write_time(data + "/odbc/odbc-user.ini");
+    const auto hive = fs::last_write_time(data + "/machine.reg");
     auto second = e2e::RunCommand({script}, {"NAVELOS_DATA_DIR=" + data});
     ASSERT_EQ(second.exitCode, 0);
     EXPECT_EQ(EnvLines(second.output), env);
@@ -76,6 +81,7 @@ TEST(ProvisionTest, EmbeddedDefaultIsMadeOnceAndNavelosStartsOnIt) {
     EXPECT_EQ(e2e::SqliteColumn(cargo, "select NombreBarco from NOMBRESNAVELOS"),
               std::vector<std::string>{"MSC ALFA"});
     EXPECT_EQ(fs::last_write_time(data + "/odbc/odbc-user.ini"), dsnFile);
+    EXPECT_EQ(fs::last_write_time(data + "/machine.reg"), hive);
 }
 
 TEST(ProvisionTest, RunCommandWithoutADisplaySaysSoInOneLine) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -46,6 +47,23 @@ TEST(ShellTest, SystemRunnerReportsAProgramThatDoesNotExist) {
     platform::SystemProcessRunner runner;
     EXPECT_FALSE(runner.Start("navelos-no-such-program-xyz", {}));
     EXPECT_FALSE(runner.Start("", {}));
+}
+
+// Run waits for the program and gives its exit status; a signal counts as 128 + its number.
+TEST(ShellTest, SystemRunnerRunWaitsAndGivesTheExitStatus) {
+    platform::SystemProcessRunner runner;
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{{{"-c", "exit 0"}, 0},
+                                           {{"-c", "exit 4"}, 4},
+                                           {{"-c", "test \"$1\" = 'a b;c'", "sh", "a b;c"}, 0},
+                                           {{"-c", "kill -TERM $$"}, 128 + 15}}) {
+        EXPECT_EQ(runner.Run("sh", c.arguments), c.status) << c.arguments[1];
+    }
+    EXPECT_EQ(runner.Run("navelos-no-such-program", {}), -1);
+    EXPECT_EQ(runner.Run("", {}), -1);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "app/FirmaEnvio.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
+#include "app/objetos.h"
+#include "foundation/x509cert.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kDSigNs = "http://www.w3.org/2000/09/xmldsig#";
+
+bool IsDSig(xmlNodePtr node, const char* name) {
+    return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->prefix == nullptr &&
+           xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>(name)) &&
+           xmlStrEqual(node->ns->href, reinterpret_cast<const xmlChar*>(kDSigNs));
+}
+
+}  // namespace
+
+bool TieneFirma(const std::string& firmado) {
+    struct DocFree {
+        void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+    };
+    // The document's own DTD reference is never fetched: no network, no DTD loading.
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(firmado.data(), static_cast<int>(firmado.size()), nullptr,
+                                                       "ISO-8859-1",
+                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc) return false;
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    xmlNodePtr last = root ? xmlLastElementChild(root) : nullptr;
+    if (!IsDSig(last, "Signature")) return false;
+    for (xmlNodePtr child = last->children; child; child = child->next) {
+        if (!IsDSig(child, "SignatureValue")) continue;
+        xmlChar* value = xmlNodeGetContent(child);
+        bool filled = false;
+        for (const xmlChar* c = value; c && *c; ++c) {
+            if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') filled = true;
+        }
+        xmlFree(value);
+        return filled;
+    }
+    return false;
+}
+
+bool FirmarDocumento(const std::string& documento, std::string& firmado) {
+    oX509Signer->SignXML(documento, false, firmado);
+    return TieneFirma(firmado);
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+// Signing a document to be sent, and knowing whether the signature was made: the signer shows
+// its own boxes when it fails and hands the document back unsigned, and an unsigned document
+// must never leave the program.
+
+#include <string>
+
+namespace app {
+
+// Signs the document (UTF-8 text) with the global signer, without white-space stripping; the
+// signed text (ISO-8859-1, no XML declaration) goes to `firmado`. False when the signature
+// could not be made.
+bool FirmarDocumento(const std::string& documento, std::string& firmado);
+
+// Whether a signed text (ISO-8859-1, no XML declaration) carries the enveloped signature: the
+// last element of its document element is an unprefixed XML-Signature "Signature" with a
+// signature value.
+bool TieneFirma(const std::string& firmado);
+
+}  // namespace app

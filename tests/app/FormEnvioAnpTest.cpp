@@ -1,0 +1,377 @@
+// "Enviar ANP": the dialog's checks, the list signed and sent to a loopback port-authority
+// service or handed to a stand-in compose window, the error list file, and what stops a send.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "CargoFixture.h"
+#include "FlowTestSupport.h"
+#include "app/Unit1.h"
+#include "app/formEnvAnp.h"
+#include "app/objetos.h"
+#include "domain/b_config.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Obj_MapiMail.h"
+#include "platform/CodePage.h"
+#include "platform/DrivePath.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
+#include "support/ListaConvalidadaPeer.h"
+#include "support/StandInXdgEmail.h"
+#include "support/TestCertificates.h"
+
+namespace {
+
+using apptest::Child;
+using apptest::Click;
+using apptest::Pick;
+using apptest::Type;
+
+class FormEnvioAnpTest : public ::testing::Test {
+protected:
+    FormEnvioAnpTest() {
+        cert_ = store_.Add("firma.p12", testcerts::Named("Firma Terminal"));
+        db_.Exec(
+            "insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (1, 'MSC ALBA');"
+            "insert into manifiestos (id, nombre, nroviaje, tipo) values (10, 'MSC ALBA', '124E', 0);"
+            "insert into manifiestos (id, nombre, nroviaje, tipo) values (11, 'MSC ALBA', '125E', 0);"
+            "insert into manifiestos (id, nombre, nroviaje, tipo) values (12, 'MSC ALBA', '126E', 0);"
+            "insert into manifiestos (id, nombre, nroviaje, tipo) values (13, 'MSC ALBA', '128E', 0);"
+            "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+            "values (1, 1, 7, '124E', 10, 0, '20240315', '123');"
+            "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+            "values (2, 1, 7, '125E', 11, 0, '', '124');"
+            "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+            "values (3, 1, 7, '126E', 12, 0, '20240316', '');"
+            "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+            "values (4, 1, 7, '127E', 0, 0, '20240317', '126');"
+            "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+            "values (5, 1, 7, '128E', 13, 0, '20249999', '999');"
+            "insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, tara, precinto01, pol, pod) "
+            "values (1, 10, 'CSQU-305438-3', 1, '22G1', 12000, 2300, 'SEÑ-01', 'UY MVD', 'BR SSZ');"
+            "insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, tara, pol, pod) "
+            "values (2, 10, 'MSCU-123456-6', 0, '45G1', 0, 3900, 'UY MVD', 'BR SSZ');");
+        rut_ = app::oConfig->rut;
+        foundation::WriteSetting("CERT" + rut_, "Firma Terminal");
+        SetMachine("AnpWebHost", peer_.base());
+        SetMachine("AnpListMailbox", "listas@anp.example");
+        previousRunner_ = platform::SetProcessRunner(runner_);
+    }
+    ~FormEnvioAnpTest() override { platform::SetProcessRunner(previousRunner_); }
+
+    static void SetMachine(const std::string& name, const std::string& value) {
+        platform::WriteString(platform::Hive::LocalMachine, foundation::SettingsKey(), name, value);
+    }
+    static std::string Path(const char* windowsPath) { return platform::MapDrivePath(windowsPath); }
+
+    // Chooses vessel, voyage and type, presses "Buscar", types the two operating units.
+    static void Prepare(app::TfrmEnvioAnp& d, const std::string& voyage = "124E", const std::string& vacios = "UO-V",
+                        const std::string& llenos = "UO-LL") {
+        Pick(&d, "cboNombreBarco", "MSC ALBA");
+        Pick(&d, "cboViaje", voyage);
+        Pick(&d, "tipo", "DESCARGA");
+        Click(&d, "SpeedButton1");
+        Type(&d, "unidad_vacios", vacios);
+        Type(&d, "unidad_llenos", llenos);
+    }
+
+    // The list posted to the service, back in the signer's code page.
+    std::string PostedLista() const {
+        const auto posts = peer_.Posts();
+        if (posts.size() != 1) return "(" + std::to_string(posts.size()) + " posts)";
+        return platform::FromUtf8(testsupport::ReadPostedLista(posts[0].body).lista, platform::CodePage::Latin1);
+    }
+
+    testcerts::TempStore store_;
+    X509* cert_ = nullptr;
+    apptest::CargoDatabase db_;
+    apptest::ScriptedBoxes boxes_;
+    testsupport::ListaConvalidadaPeer peer_;
+    std::shared_ptr<platform::ScriptedProcessRunner> runner_ = std::make_shared<platform::ScriptedProcessRunner>();
+    std::shared_ptr<platform::ProcessRunner> previousRunner_;
+    std::string rut_;
+};
+
+TEST_F(FormEnvioAnpTest, TheMenuItemOpensTheDialogAndBuscarShowsTheLines) {
+    app::TForm1 window;
+    QAction* item = window.MenuItem("EnviarANP1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    const auto drive = apptest::DriveModal({[](QWidget* d) {
+        EXPECT_EQ(d->objectName().toStdString(), "frmEnvioAnp");
+        EXPECT_EQ(d->windowTitle().toStdString(), "Envio de Convalidada a ANP");
+        EXPECT_EQ(apptest::Items(d, "via"), (std::vector<std::string>{"WebService", "Email"}));
+        EXPECT_EQ(apptest::Selected(d, "via"), 0);
+        EXPECT_EQ(apptest::Selected(d, "tipo"), -1);
+        EXPECT_FALSE(Child<QPushButton>(d, "enviar")->isEnabled());
+        Pick(d, "cboNombreBarco", "MSC ALBA");
+        EXPECT_EQ(apptest::Items(d, "cboViaje").size(), 5u);
+        Pick(d, "cboViaje", "124E");
+        Pick(d, "tipo", "DESCARGA");
+        Click(d, "SpeedButton1");
+        auto* lista = Child<QTreeWidget>(d, "lista");
+        ASSERT_EQ(lista->topLevelItemCount(), 2);
+        EXPECT_EQ(lista->topLevelItem(0)->text(0).toStdString(), "CSQU-305438-3");
+        EXPECT_EQ(lista->topLevelItem(0)->text(8).toStdString(), "20DV");
+        EXPECT_EQ(lista->headerItem()->text(4).toStdString(), "Destrino");
+        EXPECT_TRUE(Child<QPushButton>(d, "enviar")->isEnabled());
+        Click(d, "BitBtn2");
+    }});
+    item->trigger();
+    EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// Every caption fits its control at the font in use (NAVELOS_SCREENSHOT_DIR: the dialog is also
+// saved there as a picture, to be looked at).
+TEST_F(FormEnvioAnpTest, EveryCaptionFitsItsControl) {
+    app::TfrmEnvioAnp d;
+    d.show();
+    Prepare(d);
+    QApplication::processEvents();
+    EXPECT_EQ(d.size(), QSize(903, 412));
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+        if (!w->isVisible()) continue;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    }
+    auto* lista = Child<QTreeWidget>(&d, "lista");
+    EXPECT_EQ(lista->columnCount(), 9);
+    if (const char* dir = std::getenv("NAVELOS_SCREENSHOT_DIR")) {
+        d.grab().save(QString::fromUtf8(dir) + "/frmEnvioAnp.png");
+    }
+}
+
+TEST_F(FormEnvioAnpTest, BuscarWithoutTypeOrManifestLeavesTheListAsItWas) {
+    app::TfrmEnvioAnp d;
+    Pick(&d, "cboNombreBarco", "MSC ALBA");
+    Pick(&d, "cboViaje", "124E");
+    Click(&d, "SpeedButton1");
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Debe seleccionar tipo de Manifiesto"});
+    Pick(&d, "cboViaje", "127E");  // a call without manifest: no message
+    Pick(&d, "tipo", "DESCARGA");
+    Click(&d, "SpeedButton1");
+    EXPECT_EQ(boxes_.Texts().size(), 1u);
+    EXPECT_EQ(Child<QTreeWidget>(&d, "lista")->topLevelItemCount(), 0);
+    EXPECT_FALSE(Child<QPushButton>(&d, "enviar")->isEnabled());
+}
+
+TEST_F(FormEnvioAnpTest, EnterInAnEditSendsNothing) {
+    app::TfrmEnvioAnp d;
+    d.show();
+    Prepare(d);
+    auto* edit = Child<QLineEdit>(&d, "unidad_llenos");
+    edit->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(peer_.Requests().empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// The checks of "Enviar a ANP" in their order: each keeps the dialog open, nothing is sent.
+TEST_F(FormEnvioAnpTest, TheChecksRunInOrderAndKeepTheDialogOpen) {
+    struct Case {
+        std::string voyage, vacios, llenos;
+        std::string message;
+        std::string focus;
+    };
+    const std::vector<Case> cases = {
+        {"127E", "UO-V", "UO-LL", "No se encontro Manifiesto", ""},
+        {"125E", "", "", "Nro de Ciep Invalido", ""},
+        {"126E", "", "", "Nro de Viaje ANP Invalido", ""},
+        {"124E", "", "", "Identificador de Unidad Operativa ANP para Vacios invalido", "unidad_vacios"},
+        {"124E", "UO-V", "", "Identificador de Unidad Operativa ANP para Llenos invalido", "unidad_llenos"},
+    };
+    for (const auto& c : cases) {
+        app::TfrmEnvioAnp d;
+        d.show();
+        Prepare(d, "124E");  // loads a list, so "Enviar a ANP" is enabled
+        Pick(&d, "cboViaje", c.voyage);
+        Type(&d, "unidad_vacios", c.vacios);
+        Type(&d, "unidad_llenos", c.llenos);
+        const auto before = boxes_.Texts().size();
+        Click(&d, "enviar");
+        const auto texts = boxes_.Texts();
+        ASSERT_EQ(texts.size(), before + 1) << c.message;
+        EXPECT_EQ(texts.back(), c.message);
+        EXPECT_EQ(d.ModalResult(), app::mrNone) << c.message;
+        if (!c.focus.empty()) {
+            EXPECT_EQ(apptest::Focused(&d), c.focus);
+        }
+    }
+    EXPECT_TRUE(peer_.Requests().empty());
+}
+
+// Accepted: the signed list, taken out of the posted envelope, verifies with xmlsec1; operating
+// units of blanks pass; the header comes from the current selection, the containers from the
+// last "Buscar".
+TEST_F(FormEnvioAnpTest, AnAcceptedListIsSignedPostedAndReportedAndTheHeaderFollowsTheSelection) {
+    app::TfrmEnvioAnp d;
+    Prepare(d, "124E", "  ", "UO-LL");
+    Pick(&d, "cboViaje", "128E");  // after "Buscar": a call with its own numbers and no lines
+    Click(&d, "enviar");
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Ingreso Correcto"});
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+
+    const std::string lista = PostedLista();
+    std::string log;
+    EXPECT_TRUE(testcerts::XmlsecVerifies(lista, cert_, &log)) << log << "\n" << lista;
+    EXPECT_NE(lista.find("<ESCALA>20249999</ESCALA>"), std::string::npos) << lista;
+    EXPECT_NE(lista.find("<VIAJE>999</VIAJE>"), std::string::npos);
+    EXPECT_NE(lista.find("<OPERUC>" + rut_ + "</OPERUC>"), std::string::npos);
+    EXPECT_NE(lista.find("<CONNRO>305438</CONNRO>"), std::string::npos);
+    EXPECT_NE(lista.find("<CONPRE1>SE\xD1-01</CONPRE1>"), std::string::npos);  // ISO-8859-1 again
+    EXPECT_NE(lista.find("<UNIOP>  </UNIOP>"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Path(app::kVolcadoAnp)));  // no marker, no dump
+}
+
+TEST_F(FormEnvioAnpTest, WithTheMarkerFileTheSignedListIsAlsoSaved) {
+    std::filesystem::create_directories(Path(app::kCarpetaEnvioAnp));
+    testcerts::WriteFile(Path(app::kMarcaVolcado), "");
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    const std::string dump = testcerts::ReadFile(Path(app::kVolcadoAnp));
+    EXPECT_EQ(dump, app::ArchivoListaFirmada(PostedLista()));
+    testcerts::TempDir dir;
+    testcerts::WriteCertPem(dir / "cert.pem", cert_);
+    EXPECT_EQ(testcerts::Run({"xmlsec1", "--verify", "--trusted-pem", dir / "cert.pem", Path(app::kVolcadoAnp)}), 0);
+}
+
+TEST_F(FormEnvioAnpTest, ARefusedListWritesItsMessagesToTheErrorFileAndOpensIt) {
+    struct Case {
+        std::vector<testsupport::MensajeAnp> mensajes;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {{{"Contenedor sin precinto", "E", "101"}, {"Peso fuera de rango", "A", "7"}},
+         "Contenedor sin precinto - E - 101\r\nPeso fuera de rango - A - 7\r\n"},
+        {{}, ""},  // no messages: an empty file, opened all the same
+    };
+    for (const auto& c : cases) {
+        peer_.Answer(200, testsupport::ExecuteAnswer(false, c.mensajes));
+        runner_ = std::make_shared<platform::ScriptedProcessRunner>();
+        platform::SetProcessRunner(runner_);
+        const auto before = boxes_.Texts().size();
+        app::TfrmEnvioAnp d;
+        Prepare(d);
+        Click(&d, "enviar");
+        ASSERT_EQ(boxes_.Texts().size(), before + 1);
+        EXPECT_EQ(boxes_.Texts().back(), "Error");
+        const std::string path = Path(app::kErroresAnp);
+        EXPECT_EQ(testcerts::ReadFile(path), c.file);
+        EXPECT_EQ(runner_->started(), (std::vector<platform::ScriptedProcessRunner::Started>{{"xdg-open", {path}}}));
+    }
+}
+
+TEST_F(FormEnvioAnpTest, AMissingHostOrAFaultIsAnErrorNamingItAndTheDialogStaysOpen) {
+    platform::DeleteValue(platform::Hive::LocalMachine, foundation::SettingsKey(), "AnpWebHost");
+    {
+        app::TfrmEnvioAnp d;
+        Prepare(d);
+        Click(&d, "enviar");
+        ASSERT_EQ(boxes_.Texts().size(), 1u);
+        EXPECT_NE(boxes_.Texts()[0].find("AnpWebHost"), std::string::npos) << boxes_.Texts()[0];
+        EXPECT_EQ(d.ModalResult(), app::mrNone);
+        EXPECT_TRUE(peer_.Requests().empty());
+        EXPECT_FALSE(app::oFirmaPreparada);  // stopped before the certificate set-up
+    }
+    SetMachine("AnpWebHost", peer_.base());
+    peer_.Answer(500, testsupport::SoapFault("soap:Server", "Escala inexistente"));
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    ASSERT_EQ(boxes_.Texts().size(), 2u);
+    EXPECT_NE(boxes_.Texts()[1].find("Escala inexistente"), std::string::npos) << boxes_.Texts()[1];
+    EXPECT_NE(boxes_.Texts()[1].find(peer_.address()), std::string::npos) << boxes_.Texts()[1];
+    EXPECT_EQ(d.ModalResult(), app::mrNone);
+    EXPECT_TRUE(runner_->started().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy cursor is gone after a failure too
+}
+
+TEST_F(FormEnvioAnpTest, AFailedSignatureStopsTheSendWhicheverTheWay) {
+    app::oFirmaPreparada = true;  // taken as set up, but the signer has no certificate
+    testsupport::StandInXdgEmail tool;
+    platform::CreateKey(platform::Hive::LocalMachine, std::string(foundation::kMailClientsKey) + "\\Evolution");
+    foundation::oMailClient.reset();
+    foundation::CrearClienteCorreo();
+    for (const char* via : {"WebService", "Email"}) {
+        app::TfrmEnvioAnp d;
+        Prepare(d);
+        Pick(&d, "via", via);
+        const auto before = boxes_.Texts().size();
+        Click(&d, "enviar");
+        const auto texts = boxes_.Texts();
+        ASSERT_EQ(texts.size(), before + 3) << via;
+        EXPECT_EQ(texts[before], "Exception class name = ESignatureError");
+        EXPECT_EQ(texts[before + 2], "La lista no se pudo firmar: no se envio a ANP.");
+        EXPECT_EQ(d.ModalResult(), app::mrNone);
+    }
+    EXPECT_TRUE(peer_.Requests().empty());
+    EXPECT_EQ(tool.Calls(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path(app::kAdjuntoAnp)));
+    foundation::oMailClient.reset();
+}
+
+TEST_F(FormEnvioAnpTest, AMissingCertificateClosesTheDialogWithoutSending) {
+    foundation::WriteSetting("CERT" + rut_, "Otra Firma");
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se encontro certificado Digital de Otra Firma"});
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    EXPECT_TRUE(peer_.Requests().empty());
+}
+
+TEST_F(FormEnvioAnpTest, TheMailWayAttachesTheSignedListForTheListMailbox) {
+    testsupport::StandInXdgEmail tool;
+    platform::CreateKey(platform::Hive::LocalMachine, std::string(foundation::kMailClientsKey) + "\\Evolution");
+    foundation::oMailClient.reset();
+    foundation::CrearClienteCorreo();
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Pick(&d, "via", "Email");
+    Click(&d, "enviar");
+    EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    ASSERT_EQ(tool.Calls(), 1);
+    EXPECT_EQ(tool.Values("--subject"), std::vector<std::string>{"Listas Convalidadas"});
+    EXPECT_EQ(tool.Values("--body"), std::vector<std::string>{"Convalidada MSC ALBA - 124E\r\n"});
+    EXPECT_EQ(tool.Values("--to"), std::vector<std::string>{"listas@anp.example"});
+    const std::string attachment = Path(app::kAdjuntoAnp);
+    EXPECT_EQ(tool.Values("--attach"), std::vector<std::string>{attachment});
+    testcerts::TempDir dir;
+    testcerts::WriteCertPem(dir / "cert.pem", cert_);
+    std::string log = dir / "log.txt";
+    EXPECT_EQ(testcerts::Run({"xmlsec1", "--verify", "--trusted-pem", dir / "cert.pem", attachment}, log), 0)
+        << testcerts::ReadFile(log);
+    EXPECT_TRUE(peer_.Requests().empty());
+
+    // Without the mailbox configured: an error naming the setting, nothing composed.
+    platform::DeleteValue(platform::Hive::LocalMachine, foundation::SettingsKey(), "AnpListMailbox");
+    app::TfrmEnvioAnp again;
+    Prepare(again);
+    Pick(&again, "via", "Email");
+    Click(&again, "enviar");
+    ASSERT_EQ(boxes_.Texts().size(), 1u);
+    EXPECT_NE(boxes_.Texts()[0].find("AnpListMailbox"), std::string::npos) << boxes_.Texts()[0];
+    EXPECT_EQ(again.ModalResult(), app::mrNone);
+    EXPECT_EQ(tool.Calls(), 1);
+    foundation::oMailClient.reset();
+}
+
+}  // namespace

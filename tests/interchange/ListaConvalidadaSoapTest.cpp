@@ -1,0 +1,354 @@
+// The port authority's list service: the registrations, and the SOAP client against a loopback
+// peer (plain HTTP and HTTPS with a certificate of its own).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/AppSettings.h"
+#include "interchange/ListaConvalidadaSoap.h"
+#include "interchange/SoapFirmaCorreo.h"
+#include "interchange/SoapFirmaQuelvar.h"
+#include "interchange/SoapRegistry.h"
+#include "interchange/awsconvalidada.h"
+#include "platform/Settings.h"
+#include "support/ListaConvalidadaPeer.h"
+#include "support/OdbcSandbox.h"
+#include "support/TestCertificates.h"
+
+namespace {
+
+using interchange::ESoapError;
+using interchange::TListaConvalidadaSoap;
+using testsupport::ExecuteAnswer;
+using testsupport::ListaConvalidadaPeer;
+
+platform::HttpOptions Fast() {
+    platform::HttpOptions options;
+    options.connectTimeoutSeconds = 5;
+    options.idleTimeoutSeconds = 5;
+    return options;
+}
+
+std::string WsdlUrl(const ListaConvalidadaPeer& peer) { return peer.base() + interchange::kListaConvalidadaWsdlPath; }
+
+TEST(SoapRegistryTest, ListaConvalidadaAndTheSigningInterfacesAreRegisteredAsDeclared) {
+    interchange::RegistrarServiciosSoap();
+    interchange::RegistrarServiciosSoap();  // a second call registers nothing twice
+    const auto interfaces = interchange::InvRegistry().Interfaces();
+    ASSERT_EQ(interfaces.size(), 3u);
+
+    const auto lista = interchange::InvRegistry().Find("ListaConvalidadaSoapPort");
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->unit, "awsconvalidada");
+    EXPECT_EQ(lista->nameSpace, "ListasConvalidadas");
+    EXPECT_EQ(lista->encoding, "utf-8");
+    EXPECT_EQ(lista->soapAction, "ListasConvalidadasaction/ALISTACONVALIDADA.Execute");
+    EXPECT_EQ(lista->style, interchange::SoapInvokeStyle::Document);
+    ASSERT_EQ(lista->operations.size(), 1u);
+    EXPECT_EQ(lista->operations[0].name, "Execute");
+    EXPECT_EQ(lista->operations[0].parameters, std::vector<std::string>{"Lista"});
+
+    const auto firma = interchange::InvRegistry().Find("FirmaPortType");
+    ASSERT_TRUE(firma);
+    EXPECT_EQ(firma->unit, "SoapFirmaCorreo");
+    EXPECT_EQ(firma->encoding, "UTF-8");
+    EXPECT_EQ(firma->style, interchange::SoapInvokeStyle::Document);
+    EXPECT_EQ(interchange::InvRegistry().SoapAction("FirmaPortType", "firmarArchivo"), "urn:firmarArchivo");
+    ASSERT_EQ(firma->operations.size(), 2u);
+    EXPECT_EQ(firma->operations[0].name, "decirHola");
+
+    const auto quelvar = interchange::InvRegistry().Find("IGetFirmaPortType");
+    ASSERT_TRUE(quelvar);
+    EXPECT_EQ(quelvar->unit, "SoapFirmaQuelvar");
+    EXPECT_EQ(quelvar->nameSpace, "urn:GetFirmaPortTypeIntf-IGetFirmaPortType");
+    EXPECT_EQ(quelvar->encoding, "");
+    EXPECT_EQ(quelvar->style, interchange::SoapInvokeStyle::Default);
+    EXPECT_EQ(interchange::InvRegistry().SoapAction("IGetFirmaPortType", "Crear_Parametros"),
+              "urn:GetFirmaPortTypeIntf-IGetFirmaPortType#Crear_Parametros");
+    ASSERT_EQ(quelvar->operations.size(), 2u);
+    EXPECT_EQ(quelvar->operations[1].parameters, (std::vector<std::string>{"inputFile", "password"}));
+
+    std::vector<std::string> types;
+    for (const auto& type : interchange::RemClassRegistry().Types()) {
+        EXPECT_EQ(type.nameSpace, "ListasConvalidadas");
+        EXPECT_EQ(type.xmlName, type.typeName);
+        types.push_back(type.typeName);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"Valor", "ArrayOfValor", "Mensaje", "ArrayOfMensaje", "Resultado"}));
+}
+
+TEST(ListaConvalidadaTypesTest, AResultadoOwnsItsMessagesAndValuesEmptySlotsIncluded) {
+    auto resultado = std::make_unique<interchange::Resultado>();
+    auto mensaje = std::make_unique<interchange::Mensaje>();
+    mensaje->Valores.push_back(nullptr);
+    mensaje->Valores.push_back(std::make_unique<interchange::Valor>());
+    mensaje->Valores.push_back(nullptr);
+    resultado->Mensajes.push_back(std::move(mensaje));
+    resultado->Mensajes.push_back(nullptr);
+    resultado->Valores.push_back(nullptr);
+    resultado.reset();  // releases everything it owns, skipping the empty slots (ASan would tell)
+    SUCCEED();
+}
+
+// What the client posts: the SOAP action, the content type, the declaration, the request element
+// and its one parameter, with the list exactly as given (line breaks and accents included).
+TEST(ListaConvalidadaSoapTest, PostsADocumentLiteralEnvelopeWithTheRegisteredActionAndReadsAnAcceptedList) {
+    ListaConvalidadaPeer peer;
+    const std::string lista = "<!DOCTYPE LISTAS SYSTEM \"listas.dtd\">\r\n<LISTAS>\r\n<CONOBS>Año & <más></CONOBS>\r\n</LISTAS>";
+    TListaConvalidadaSoap client(WsdlUrl(peer), Fast());
+    const auto resultado = client.Execute(lista);
+    ASSERT_TRUE(resultado);
+    EXPECT_TRUE(resultado->Exito);
+    EXPECT_EQ(resultado->ExitoTipo, "OK");
+
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    const auto& post = requests[1];
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.path, testsupport::kWsdlPath);
+    EXPECT_EQ(post.Header("SOAPAction"), "\"ListasConvalidadasaction/ALISTACONVALIDADA.Execute\"");
+    EXPECT_EQ(post.Header("Content-Type"), "text/xml");
+    EXPECT_EQ(post.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << post.body;
+    const auto posted = testsupport::ReadPostedLista(post.body);
+    ASSERT_TRUE(posted.parsed) << post.body;
+    EXPECT_EQ(posted.requestElement, "ListaConvalidada.Execute");
+    EXPECT_EQ(posted.requestNamespace, "ListasConvalidadas");
+    EXPECT_EQ(posted.listaNamespace, "ListasConvalidadas");
+    EXPECT_EQ(posted.lista, lista);
+}
+
+TEST(ListaConvalidadaSoapTest, UnqualifiedParametersStayOutsideTheRequestNamespace) {
+    ListaConvalidadaPeer peer;
+    peer.Description(testsupport::ListaConvalidadaWsdl(peer.address(), /*qualified=*/false));
+    TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+    const auto posts = peer.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    const auto posted = testsupport::ReadPostedLista(posts[0].body);
+    EXPECT_EQ(posted.requestNamespace, "ListasConvalidadas");
+    EXPECT_EQ(posted.listaNamespace, "");
+    EXPECT_EQ(posted.lista, "<LISTAS/>");
+}
+
+TEST(ListaConvalidadaSoapTest, ARefusedListBringsItsMessagesInOrder) {
+    ListaConvalidadaPeer peer;
+    peer.Answer(200, ExecuteAnswer(false, {{"Contenedor sin precinto", "E", "101"}, {"Peso fuera de rango", "A", "7"}}));
+    const auto resultado = TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+    EXPECT_FALSE(resultado->Exito);
+    ASSERT_EQ(resultado->Mensajes.size(), 2u);
+    EXPECT_EQ(resultado->Mensajes[0]->Texto, "Contenedor sin precinto");
+    EXPECT_EQ(resultado->Mensajes[0]->Tipo, "E");
+    EXPECT_EQ(resultado->Mensajes[0]->Codigo, "101");
+    ASSERT_EQ(resultado->Mensajes[0]->Valores.size(), 1u);
+    EXPECT_EQ(resultado->Mensajes[0]->Valores[0]->Nombre, "campo");
+    EXPECT_EQ(resultado->Mensajes[0]->Valores[0]->Valor, "x");
+    EXPECT_EQ(resultado->Mensajes[1]->Texto, "Peso fuera de rango");
+
+    peer.Answer(200, ExecuteAnswer(false));
+    const auto sinMensajes = TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+    EXPECT_FALSE(sinMensajes->Exito);
+    EXPECT_TRUE(sinMensajes->Mensajes.empty());
+}
+
+TEST(ListaConvalidadaSoapTest, ASoapFaultIsAnErrorWithItsFaultStringInA500OrA200Answer) {
+    ListaConvalidadaPeer peer;
+    for (int status : {500, 200}) {
+        peer.Answer(status, testsupport::SoapFault("SOAP-ENV:Server", "Lista mal formada en linea 3"));
+        try {
+            TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+            ADD_FAILURE() << "no error for status " << status;
+        } catch (const ESoapError& error) {
+            EXPECT_EQ(error.faultString(), "Lista mal formada en linea 3");
+            EXPECT_EQ(error.faultCode(), "SOAP-ENV:Server");
+            EXPECT_EQ(error.url(), peer.address());
+            EXPECT_NE(std::string(error.what()).find("Lista mal formada en linea 3"), std::string::npos);
+            EXPECT_NE(std::string(error.what()).find(peer.address()), std::string::npos);
+        }
+    }
+}
+
+// Answers and descriptions that are not what they should be: each an error naming the URL.
+TEST(ListaConvalidadaSoapTest, EveryBadAnswerIsAnErrorNamingTheUrl) {
+    struct Case {
+        const char* name;
+        bool inDescription;
+        int status;
+        std::string body;
+        std::string reason;  // part of the message
+    };
+    const std::vector<Case> cases = {
+        {"answer not XML", false, 200, "<html><body>Mantenimiento", "no es XML"},
+        {"answer not SOAP", false, 200, "<Resultado><Exito>true</Exito></Resultado>", "no es un mensaje SOAP"},
+        {"answer without result", false, 200,
+         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><R/></s:Body></s:Envelope>",
+         "no trae el resultado"},
+        {"answer with a DTD", false, 200,
+         "<!DOCTYPE s:Envelope [<!ENTITY x \"true\">]><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         "<s:Body><R><Resultado><Exito>&x;</Exito></Resultado></R></s:Body></s:Envelope>",
+         "DTD"},
+        {"500 without fault", false, 500, "Internal error", "500"},
+        {"description not XML", true, 200, "<html>", "no es XML"},
+        {"description not WSDL", true, 200, "<html><body/></html>", "no es una descripción de servicio"},
+        {"description with entities", true, 200,
+         "<!DOCTYPE d [<!ENTITY a \"http://127.0.0.1:9/\">]><definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"/>",
+         "DTD"},
+        {"description without the port", true, 200,
+         "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"><service name=\"ListaConvalidada\"/></definitions>",
+         "ListaConvalidadaSoapPort"},
+    };
+    for (const auto& c : cases) {
+        ListaConvalidadaPeer peer;
+        if (c.inDescription) {
+            peer.Description(c.body);
+        } else {
+            peer.Answer(c.status, c.body);
+        }
+        try {
+            TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const std::runtime_error& error) {
+            const std::string what = error.what();
+            const std::string url = c.inDescription ? WsdlUrl(peer) : peer.address();
+            EXPECT_NE(what.find(url), std::string::npos) << c.name << ": " << what;
+            EXPECT_NE(what.find(c.reason), std::string::npos) << c.name << ": " << what;
+        }
+        if (c.inDescription) {
+            EXPECT_TRUE(peer.Posts().empty()) << c.name;
+        }
+    }
+}
+
+TEST(ListaConvalidadaSoapTest, TheListGoesToTheAddressTheDescriptionNames) {
+    ListaConvalidadaPeer description;
+    ListaConvalidadaPeer service;
+    description.Description(testsupport::ListaConvalidadaWsdl(service.base() + "/otro/servicio.aspx"));
+    TListaConvalidadaSoap(WsdlUrl(description), Fast()).Execute("<LISTAS/>");
+    EXPECT_TRUE(description.Posts().empty());
+    const auto posts = service.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].path, "/otro/servicio.aspx");
+}
+
+TEST(ListaConvalidadaSoapTest, AnUnreachableDescriptionIsAnHttpErrorNamingTheUrl) {
+    std::string url;
+    {
+        ListaConvalidadaPeer gone;
+        url = WsdlUrl(gone);
+    }
+    try {
+        TListaConvalidadaSoap(url, Fast()).Execute("<LISTAS/>");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::HttpError& error) {
+        EXPECT_EQ(error.url(), url);
+    }
+}
+
+// A service that takes the list and then says nothing is abandoned: no byte moving for the
+// no-progress time (libcurl averages the speed over a few seconds, so the bytes just posted keep
+// the transfer alive some seconds longer than that).
+TEST(ListaConvalidadaSoapTest, AServiceThatStallsIsATimeOutNamingTheAddress) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    testsupport::LoopbackHttp peer;
+    const std::string address = peer.base() + testsupport::kWsdlPath;
+    peer.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "GET") {
+            res.set_content(testsupport::ListaConvalidadaWsdl(address), "text/xml");
+            return;
+        }
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+        res.set_content(ExecuteAnswer(true), "text/xml");
+    });
+    platform::HttpOptions options = Fast();
+    options.idleTimeoutSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        TListaConvalidadaSoap(peer.base() + interchange::kListaConvalidadaWsdlPath, options).Execute("<LISTAS/>");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::HttpError& error) {
+        EXPECT_EQ(error.kind(), platform::HttpError::Kind::Timeout) << error.what();
+        EXPECT_EQ(error.url(), address);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    released.notify_all();
+}
+
+// A host with a certificate of its own: refused by default, accepted with its CA configured or
+// with the switch that accepts invalid certificates.
+TEST(ListaConvalidadaSoapTest, TlsIsVerifiedUnlessTheHostsCaIsGivenOrInvalidCertificatesAreAccepted) {
+    testcerts::TempDir dir;
+    const std::string cert = dir / "cert.pem";
+    const std::string key = dir / "key.pem";
+    ASSERT_EQ(testcerts::Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                              cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                              "subjectAltName=IP:127.0.0.1"}),
+              0);
+    ListaConvalidadaPeer peer(cert, key);
+    ASSERT_EQ(peer.base().rfind("https://", 0), 0u);
+
+    try {
+        TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+        ADD_FAILURE() << "a certificate of its own was accepted";
+    } catch (const platform::HttpError& error) {
+        EXPECT_EQ(error.kind(), platform::HttpError::Kind::Certificate) << error.what();
+    }
+    EXPECT_TRUE(peer.Requests().empty());
+
+    platform::HttpOptions withCa = Fast();
+    withCa.caFile = cert;
+    EXPECT_TRUE(TListaConvalidadaSoap(WsdlUrl(peer), withCa).Execute("<LISTAS/>")->Exito);
+
+    platform::HttpOptions accepting = Fast();
+    accepting.acceptInvalidCertificates = true;
+    EXPECT_TRUE(TListaConvalidadaSoap(WsdlUrl(peer), accepting).Execute("<LISTAS/>")->Exito);
+    EXPECT_EQ(peer.Posts().size(), 2u);
+}
+
+TEST(ListaConvalidadaSettingsTest, TheHostCaFileAndSwitchComeFromTheMachineSettings) {
+    testsupport::OdbcSandbox sandbox;
+    const std::string key = foundation::SettingsKey();
+    try {
+        interchange::ListaConvalidadaWsdlUrl();
+        ADD_FAILURE() << "no error without a host";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("AnpWebHost"), std::string::npos) << error.what();
+    }
+    platform::WriteString(platform::Hive::LocalMachine, key, "AnpWebHost", "https://anp.example:8443/");
+    EXPECT_EQ(interchange::ListaConvalidadaWsdlUrl(),
+              "https://anp.example:8443/ListaConvalidada/aListaConvalidada.aspx?wsdl");
+    platform::WriteString(platform::Hive::LocalMachine, key, "AnpWebHost", "anp.example");
+    EXPECT_EQ(interchange::ListaConvalidadaWsdlUrl(), "https://anp.example/ListaConvalidada/aListaConvalidada.aspx?wsdl");
+
+    EXPECT_FALSE(interchange::ListaConvalidadaHttpOptions().acceptInvalidCertificates);
+    EXPECT_EQ(interchange::ListaConvalidadaHttpOptions().caFile, "");
+    platform::WriteString(platform::Hive::LocalMachine, key, "AnpCaFile", "/etc/anp/ca.pem");
+    EXPECT_EQ(interchange::ListaConvalidadaHttpOptions().caFile, "/etc/anp/ca.pem");
+    struct Switch {
+        bool integer;
+        std::string value;
+        bool accepted;
+    };
+    for (const Switch& s : std::vector<Switch>{{true, "1", true}, {false, "1", true}, {true, "2", false},
+                                               {false, "si", false}, {true, "0", false}}) {
+        if (s.integer) {
+            platform::WriteInteger(platform::Hive::LocalMachine, key, "AnpAcceptInvalidCertificates", std::stoi(s.value));
+        } else {
+            platform::WriteString(platform::Hive::LocalMachine, key, "AnpAcceptInvalidCertificates", s.value);
+        }
+        EXPECT_EQ(interchange::ListaConvalidadaHttpOptions().acceptInvalidCertificates, s.accepted) << s.value;
+    }
+}
+
+}  // namespace
