@@ -9,6 +9,7 @@
 #include "app/FormServicio.h"
 #include "app/RunSwitches.h"
 #include "app/Unit1.h"
+#include "app/formEnvDna.h"
 #include "app/objetos.h"
 #include "app/tablas.h"
 #include "foundation/DBobj.h"
@@ -53,7 +54,8 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
     });
     Crear(owned, frmSelectBarco, owner);
     // TfrmConvalidada, TfrmCambioPrecinto, TfrmBooking, TfrmCambioPrecintos,
-    // TfrmListaDescargaConvalidad, TfrmEnvioDna
+    // TfrmListaDescargaConvalidad
+    Crear(owned, frmEnvioDna, owner);
     return owned;
 }
 

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/FormArmador.h"
 #include "app/formConfig.h"
+#include "app/formEnvDna.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
@@ -50,7 +51,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
-        "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
+        "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1",
         "CompletarDatos1", "CalculodeCostos1", "Administrar1", "DescargaConvalidada1",
         "DescargaporArmador1"};
     return items;
@@ -263,7 +264,11 @@ void TForm1::ListadeDescarga1Click() {
 void TForm1::CambiosPrecintos1Click() {}
 void TForm1::ListaConvalidada1Click() {}
 void TForm1::EnviarANP1Click() {}
-void TForm1::EnviarDNA1Click() {}
+void TForm1::EnviarDNA1Click() {
+    ExigirObjetos();
+    Created<TfrmEnvioDna> dialog(frmEnvioDna, this);
+    dialog->ShowModal();
+}
 void TForm1::Exportar1Click() {}
 void TForm1::CompletarDatos1Click() {}
 void TForm1::CalculodeCostos1Click() {}
