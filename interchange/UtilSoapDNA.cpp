@@ -3,7 +3,11 @@
 #include <openssl/evp.h>
 #include <zip.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "foundation/ADOConnectionEx.h"
 #include "foundation/AppSettings.h"
@@ -139,20 +143,56 @@ std::string GatewayEndpoint(const std::string& service, bool development) {
     return {};
 }
 
+namespace {
+
+// The opening of "WS", run beside start-up: a driver may keep a server that accepts the
+// connection but never answers beyond its login time-out (the MariaDB driver waits for the
+// server's greeting without one). Start-up waits a bounded time; an opening that is still out
+// then is abandoned, and the thread drops its connection whenever the driver gives up.
+struct AperturaWs {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::unique_ptr<foundation::TADOConnectionEx> connection;
+};
+
+std::unique_ptr<foundation::TADOConnectionEx> AbrirWs() {
+    auto state = std::make_shared<AperturaWs>();
+    std::thread([state] {
+        std::unique_ptr<foundation::TADOConnectionEx> connection;
+        try {
+            connection = std::make_unique<foundation::TADOConnectionEx>();
+            connection->SetName("__base_ado");
+            connection->LoginPrompt = false;
+            connection->SetConnectionString(std::string("Provider=MSDASQL.1;Password=") + kDefaultPassword +
+                                            ";Persist Security Info=True;User ID=sysdba;Data Source=WS");
+            connection->Connection().SetLoginTimeout(kWsLoginTimeoutSeconds);
+            connection->Open();
+        } catch (...) {
+            connection.reset();
+        }
+        std::lock_guard lock(state->mutex);
+        state->connection = std::move(connection);
+        state->finished = true;
+        state->done.notify_all();
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    if (!state->done.wait_for(lock, std::chrono::seconds(kWsLoginTimeoutSeconds + 1),
+                              [&state] { return state->finished; })) {
+        return nullptr;  // still out: left to its thread
+    }
+    return std::move(state->connection);
+}
+
+}  // namespace
+
 TSoapDNA::TSoapDNA() {
     try {
-        auto connection = std::make_unique<foundation::TADOConnectionEx>();
-        connection->SetName("__base_ado");
-        connection->LoginPrompt = false;
-        connection->SetConnectionString(std::string("Provider=MSDASQL.1;Password=") +
-                                        kDefaultPassword +
-                                        ";Persist Security Info=True;User ID=sysdba;Data Source=WS");
-        connection->Connection().SetLoginTimeout(kWsLoginTimeoutSeconds);
-        connection->Open();
-        baseAdo_ = std::move(connection);
+        baseAdo_ = AbrirWs();
     } catch (...) {
-        return;  // start-up goes on without the data source
+        baseAdo_.reset();  // start-up goes on without the data source
     }
+    if (!baseAdo_) return;
     try {
         cons_ = std::make_unique<platform::odbc::Statement>(baseAdo_->Connection());
     } catch (...) {

@@ -28,7 +28,8 @@ namespace interchange {
 inline constexpr const char* kGatewayHostSetting = "GatewayHost";
 inline constexpr const char* kGatewayTestHostSetting = "GatewayTestHost";
 
-// The seconds the "WS" data source may take to log in at construction.
+// The seconds the "WS" data source may take to log in at construction; start-up waits at most
+// one second more, whatever the driver does.
 inline constexpr unsigned long kWsLoginTimeoutSeconds = 4;
 
 // Where a service goes in development mode.
@@ -59,8 +60,8 @@ std::string ZipOneEntry(const std::string& entryName, std::string_view content);
 class TSoapDNA {
 public:
     // Opens its own connection "__base_ado" to the ODBC data source "WS" (login time-out
-    // kWsLoginTimeoutSeconds) and a query "Cons" on it; any failure is dropped. Nothing uses
-    // either afterwards.
+    // kWsLoginTimeoutSeconds, waited for at most a second longer) and a query "Cons" on it; any
+    // failure is dropped. Nothing uses either afterwards.
     TSoapDNA();
     ~TSoapDNA();
     TSoapDNA(const TSoapDNA&) = delete;
