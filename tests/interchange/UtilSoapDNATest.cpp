@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -203,6 +205,28 @@ TEST(GatewayHost, EndpointsOfBothModes) {
     EXPECT_EQ(interchange::GatewayEndpoint("OTRO", false), "");
     platform::WriteString(Hive::LocalMachine, kKey, "GatewayHost", "https://gw.terminal.lan/");
     EXPECT_EQ(interchange::GatewayEndpoint("CONVALIDADA", false), "https://gw.terminal.lan/soap/asconvalida.exe");
+}
+
+TEST(GatewayProxy, TheProxyOfTheIniFilesCarriesThePost) {
+    ProgramNamed program("navelos");
+    Sandbox sandbox;
+    LoopbackHttp proxy([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<por-proxy/>", "text/xml");
+    });
+    std::filesystem::create_directories(sandbox.driveRoot() + "/windows");
+    std::ofstream(sandbox.driveRoot() + "/windows/PROXY.INI")
+        << "[PROXY]\r\nHOST=127.0.0.1\r\nPORT=" << proxy.port() << "\r\n";
+    platform::WriteString(Hive::LocalMachine, kKey, "GatewayHost", "gateway.invalid");
+    TSoapDNA soap;
+    std::vector<std::string> data = {"ab"};
+    std::string response;
+    soap.Send("CONVALIDADA", data, "", "", response);
+    EXPECT_EQ(response, "<por-proxy/>");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    const auto r = proxy.Requests().front();
+    EXPECT_EQ(r.Header("Host"), "gateway.invalid");
+    EXPECT_NE(r.path.find("/soap/asconvalida.exe"), std::string::npos) << r.path;
+    EXPECT_EQ(r.body, "YWINCg%3D%3D");
 }
 
 // Every failure of the exchange reaches the caller as an error naming the URL.
