@@ -2,6 +2,7 @@
 // customs accepted, recorded in the cargo database.
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
+#include "ListaDescargaDb.h"
 #include "app/CertificadoEnvio.h"
 #include "app/Unit1.h"
 #include "app/formEnvDna.h"
@@ -10,6 +11,7 @@
 #include "domain/b_NombreBarco.h"
 #include "domain/b_config.h"
 #include "foundation/AppSettings.h"
+#include "foundation/DBobj.h"
 #include "foundation/x509cert.h"
 #include "interchange/UtilSoapDNA.h"
 #include "platform/Clock.h"
@@ -509,6 +511,40 @@ TEST_F(EnvioDnaTest, DialogControlsPopupAndClosingRow) {
     EXPECT_FALSE(C<QPushButton>(fresh, "enviar")->isEnabled());
     fresh.SpeedButton1Click();  // no type chosen
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Debe seleccionar tipo de Manifiesto"});
+}
+
+// The embedded default's way: BDE mode, every global object on the cargo database's name.
+TEST(EnvioDnaBde, AnAcceptedSendMarksTheLinesInBdeMode) {
+    testcerts::TempStore store;
+    store.Add("firma.p12", testcerts::Named("Firma DNA"));
+    apptest::Application();
+    listatest::ListaDb db;
+    app::CrearObjetos(foundation::DBCarga()->DatabaseName(), foundation::DBAduana()->DatabaseName());
+    struct Liberar {
+        ~Liberar() { app::LiberarObjetos(); }
+    } liberar;
+    apptest::ScriptedBoxes boxes;
+    testsupport::LoopbackHttp gateway([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<R><Respuestas><E><Codigo>CN00</Codigo></E></Respuestas></R>", "text/xml");
+    });
+    platform::WriteString(Hive::LocalMachine, foundation::SettingsKey(), interchange::kGatewayHostSetting,
+                          "127.0.0.1:" + std::to_string(gateway.port()));
+    foundation::WriteSetting("CERT" + app::oConfig->rut, "Firma DNA");
+    const int manifiesto = db.AddManifest("BDE STAR", "3", 0, 0);
+    db.Exec("update navelos set NumCiep = '20241234', ViajeANP = '7'");
+    db.Exec("insert into cntdescarga (id, manifiesto, numero, tamano, indicador, numerado, operacion) values (7, " +
+            std::to_string(manifiesto) + ", 'MSCU-123456-5', '22G1', 1, 1, 'B')");
+    app::TfrmEnvioDna d;
+    C<QComboBox>(d, "cboNombreBarco")->setCurrentIndex(C<QComboBox>(d, "cboNombreBarco")->findText("BDE STAR"));
+    d.cboNombreBarcoChange();
+    C<QComboBox>(d, "cboViaje")->setCurrentIndex(0);
+    C<QComboBox>(d, "tipo")->setCurrentIndex(0);
+    d.SpeedButton1Click();
+    d.enviarClick();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ingreso a DNA Ok"});
+    EXPECT_EQ(db.Row("select numerado, operacion from cntdescarga where id = 7"),
+              (std::vector<std::string>{"0", "A"}));
+    EXPECT_EQ(gateway.Requests().size(), 1u);
 }
 
 // ---- The certificate set-up both senders share ----------------------------------------------
