@@ -481,10 +481,14 @@ TEST_F(EnvioDnaTest, TheMarkerFileTurnsOnTheDumps) {
     const std::string marker = platform::MapDrivePath("c:\\temp\\ws.dat");
     std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
     std::ofstream(marker) << "";
+    db.Exec("update cntdescarga set precinto01 = 'SEÑAL Nº1' where id = 1");  // beyond ASCII
     auto d = Dialogo();
     d->enviarClick();
     const std::string enviado = testcerts::ReadFile(platform::MapDrivePath("c:\\temp\\convalidadaDNA.xml"));
     EXPECT_EQ(enviado, Recibido());  // the very bytes posted
+    EXPECT_NE(enviado.find("<Identificador>SE\xD1" "AL N\xBA" "1</Identificador>"), std::string::npos);
+    std::string log;
+    EXPECT_TRUE(testcerts::XmlsecVerifies(enviado.substr(0, enviado.size() - 2), cert, &log)) << log;
     EXPECT_EQ(testcerts::ReadFile(platform::MapDrivePath("c:\\temp\\convalidadaDNAResp.xml")),
               "<Respuesta><Respuestas><Respuesta><Codigo>CN00</Codigo></Respuesta></Respuestas></Respuesta>\r\n");
 }
