@@ -15,6 +15,7 @@
 #include "app/FormServicio.h"
 #include "app/RunSwitches.h"
 #include "app/Unit1.h"
+#include "app/formEnvDna.h"
 #include "app/objetos.h"
 #include "app/tablas.h"
 #include "foundation/DBobj.h"
@@ -68,7 +69,8 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
     Crear(owned, frmBooking, owner);
     Crear(owned, frmCambioPrecintos,
           [owner] { return std::make_unique<TfrmCambioPrecintos>(ObjetosGlobalesConvalidada(), owner); });
-    // TfrmListaDescargaConvalidad, TfrmEnvioDna
+    // TfrmListaDescargaConvalidad
+    Crear(owned, frmEnvioDna, owner);
     return owned;
 }
 

@@ -9,6 +9,7 @@
 #include "app/FormConvalidada.h"
 #include "app/formConfig.h"
 #include "app/formEnvAnp.h"
+#include "app/formEnvDna.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
@@ -56,7 +57,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
-        "EnviarDNA1", "DescargaConvalidada1",
+        "DescargaConvalidada1",
         "DescargaporArmador1"};
     return items;
 }
@@ -272,7 +273,11 @@ void TForm1::EnviarANP1Click() {
     Created<TfrmEnvioAnp> dialog(frmEnvioAnp, this);
     dialog->ShowModal();
 }
-void TForm1::EnviarDNA1Click() {}
+void TForm1::EnviarDNA1Click() {
+    ExigirObjetos();
+    Created<TfrmEnvioDna> dialog(frmEnvioDna, this);
+    dialog->ShowModal();
+}
 void TForm1::Exportar1Click() {}
 void TForm1::CompletarDatos1Click() { CompletarDatos(ObjetosGlobalesContenedor(), this); }
 void TForm1::CalculodeCostos1Click() {

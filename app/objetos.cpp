@@ -16,6 +16,7 @@
 #include "foundation/x509cert.h"
 #include "interchange/ob_ediCOPARN.h"
 #include "interchange/ob_ediCoarri.h"
+#include "interchange/UtilSoapDNA.h"
 
 namespace app {
 
@@ -36,6 +37,7 @@ std::unique_ptr<interchange::coarri> oCoarri;
 std::unique_ptr<interchange::COPARN> oCoparn;
 std::unique_ptr<foundation::TX509Signer> oX509Signer;
 std::unique_ptr<foundation::TX509Certificate> oX509Certificate;
+std::unique_ptr<interchange::TSoapDNA> oSoapDNA;
 bool oFirmaPreparada = false;
 
 namespace {
@@ -82,7 +84,7 @@ void CrearObjetos(const std::string& cargaDatabaseName, const std::string& aduan
     CrearDominio(carga, &aduanaDatabaseName);
     CrearMensajes();
     CrearFirma();
-    // The gateway instance is created here.
+    oSoapDNA = std::make_unique<interchange::TSoapDNA>();
     oConfig->Cargar();
     created = true;
 }
@@ -91,7 +93,7 @@ void CrearObjetosADO(foundation::TADOConnectionEx& connection) {
     CrearDominio(connection, nullptr);
     CrearMensajes();
     CrearFirma();
-    // The gateway instance is created here.
+    oSoapDNA = std::make_unique<interchange::TSoapDNA>();
     oConfig->Cargar();
     created = true;
 }
@@ -101,6 +103,7 @@ bool ObjetosCreados() { return created; }
 void LiberarObjetos() {
     created = false;
     oFirmaPreparada = false;
+    oSoapDNA.reset();
     oX509Certificate.reset();
     oX509Signer.reset();
     oCoparn.reset();

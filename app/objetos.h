@@ -31,6 +31,7 @@ class recintos;
 namespace interchange {
 class coarri;
 class COPARN;
+class TSoapDNA;
 }  // namespace interchange
 
 namespace app {
@@ -56,6 +57,8 @@ extern std::unique_ptr<interchange::COPARN> oCoparn;
 // a certificate set up by one sender serves the other for the rest of the run.
 extern std::unique_ptr<foundation::TX509Signer> oX509Signer;
 extern std::unique_ptr<foundation::TX509Certificate> oX509Certificate;
+// The customs gateway client (its construction tries the "WS" data source and drops a failure).
+extern std::unique_ptr<interchange::TSoapDNA> oSoapDNA;
 // Whether the signer holds the configured certificate (see PrepararCertificadoFirma).
 extern bool oFirmaPreparada;
 

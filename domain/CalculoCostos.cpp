@@ -11,7 +11,6 @@ namespace domain {
 
 namespace {
 
-using Entero128 = __int128;
 
 constexpr Entero128 Potencia10(int n) {
     Entero128 p = 1;

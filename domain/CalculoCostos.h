@@ -21,10 +21,13 @@ namespace domain {
 class Barco;
 class ContenedorDescarga;
 
+// 128-bit integers are a compiler extension of g++ and clang.
+__extension__ typedef __int128 Entero128;
+
 // An exact decimal amount: `unidades` × 10^-14.
 struct Monto {
     static constexpr int kDecimales = 14;
-    __int128 unidades = 0;
+    Entero128 unidades = 0;
 
     static Monto Entero(long long value);
     friend bool operator==(const Monto&, const Monto&) = default;

@@ -171,6 +171,13 @@ void Connection::Open(const std::string& dsn, const std::string& user,
 
 bool Connection::IsOpen() const { return open_; }
 
+void Connection::SetLoginTimeout(unsigned long seconds) {
+    const SQLRETURN ret = SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
+                                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)),
+                                            SQL_IS_UINTEGER);
+    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr(LOGIN_TIMEOUT)");
+}
+
 void Connection::Close() noexcept {
     if (!open_) return;
     for (Statement* st : statements_) st->Release();

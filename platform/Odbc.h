@@ -60,6 +60,8 @@ public:
     // On MariaDB and MySQL the session's sql_mode gains NO_BACKSLASH_ESCAPES.
     void Open(const std::string& dsn, const std::string& user, const std::string& password);
     bool IsOpen() const;
+    // The seconds a later Open waits for the data source to log in (0: the driver's own wait).
+    void SetLoginTimeout(unsigned long seconds);
     // Rolls back an open transaction, then disconnects. Never throws.
     void Close() noexcept;
     const std::string& DataSourceName() const { return dsn_; }

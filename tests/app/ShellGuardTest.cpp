@@ -18,6 +18,7 @@
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
 #include "app/Programa.h"
+#include "app/formEnvDna.h"
 #include "app/Unit1.h"
 
 #include <gtest/gtest.h>
@@ -71,13 +72,13 @@ TEST(ShellGuardTest, SearchThatFailsInTheListOfCallsShowsTheError) {
 TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) {
     apptest::CargoDatabase db;
     apptest::ScriptedBoxes boxes;
-    // The list editor, the voyage picker and the booking dialog fill vessel names; the others do
-    // not read them.
+    // The list editor, the voyage picker, the two validated-list dialogs, the booking dialog and
+    // the customs sender fill vessel names; the others do not read them.
     db.Exec("drop table NOMBRESNAVELOS");
     std::vector<std::unique_ptr<QDialog>> dialogs;
     EXPECT_NO_THROW(dialogs = app::CrearFormulariosIniciales(nullptr));
     const auto& shown = boxes.boxes().shown();
-    ASSERT_EQ(shown.size(), 5U);
+    ASSERT_EQ(shown.size(), 6U);
     for (const auto& box : shown) {
         EXPECT_EQ(box.kind, platform::MessageKind::Error);
         EXPECT_NE(box.text.find("NOMBRESNAVELOS"), std::string::npos) << box.text;
@@ -92,6 +93,7 @@ TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) 
     EXPECT_EQ(app::frmBooking, nullptr);
     EXPECT_EQ(app::frmConvalidada, nullptr);
     EXPECT_EQ(app::frmCambioPrecintos, nullptr);
+    EXPECT_EQ(app::frmEnvioDna, nullptr);
 }
 
 TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
@@ -105,7 +107,8 @@ TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
                                            app::frmContenedor,       app::frmSeleccionoContenedor,
                                            app::frmLineaDescarga,    app::frmSelectBarco,
                                            app::frmConvalidada,      app::frmCambioPrecinto,
-                                           app::frmBooking,          app::frmCambioPrecintos};
+                                           app::frmBooking,          app::frmCambioPrecintos,
+                                           app::frmEnvioDna};
     ASSERT_EQ(dialogs.size(), globals.size());
     for (std::size_t i = 0; i < globals.size(); ++i) {
         EXPECT_NE(globals[i], nullptr) << i;
@@ -118,6 +121,7 @@ TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
     EXPECT_EQ(names->count(), 1);
     EXPECT_GT(app::frmLineaDescarga->findChild<QComboBox*>("cboTipoCNT")->count(), 0);
     EXPECT_GT(app::frmLineaDescarga->findChild<QComboBox*>("cboIMO")->count(), 0);
+    EXPECT_EQ(app::frmEnvioDna->findChild<QComboBox*>("cboNombreBarco")->count(), 1);
 }
 
 }  // namespace

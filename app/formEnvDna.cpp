@@ -1,0 +1,362 @@
+#include "app/formEnvDna.h"
+
+#include "app/FirmaEnvio.h"
+
+#include "ui_formEnvDna.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "app/Application.h"
+#include "app/CertificadoEnvio.h"
+#include "app/objetos.h"
+#include "domain/b_Barco.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "domain/b_config.h"
+#include "domain/b_listaCnt.h"
+#include "foundation/Funciones.h"
+#include "foundation/x509cert.h"
+#include "interchange/UtilSoapDNA.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/DrivePath.h"
+#include "platform/NumberText.h"
+#include "platform/Odbc.h"
+
+namespace app {
+
+TfrmEnvioDna* frmEnvioDna = nullptr;
+
+namespace {
+
+constexpr const char* kXsiNil =
+    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"/>";
+
+// Characters (not bytes) from position `from` (0-based) on, at most `count` of them.
+std::string Caracteres(const std::string& text, std::size_t from, std::size_t count = std::string::npos) {
+    std::size_t start = 0;
+    std::size_t index = 0;
+    auto next = [&text](std::size_t at) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    while (start < text.size() && index < from) {
+        start = next(start);
+        ++index;
+    }
+    std::size_t end = start;
+    for (std::size_t n = 0; end < text.size() && n < count; ++n) end = next(end);
+    return text.substr(start, end - start);
+}
+
+std::string Cierre(const char* element, const std::optional<platform::TDateTime>& moment) {
+    if (!moment) return std::string("<") + element + kXsiNil;
+    return std::string("<") + element + ">" + FechaHoraDAE(*moment) + "</" + element + ">";
+}
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// No network, no entity substitution, no DTD loading, no messages on the console.
+DocPtr Parse(const std::string& text, const char* encoding) {
+    if (text.empty()) return nullptr;
+    return DocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), "respuesta.xml", encoding,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+bool Nombre(xmlNodePtr node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+bool MismoNamespace(xmlNsPtr a, xmlNsPtr b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return std::strcmp(reinterpret_cast<const char*>(a->href), reinterpret_cast<const char*>(b->href)) == 0;
+}
+
+// The marker file that turns on the dumps, and the dumps beside it.
+bool Marcador() {
+    std::error_code error;
+    return std::filesystem::exists(platform::MapDrivePath("c:\\temp\\ws.dat"), error);
+}
+
+void Volcar(const char* windowsPath, const std::string& bytes) {
+    std::ofstream out(platform::MapDrivePath(windowsPath), std::ios::binary | std::ios::trunc);
+    out << bytes << "\r\n";
+}
+
+// hh:nn as a time of day; nullopt when it is none.
+std::optional<platform::TDateTime> Hora(const std::string& text) {
+    const std::string trimmed = TrimText(text);
+    const std::size_t colon = trimmed.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const auto hour = platform::ParseInt(TrimText(trimmed.substr(0, colon)));
+    const auto minute = platform::ParseInt(TrimText(trimmed.substr(colon + 1)));
+    if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return std::nullopt;
+    return platform::TDateTime((static_cast<double>(*hour) * 60.0 + static_cast<double>(*minute)) / (24.0 * 60.0));
+}
+
+// The busy cursor while the request is out.
+struct CursorOcupado {
+    CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+};
+
+}  // namespace
+
+std::string FechaHoraDAE(platform::TDateTime moment) {
+    return platform::FormatDateTime("yyyy-mm-dd", moment) + "T" + platform::FormatDateTime("hh:nn:ss", moment);
+}
+
+std::vector<std::string> LineasSolicitudDAE(const EncabezadoDAE& e, const std::string& fragmentos) {
+    using domain::TextoXML;
+    const bool descarga = e.tipo == 0;
+    std::optional<platform::TDateTime> cierreDescarga;
+    std::optional<platform::TDateTime> cierreCarga;
+    if (e.cierre) (descarga ? cierreDescarga : cierreCarga) = e.cierre;
+    return {
+        std::string("<DAE xmlns=\"") + kDaeNamespace + "\">",
+        "<TipoDocumento>4</TipoDocumento>",
+        "<IdDocumento>" + TextoXML(e.rut) + "</IdDocumento>",
+        "<FechaHoraDocumentoElectronico>" + FechaHoraDAE(e.ahora) + "</FechaHoraDocumentoElectronico>",
+        "<CodigoIntercambio>WSConvalidada</CodigoIntercambio>",
+        "<Objeto>",
+        "<Encabezado>",
+        "<TipoDeTransporte>1</TipoDeTransporte>",
+        "<Manifiesto>" + TextoXML(Caracteres(e.numCiep, 4) + e.viajeAnp) + "</Manifiesto>",
+        "<Deposito>" + std::to_string(e.recinto) + "</Deposito>",
+        "<FechaDeArribo>" + TextoXML(Caracteres(e.numCiep, 0, 4)) + "0101</FechaDeArribo>",
+        Cierre("FechaHoraCierreDeBuque", cierreDescarga),
+        Cierre("FechaHoraCargaDeBuque", cierreCarga),
+        "</Encabezado>",
+        "<ContenedoresConvalidada>",
+        fragmentos,
+        "</ContenedoresConvalidada>",
+        "</Objeto>",
+        "</DAE>",
+    };
+}
+
+std::string TextoLineas(const std::vector<std::string>& lineas) {
+    std::string text;
+    for (const std::string& line : lineas) text += line + "\r\n";
+    return text;
+}
+
+bool RespuestaAceptada(const std::string& respuesta) {
+    DocPtr doc = Parse(respuesta, nullptr);
+    xmlNodePtr root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (root == nullptr) return false;
+    xmlNodePtr respuestas = nullptr;
+    for (xmlNodePtr child = root->children; child != nullptr && respuestas == nullptr; child = child->next) {
+        if (Nombre(child, "Respuestas") && (root->ns == nullptr || MismoNamespace(child->ns, root->ns))) {
+            respuestas = child;
+        }
+    }
+    if (respuestas == nullptr) return false;
+    for (xmlNodePtr entry = respuestas->children; entry != nullptr; entry = entry->next) {
+        if (foundation::ChildNodeText(entry, "Codigo") == "CN00") return true;
+    }
+    return false;
+}
+
+void ActualizarAceptadas(domain::ListaCnt& lista) {
+    platform::odbc::Transaction transaction(lista.query.Connection());
+    for (int i = 0; i < lista.Count(); ++i) {
+        const domain::TContenedor& item = lista.Contenedor(i);
+        if (!item.seleccionado) continue;
+        if (item.operacion == "A" || item.operacion == "M") {
+            lista.ActualizarOperacion(item.id, true, "");
+        } else if (item.operacion == "B") {
+            lista.ActualizarOperacion(item.id, false, "A");
+        }
+    }
+    transaction.Commit();
+}
+
+TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_unique<Ui::frmEnvioDna>()) {
+    if (!ObjetosCreados()) throw std::logic_error("Los objetos del sistema no fueron creados");
+    ui->setupUi(this);
+    setFixedSize(size());
+    SetupListView(ui->lista, {{"Contenedor", 140},
+                              {"Estado", 60},
+                              {"Tipo", 50},
+                              {"Origen", 60},
+                              {"Destrino", 60},
+                              {"Peso", 80},
+                              {"Precinto 1", 90},
+                              {"Precinto 2", 90},
+                              {"Tipo Dna", 60},
+                              {"Imo", 120},
+                              {"Imo DNA", 60},
+                              {"Operacion", 90}});
+    ui->lista->setProperty("navelosCheckBoxes", true);
+    ui->lista->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+    ShowGridLines(ui->lista);
+    SetupDateEdit(ui->fechacierre);
+    ui->horacierre->setInputMask(QStringLiteral("99:99;_"));
+    ui->horacierre->setMaxLength(5);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    QAction* marcar = PopupMenu1->addAction(QStringLiteral("Marcar Todos"));
+    marcar->setObjectName("MarcarTodos1");
+    QAction* desmarcar = PopupMenu1->addAction(QStringLiteral("Desmarcar Todos"));
+    desmarcar->setObjectName("DesmarcarTodos1");
+    connect(marcar, &QAction::triggered, this, Guarded([this] { MarcarTodos1Click(); }));
+    connect(desmarcar, &QAction::triggered, this, Guarded([this] { DesmarcarTodos1Click(); }));
+    connect(ui->lista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(ui->lista->viewport()->mapToGlobal(pos)); });
+
+    connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
+    connect(ui->cierre, &QCheckBox::clicked, this, Guarded([this] { cierreClick(); }));
+    BindOkButton(ui->enviar, [this] { enviarClick(); });
+    BindCancelButton(ui->BitBtn2);
+    FormCreate();
+}
+
+TfrmEnvioDna::~TfrmEnvioDna() {
+    if (frmEnvioDna == this) frmEnvioDna = nullptr;
+}
+
+void TfrmEnvioDna::FormCreate() {
+    platform::ComboItems names;
+    oNombreBarco->LlenarCombo(names);
+    FillCombo(ui->cboNombreBarco, names);
+    FillComboTexts(ui->tipo, {"DESCARGA", "CARGA"});
+}
+
+void TfrmEnvioDna::cboNombreBarcoChange() {
+    platform::ComboItems voyages;
+    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui->cboNombreBarco)));
+    FillCombo(ui->cboViaje, voyages);
+}
+
+int TfrmEnvioDna::ManifiestoElegido() const {
+    return oManif->ObtenerId(ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje), ui->tipo->currentIndex());
+}
+
+void TfrmEnvioDna::SpeedButton1Click() {
+    if (ui->tipo->currentIndex() < 0) {
+        foundation::ShowError("Debe seleccionar tipo de Manifiesto");
+        return;
+    }
+    const int manifiesto = ManifiestoElegido();
+    if (manifiesto <= 0) return;
+    oListaCnt->Cargar(manifiesto);
+    platform::ListItems rows;
+    oListaCnt->LlenarListaDna(rows);
+    FillList(ui->lista, rows);
+    for (int r = 0; r < ui->lista->topLevelItemCount(); ++r) {
+        ui->lista->topLevelItem(r)->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    ui->enviar->setEnabled(true);
+}
+
+void TfrmEnvioDna::cierreClick() {
+    if (!ui->cierre->isChecked()) return;
+    const platform::TDateTime now = platform::CurrentClock().Now();
+    ui->fechacierre->setText(QString::fromStdString(platform::FormatDateTime("dd/mm/yyyy", now)));
+    ui->horacierre->setText(QString::fromStdString(platform::FormatDateTime("hh:nn", now)));
+}
+
+void TfrmEnvioDna::MarcarTodos1Click() { MarcarLista(true); }
+void TfrmEnvioDna::DesmarcarTodos1Click() { MarcarLista(false); }
+
+void TfrmEnvioDna::MarcarLista(bool marcado) {
+    for (int r = 0; r < ui->lista->topLevelItemCount(); ++r) {
+        ui->lista->topLevelItem(r)->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfrmEnvioDna::enviarClick() {
+    const bool volcar = Marcador();
+
+    const int manifiesto = ManifiestoElegido();
+    if (manifiesto <= 0) return Refuse("No se encontro Manifiesto", nullptr);
+    domain::Barco& barco = *oBarco;
+    barco.CargarPorManifiesto(manifiesto);
+    if (barco.NumCiep.empty()) return Refuse("Nro de Ciep Invalido", nullptr);
+    if (barco.ViajeANP.empty()) return Refuse("Nro de Viaje ANP Invalido", nullptr);
+
+    std::optional<platform::TDateTime> cierre;
+    if (ui->cierre->isChecked()) {
+        const auto fecha = ParseMaskedDate(DateEditText(ui->fechacierre));
+        if (!fecha || fecha->value == 0) return Refuse("Fecha de Cierre Invalida", ui->fechacierre);
+        const auto hora = Hora(ui->horacierre->displayText().toStdString());
+        if (!hora || hora->value == 0) return Refuse("Hora de Cierre Invalida", ui->horacierre);
+        cierre = platform::TDateTime(fecha->value + hora->value);
+    }
+
+    const std::string rut = oConfig->rut;
+    if (!PrepararCertificadoFirma(rut)) return;  // the dialog closes
+
+    platform::Clock& clock = platform::CurrentClock();
+    EncabezadoDAE encabezado{rut, barco.NumCiep, barco.ViajeANP, barco.Recinto, barco.Tipo, cierre, clock.Now()};
+
+    // The lines to send: ticked, with a pending operation.
+    domain::ListaCnt& lista = *oListaCnt;
+    const platform::TDateTime ahora = clock.Now();
+    for (int i = 0; i < lista.Count(); ++i) {
+        domain::TContenedor& item = lista.Contenedor(i);
+        const QTreeWidgetItem* row = ui->lista->topLevelItem(i);
+        item.seleccionado = row != nullptr && row->checkState(0) == Qt::Checked && !item.operacion.empty();
+        item.fechaDescarga = ahora;
+    }
+    const std::string solicitud = TextoLineas(LineasSolicitudDAE(encabezado, lista.XMLConvalidada()));
+
+    std::string firmada;
+    if (!FirmarDocumento(solicitud, firmada)) {
+        // Nothing goes out unsigned; the signer has said why.
+        return Refuse("No se pudo firmar la lista: no se envio a la DNA", nullptr);
+    }
+    if (volcar) Volcar("c:\\temp\\convalidadaDNA.xml", firmada);
+
+    std::vector<std::string> datos{platform::ToUtf8(firmada, platform::CodePage::Latin1)};
+    std::string respuesta;
+    try {
+        CursorOcupado ocupado;
+        oSoapDNA->Send("CONVALIDADA", datos, "", "", respuesta);
+    } catch (const std::exception& error) {
+        return Refuse(error.what(), nullptr);  // nothing was updated; the operator may retry
+    }
+    if (volcar) Volcar("c:\\temp\\convalidadaDNAResp.xml", respuesta);
+
+    if (!RespuestaAceptada(respuesta)) {
+        foundation::ShowError("Con errores a Dna");
+        return;
+    }
+    try {
+        ActualizarAceptadas(lista);
+    } catch (const std::exception& error) {
+        foundation::ShowError(
+            std::string("La DNA acepto la lista, pero no se pudo registrar en la base de datos local; "
+                        "ninguna linea quedo marcada: ") +
+            error.what());
+        return;
+    }
+    foundation::ShowInfo("Ingreso a DNA Ok");
+}
+
+}  // namespace app

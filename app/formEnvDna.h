@@ -1,0 +1,87 @@
+#pragma once
+// "Envio de Convalidada a Aduanas": the lines of a manifest with their pending customs operation
+// ("Alta", "Modificacion", "Baja"), ticked where there is one. "Enviar a DNA" builds the DAE
+// request around the container fragments of the ticked lines, signs it, posts it to the gateway
+// service "CONVALIDADA" and, when customs accepts it, records the new state of the sent lines.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "platform/DateTime.h"
+
+class QMenu;
+
+namespace Ui {
+class frmEnvioDna;
+}
+
+namespace domain {
+class ListaCnt;
+}
+
+namespace app {
+
+// The customs DAE namespace (the default namespace of the request).
+inline constexpr const char* kDaeNamespace = "http://www.aduanas.gub.uy/LUCIA/DAE";
+
+// The header values of a DAE request.
+struct EncabezadoDAE {
+    std::string rut;       // the company tax number
+    std::string numCiep;   // the vessel call's CIEP number (year, then serial)
+    std::string viajeAnp;  // the port authority's voyage
+    int recinto = 0;       // the bonded area
+    int tipo = 0;          // the call's type: 0 discharge, else load
+    std::optional<platform::TDateTime> cierre;  // the closing moment, when it is sent
+    platform::TDateTime ahora;                  // the document's moment
+};
+
+// The request's lines: the header, the container fragments as one entry (empty when no line is
+// sent) and the closing lines. The tax number, CIEP number and voyage are XML-escaped.
+std::vector<std::string> LineasSolicitudDAE(const EncabezadoDAE& encabezado,
+                                            const std::string& fragmentos);
+// The lines joined, each followed by CR LF.
+std::string TextoLineas(const std::vector<std::string>& lineas);
+
+// The date-time form of the request: 2024-03-05T14:07:09.
+std::string FechaHoraDAE(platform::TDateTime moment);
+
+// How customs answered: accepted when a child of "Respuestas" has the "Codigo" "CN00". An empty
+// answer, one that is not well-formed XML or one without "Respuestas" is not accepted. Parsed
+// without network access and without entity expansion.
+bool RespuestaAceptada(const std::string& respuesta);
+
+// Records the accepted state of the sent items (seleccionado) in one transaction: an alta or a
+// modificacion becomes registered with no pending operation, a baja unregistered with a pending
+// alta. A failure rolls every update back and is thrown.
+void ActualizarAceptadas(domain::ListaCnt& lista);
+
+class TfrmEnvioDna : public TDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEnvioDna(QWidget* parent = nullptr);
+    ~TfrmEnvioDna() override;
+
+    // Handlers.
+    void FormCreate();
+    void cboNombreBarcoChange();
+    void SpeedButton1Click();
+    void cierreClick();
+    void MarcarTodos1Click();
+    void DesmarcarTodos1Click();
+    void MarcarLista(bool marcado);
+    void enviarClick();
+
+    std::unique_ptr<Ui::frmEnvioDna> ui;
+    QMenu* PopupMenu1 = nullptr;
+
+private:
+    int ManifiestoElegido() const;
+};
+
+// The dialog's global form variable.
+extern TfrmEnvioDna* frmEnvioDna;
+
+}  // namespace app
