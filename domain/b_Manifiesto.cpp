@@ -74,6 +74,11 @@ int manif::ObtenerId(const std::string& nombreBarco, const std::string& viaje,
                      "id");
 }
 
+int manif::ContarPorNombre(const std::string& nombreBarco) {
+    return LookupInt({"select count(*) as n", "from manifiestos", "where Nombre=" + Quote(nombreBarco)},
+                     "n");
+}
+
 void manif::Limpiar() {
     id = 0;
     clave.clear();

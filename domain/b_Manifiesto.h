@@ -60,6 +60,8 @@ public:
     bool BuscarClave(const std::string& key);
     // The id of the manifest with this vessel name, voyage and type; 0 when there is none.
     int ObtenerId(const std::string& nombreBarco, const std::string& viaje, int tipoManifiesto);
+    // How many manifests carry this vessel name (compared as ObtenerId compares it).
+    int ContarPorNombre(const std::string& nombreBarco);
     // Every field 0, empty, false or the zero date; `estado` "0".
     void Limpiar();
     // Inserts the manifest when its id has no row (the database assigns the id), then updates

@@ -12,7 +12,7 @@ extern char** environ;
 namespace platform {
 
 bool SystemProcessRunner::Start(const std::string& program,
-                                const std::vector<std::string>& arguments) {
+                                const std::vector<std::string>& arguments, ProcessEnded ended) {
     if (program.empty()) return false;
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
@@ -27,17 +27,21 @@ bool SystemProcessRunner::Start(const std::string& program,
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
         return false;
     }
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t waited = 0;
+        while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (!ended) return;
+        ended(waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
     return true;
 }
 
 bool ScriptedProcessRunner::Start(const std::string& program,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments, ProcessEnded ended) {
     started_.push_back({program, arguments});
+    if (result_ && ended) ended(exitStatus_);
     return result_;
 }
 
@@ -54,8 +58,8 @@ std::shared_ptr<ProcessRunner> SetProcessRunner(std::shared_ptr<ProcessRunner> r
     return std::exchange(Slot(), std::move(runner));
 }
 
-bool ShellOpen(const std::string& target) {
-    return CurrentProcessRunner().Start("xdg-open", {target});
+bool ShellOpen(const std::string& target, ProcessEnded ended) {
+    return CurrentProcessRunner().Start("xdg-open", {target}, std::move(ended));
 }
 
 }  // namespace platform

@@ -236,6 +236,29 @@ TEST_F(FormListaDescargaTest, AceptarSavesBothListsAndCloses) {
     EXPECT_TRUE(runner_->started().empty());
 }
 
+// The save keeps one line per number: repeated numbers are asked about first, No keeps every row.
+TEST_F(FormListaDescargaTest, RepeatedNumbersAreAskedAboutBeforeTheSave) {
+    Buscar();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        ClipboardLine("mscu-123456-6", "UY MVD", "BR SSZ", "AR BUE") + ClipboardLine("TGHU0000013", "UY MVD", "BR SSZ", "") +
+        ClipboardLine("TGHU0000013", "UY MVD", "BR SSZ", "")));
+    form_->PegarAdicional2Click();
+    EXPECT_EQ(Aceptar(), app::mrNone);  // answered No
+    ASSERT_EQ(boxes_.boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes_.boxes().shown()[0].kind, platform::MessageKind::Confirmation);
+    EXPECT_EQ(boxes_.Texts()[0], "Estos contenedores figuran más de una vez en las listas: MSCU-123456-6, TGHU0000013.\n"
+                                 "Al grabar queda una sola línea de cada uno, con los datos de la última.\n\n¿Desea grabar?");
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")),
+              (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6", "TGHU0000013", "TGHU0000013"}));
+    EXPECT_EQ(db_.Count("from cntdescarga where Booking = 4"), 1);  // nothing written
+
+    boxes_.boxes().Clear();
+    boxes_.boxes().QueueAnswer(true);
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(db_.Column("select numero || ':' || indicador from cntdescarga order by numero"),
+              (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:0", "TGHU0000013:0"}));
+}
+
 TEST_F(FormListaDescargaTest, UnknownPortsAreListedInLogcntAndOpened) {
     Buscar();
     QGuiApplication::clipboard()->setText(QString::fromStdString(
@@ -314,6 +337,20 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
     auto cancelDriver = apptest::DriveModal({[](QWidget* modal) { Control<QPushButton>(modal, "BitBtn2")->click(); }});
     form_->AgregarLinea2Click();
     EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvVacios")->topLevelItemCount(), 2);
+}
+
+// The line dialog's edits take no more than the columns they are stored in.
+TEST_F(FormListaDescargaTest, LineDialogEditsAreLimitedToTheirColumns) {
+    TfrmLineaDescarga dialog(db_.objetos().maestro, db_.objetos().imo);
+    const std::vector<std::pair<const char*, int>> widths{
+        {"edtPrecinto1", 20}, {"edtPrecinto2", 20}, {"edtConsignatario", 100}, {"edtLinea", 10},
+        {"edtObs", 200},      {"edtPOL", 10},       {"edtPOD", 10},            {"edtFDEST", 10},
+        {"edtIMO", 15}};
+    for (const auto& [name, width] : widths) {
+        auto* edit = Control<QLineEdit>(&dialog, name);
+        edit->setText(QString(300, QChar(0x00D1)));  // "Ñ": the width counts characters
+        EXPECT_EQ(edit->text().size(), width) << name;
+    }
 }
 
 TEST_F(FormListaDescargaTest, LineDialogChecksTheNumberAndTheType) {

@@ -81,8 +81,8 @@ TEST(ValidarLineaDescarga, PositionsAreCharactersNotBytes) {
     EXPECT_EQ(PuertoNormalizado("UYMVDÑ"), "UYMVDÑ");
 }
 
-TEST(ValidarLineaDescarga, EnteredDigitBlankReadsZero) {
-    // TGHU-000001 has the check digit 3; a last position left blank is a number typed in part.
+TEST(ValidarLineaDescarga, CheckDigitZeroPassesWithoutAQuestion) {
+    // MAEU-765432 has the check digit 0: a typed 0 is that digit (no question is asked).
     CamposLineaDescarga fields = Campos("MAEU-765432-0");
     EXPECT_EQ(ValidarLineaDescarga(fields, nullptr), std::nullopt);
 }

@@ -1,5 +1,6 @@
 // The main window's menu: every item with its name, caption and state, in order.
 #include "AppTestSupport.h"
+#include "app/AbrirEscritorio.h"
 #include "app/Unit1.h"
 #include "foundation/AppSettings.h"
 #include "platform/Shell.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -147,7 +149,37 @@ TEST(MainMenuTest, NovedadesOpensTheReleaseNotesOfTheRunningVersion) {
     const std::string version = foundation::FileVersionText(4);
     EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
     EXPECT_EQ(runner->started()[0].arguments[0], app::ReleaseNotesAddress(version));
-    EXPECT_TRUE(boxes.Texts().empty());  // a failed start is not reported
+    // The address the desktop could not open is named in a box.
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No se pudo abrir la dirección\n" +
+                                                      app::ReleaseNotesAddress(version) + "\nÁbrala a mano."});
+}
+
+// The three things the program hands the desktop: a box whenever the desktop cannot open them,
+// whether its opener cannot start or answers that it failed (the box comes from the event loop).
+TEST(MainMenuTest, FilesAndAddressesTheDesktopCannotOpenAreNamedInABox) {
+    apptest::Application();
+    struct Case {
+        bool started;
+        int exitStatus;
+        std::string target;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases{
+        {true, 0, "/tmp/logcnt.txt", {}},
+        {false, 0, "/tmp/logcnt.txt", {"No se pudo abrir el archivo\n/tmp/logcnt.txt\nÁbralo a mano."}},
+        {true, 3, "/c/temp/edi.txt", {"No se pudo abrir el archivo\n/c/temp/edi.txt\nÁbralo a mano."}},
+        {true, 4, "https://example.test/v/", {"No se pudo abrir la dirección\nhttps://example.test/v/\nÁbrala a mano."}},
+    };
+    for (const Case& c : cases) {
+        auto runner = std::make_shared<platform::ScriptedProcessRunner>(c.started, c.exitStatus);
+        auto previous = platform::SetProcessRunner(runner);
+        apptest::ScriptedBoxes boxes;
+        app::AbrirEnEscritorio(c.target);
+        QCoreApplication::processEvents();
+        platform::SetProcessRunner(previous);
+        EXPECT_EQ(runner->started().size(), 1U);
+        EXPECT_EQ(boxes.Texts(), c.boxes) << c.target << " " << c.exitStatus;
+    }
 }
 
 TEST(MainMenuTest, ReleaseNotesAddressEndsWithTheVersionAndASlash) {
