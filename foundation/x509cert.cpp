@@ -787,7 +787,7 @@ std::string TX509Signer::StripXMLDeclaration(const std::string& text) {
     return text.substr(end + 2);
 }
 
-void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
+bool TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
                           std::string& signedText) {
     InitXmlSec();
 
@@ -802,6 +802,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
     PrepareForLatin1(doc.get(), reinterpret_cast<xmlNodePtr>(doc.get()));
 
     xmlNodePtr signature = nullptr;
+    bool signedOk = false;
     try {
         if (!certificate_ || certificate_->IsEmpty())
             throw ESignatureError("No se ha indicado el certificado de firma");
@@ -839,6 +840,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
         }
         ERR_clear_error();
         FormatSignatureTexts(signature);
+        signedOk = true;
     } catch (const ESignatureError& e) {
         auto& boxes = platform::CurrentMessageBoxes();
         boxes.Show(platform::MessageKind::Information, "Exception class name = ESignatureError");
@@ -850,6 +852,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
     }
 
     SerializeDocument(doc.get(), documentText.size(), signedText);
+    return signedOk;
 }
 
 }  // namespace foundation
