@@ -697,9 +697,10 @@ void TX509Certificate::FillCombo(platform::ComboItems& combo, bool onlyValid, bo
     FillComboAt(combo, onlyValid, onlyWithKey, std::time(nullptr));
 }
 
-void TX509Certificate::FillComboAt(platform::ComboItems& combo, bool onlyValid,
-                                   bool onlyWithKey, std::time_t nowUtc) {
-    const std::vector<platform::Certificate> store = platform::OpenCertificateStore("MY");
+namespace {
+
+void FillComboFrom(const std::vector<platform::Certificate>& store, platform::ComboItems& combo,
+                   bool onlyValid, bool onlyWithKey, std::time_t nowUtc) {
     combo.Clear();
     for (const auto& candidate : store) {
         if (onlyValid && !ValidAt(candidate.Cert(), nowUtc)) continue;
@@ -707,6 +708,19 @@ void TX509Certificate::FillComboAt(platform::ComboItems& combo, bool onlyValid,
         combo.Add(CommonNameOf(candidate.Cert()), 0);
     }
     std::stable_sort(combo.items.begin(), combo.items.end(), ComboTextLess);
+}
+
+}  // namespace
+
+void TX509Certificate::FillComboAt(platform::ComboItems& combo, bool onlyValid,
+                                   bool onlyWithKey, std::time_t nowUtc) {
+    FillComboFrom(platform::OpenCertificateStore("MY"), combo, onlyValid, onlyWithKey, nowUtc);
+}
+
+void TX509Certificate::FillCombo(platform::ComboItems& combo, bool onlyValid, bool onlyWithKey,
+                                 std::vector<platform::UnreadableCertificate>& unreadable) {
+    FillComboFrom(platform::OpenCertificateStore("MY", unreadable), combo, onlyValid, onlyWithKey,
+                  std::time(nullptr));
 }
 
 bool TX509Certificate::HasPrivateKey() const { return Certificate.HasPrivateKey(); }

@@ -48,6 +48,10 @@ public:
     // The same at a given moment (seconds since 1970, UTC).
     void FillComboAt(platform::ComboItems& combo, bool onlyValid, bool onlyWithKey,
                      std::time_t nowUtc);
+    // The same, but a file of the store that cannot be read (a password, damage) is left out
+    // and added to `unreadable` instead of stopping the listing.
+    void FillCombo(platform::ComboItems& combo, bool onlyValid, bool onlyWithKey,
+                   std::vector<platform::UnreadableCertificate>& unreadable);
 
     // Whether the selected certificate has a private key.
     bool HasPrivateKey() const;
