@@ -58,7 +58,10 @@ TfrmLineaDescarga::TfrmLineaDescarga(domain::MaestroCNT& maestro, domain::Imo& i
         {ui->edtObs, Anchos::observaciones}, {ui->edtPOL, Anchos::puerto},
         {ui->edtPOD, Anchos::puerto}, {ui->edtFDEST, Anchos::puerto}, {ui->edtIMO, Anchos::imo}};
     for (const auto& [edit, width] : widths) edit->setMaxLength(width);
+    KeepSelectorWidth(ui->cboTipoCNT, 10);
+    KeepSelectorWidth(ui->cboIMO, 20);
     setFixedSize(sizeHint().expandedTo(size()));
+    SetFixedDialogFrame(this);
     for (QLineEdit* edit : {ui->edtPOL, ui->edtPOD, ui->edtFDEST}) {
         edit->setValidator(new UpperCaseValidator(edit));
     }

@@ -140,6 +140,9 @@ TfrmListaDescarga::TfrmListaDescarga(const ObjetosEditor& objetos, QWidget* pare
     : TDialog(parent), ui(std::make_unique<Ui::frmListaDescarga>()), objetos_(objetos) {
     ui->setupUi(this);
     ui->Memo->setVisible(false);
+    KeepSelectorWidth(ui->cboNombreBarco, 30);
+    KeepSelectorWidth(ui->cboViaje, 10);
+    KeepSelectorWidth(ui->tipo, 10);
     FillComboTexts(ui->tipo, {"DESCARGA", "CARGA"});
     PrepararLista(ui->lvContenedores, true);
     PrepararLista(ui->lvVacios, false);

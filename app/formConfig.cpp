@@ -7,12 +7,18 @@
 #include "foundation/x509cert.h"
 #include "ui_formConfig.h"
 
+#include <QComboBox>
+#include <QLayout>
+
 namespace app {
 
 TfrmConfig* frmConfig = nullptr;
 
 TfrmConfig::TfrmConfig(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmConfig>()) {
     ui_->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetFixedDialogFrame(this);
+    KeepSelectorWidth(ui_->certificados, 40);
     BindOkButton(ui_->ok, [this] { okClick(); });
     BindCancelButton(ui_->CancelBtn);
     FormCreate();
