@@ -84,7 +84,6 @@ protected:
                  ", 'MSCU-123456-6', 1, '22G1', 12500, 'UY MVD', 'BR SSZ', 'AR BUE', 1, '3', '', 4)");
         db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, pol, pod, fdest) "
                  "values (2, " + std::to_string(manifest_) + ", 'CSQU-305438-3', 0, '45G1', 3900, 'UY MVD', 'UY MVD', '')");
-        db_.Exec("insert into tipo_cont (cod_ext, cod_anp, codigo) values ('40FR', '40FR', 'FR40')");
         form_ = std::make_unique<TfrmListaDescarga>(Objetos());
     }
 
@@ -337,6 +336,21 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
     auto cancelDriver = apptest::DriveModal({[](QWidget* modal) { Control<QPushButton>(modal, "BitBtn2")->click(); }});
     form_->AgregarLinea2Click();
     EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvVacios")->topLevelItemCount(), 2);
+}
+
+// The seed's container types include the terminal's own codes of special containers, whose
+// oversize the line dialog asks for; the ISO codes do not show the box.
+TEST_F(FormListaDescargaTest, SeedTypesOfSpecialContainersShowTheOversizeBox) {
+    TfrmLineaDescarga dialog(db_.objetos().maestro, db_.objetos().imo);
+    dialog.show();
+    auto* types = Control<QComboBox>(&dialog, "cboTipoCNT");
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"20FR", true}, {"40FR", true}, {"20OT", true}, {"40OT", true}, {"40PL", true},
+        {"22G1", false}, {"45R1", false}, {"22U1", false}};
+    for (const auto& [type, oversize] : cases) {
+        Choose(types, type);
+        EXPECT_EQ(Control<QCheckBox>(&dialog, "chkSobredimension")->isVisible(), oversize) << type;
+    }
 }
 
 // The line dialog's edits take no more than the columns they are stored in.
