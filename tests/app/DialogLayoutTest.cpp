@@ -189,6 +189,7 @@ TEST(DialogLayoutTest, SelectorsKeepTheirWidthWhateverTheirItems) {
 // The list editor's columns are given in the original's pixels: at a larger font they widen, so a
 // pasted weight still shows whole.
 TEST(DialogLayoutTest, ListColumnsAreScaledToTheFontSoAPastedWeightFits) {
+    apptest::Application();
     const QFont previous = QApplication::font();
     for (int points : {9, 16}) {
         QFont font = previous;
