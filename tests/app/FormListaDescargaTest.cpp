@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 
 #include "AppTestSupport.h"
 #include "ListaDescargaDb.h"
+#include "app/Dialogs.h"
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
 #include "app/ListaDescargaFilas.h"
@@ -151,6 +153,49 @@ TEST_F(FormListaDescargaTest, FormAndMenus) {
     }
 }
 
+// Both lists: the sixteen column captions and their widths (in the original's pixels, scaled to
+// the font in use); the empty list's "CodIMO" is narrower.
+TEST_F(FormListaDescargaTest, ListColumnsCaptionsAndWidths) {
+    struct Column {
+        const char* caption;
+        int full;
+        int empty;
+    };
+    const std::vector<Column> columns{
+        {"Contenedor", 110, 110}, {"Tipo", 60, 60},          {"Peso", 60, 60},
+        {"Tara", 60, 60},         {"Precinto", 80, 80},      {"Precinto 2", 80, 80},
+        {"Consignatario", 100, 100}, {"Linea", 50, 50},      {"Oper", 50, 50},
+        {"P.O.L", 70, 70},        {"P.O.D", 70, 70},         {"F.DEST", 70, 70},
+        {"IMO", 50, 50},          {"CodIMO", 55, 50},        {"Observaciones", 180, 180},
+        {"Sobredimension", 50, 50}};
+    for (const char* name : {"lvContenedores", "lvVacios"}) {
+        QTreeWidget* list = Control<QTreeWidget>(form_.get(), name);
+        ASSERT_EQ(list->columnCount(), 16) << name;
+        const bool full = std::string(name) == "lvContenedores";
+        for (int c = 0; c < 16; ++c) {
+            const Column& want = columns[static_cast<std::size_t>(c)];
+            EXPECT_EQ(list->headerItem()->text(c).toStdString(), want.caption) << name << " " << c;
+            EXPECT_EQ(list->columnWidth(c), app::ScaledWidth(list, full ? want.full : want.empty))
+                << name << " " << want.caption;
+        }
+    }
+}
+
+// Rows whose dangerous-goods class or code is unknown are painted yellow; the others are not.
+TEST_F(FormListaDescargaTest, RowsWithAnUnknownCodeArePaintedYellow) {
+    Buscar();
+    form_->show();
+    for (auto [name, yellow] : {std::pair{"lvContenedores", true}, std::pair{"lvVacios", false}}) {
+        QTreeWidget* list = Control<QTreeWidget>(form_.get(), name);
+        Control<QTabWidget>(form_.get(), "PageControl1")->setCurrentWidget(list->parentWidget());
+        QCoreApplication::processEvents();
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect cell = list->visualRect(list->model()->index(0, 8));  // "Oper": no text
+        const QColor color = image.pixelColor(cell.center());
+        EXPECT_EQ(color == app::WarningRowColor(), yellow) << name << " " << color.name().toStdString();
+    }
+}
+
 TEST_F(FormListaDescargaTest, BuscarFillsBothListsAndSelectorChangesNeedItAgain) {
     EXPECT_EQ(Aceptar(), app::mrNone);
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
@@ -164,6 +209,13 @@ TEST_F(FormListaDescargaTest, BuscarFillsBothListsAndSelectorChangesNeedItAgain)
     EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvContenedores"), 0, 15), "SI");
     EXPECT_EQ(app::RowImageIndex(Control<QTreeWidget>(form_.get(), "lvContenedores"), 0), app::kImagenImoIncorrecto);
 
+    // Any of the three selectors changed: the lists must be loaded again before a save.
+    Choose(Control<QComboBox>(form_.get(), "cboNombreBarco"), kVessel);
+    EXPECT_FALSE(form_->ListaCargada());
+    Buscar();
+    Choose(Control<QComboBox>(form_.get(), "cboViaje"), kVoyage);
+    EXPECT_FALSE(form_->ListaCargada());
+    Buscar();
     Choose(Control<QComboBox>(form_.get(), "tipo"), "CARGA");
     EXPECT_FALSE(form_->ListaCargada());
     boxes_.boxes().Clear();
@@ -319,6 +371,7 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
         Control<QLineEdit>(dialog, "edtPrecinto1")->setText("abc");
         Control<QLineEdit>(dialog, "edtPOL")->setText(" UYMVD ");
         Control<QLineEdit>(dialog, "edtPOD")->setText("BRSSZ");
+        Control<QLineEdit>(dialog, "edtFDEST")->setText("ar bue");
         Control<QLineEdit>(dialog, "edtIMO")->setText("3");
         Control<QPushButton>(dialog, "BitBtn1")->click();
     }});
@@ -330,6 +383,7 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
     EXPECT_EQ(Cell(list, 1, 4), "ABC");
     EXPECT_EQ(Cell(list, 1, 9), "UY MVD");
     EXPECT_EQ(Cell(list, 1, 10), "BR SSZ");
+    EXPECT_EQ(Cell(list, 1, 11), "AR BUE");  // F.DEST upper-cased
     EXPECT_EQ(Cell(list, 1, 15), "SI");
     EXPECT_EQ(app::RowImageIndex(list, 1), app::kImagenImoIncorrecto);
 
@@ -394,6 +448,31 @@ TEST_F(FormListaDescargaTest, LineDialogChecksTheNumberAndTheType) {
     // The errors and the check-digit question alike show the error icon.
     for (const auto& box : boxes_.boxes().shown()) EXPECT_EQ(box.kind, platform::MessageKind::Error) << box.text;
     EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-7"});
+}
+
+// "Modificar" shows the oversize box when the row's type is one of the oversize types, ticked as
+// the row has it; other types keep it hidden.
+TEST_F(FormListaDescargaTest, ModificarShowsTheOversizeBoxForTheRowsType) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        "1\tMSCU1234566\t40FR\t1\t1\t\t\t\t\t\t\t\t\t\t\tSI\r\n"
+        "1\tCSQU3054383\t22G1\t1\t1\t\t\t\t\t\t\t\t\t\t\tSI\r\n"));
+    form_->Pegar1Click();
+    QTreeWidget* list = Control<QTreeWidget>(form_.get(), "lvContenedores");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (auto [row, shown] : {std::pair{0, true}, std::pair{1, false}}) {
+        list->clearSelection();
+        list->topLevelItem(row)->setSelected(true);
+        bool visible = !shown;
+        bool ticked = false;
+        auto driver = apptest::DriveModal({[&](QWidget* modal) {
+            visible = Control<QCheckBox>(modal, "chkSobredimension")->isVisible();
+            ticked = Control<QCheckBox>(modal, "chkSobredimension")->isChecked();
+            Control<QPushButton>(modal, "BitBtn2")->click();
+        }});
+        form_->Modificar1Click();
+        EXPECT_EQ(visible, shown) << row;
+        EXPECT_TRUE(ticked) << row;  // the row's "SI", whether shown or not
+    }
 }
 
 TEST_F(FormListaDescargaTest, ModificarChangesTheFirstSelectedRowAsTyped) {

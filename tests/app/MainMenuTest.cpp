@@ -22,20 +22,26 @@ struct Item {
     std::string name;
     std::string caption;  // "-" for a separator
     bool visible = true;
-    bool enabledByDesign = true;  // disabled in the design itself (not waiting for a dialog)
+    bool enabled = true;  // as the operator finds it now (an item whose dialog is still to come is off)
 };
 
 struct Menu {
     std::string name;
     std::string caption;
     std::vector<Item> items;  // empty: the top-level item acts itself
+    bool enabled = true;
 };
+
+constexpr bool kShown = true;
+constexpr bool kHidden = false;
+constexpr bool kOn = true;
+constexpr bool kOff = false;
 
 const std::vector<Menu>& ExpectedMenu() {
     static const std::vector<Menu> menu = {
         {"Navelos1", "Navelos",
          {{"Nuevo1", "Nuevo"}, {"Modificar4", "Modificar"}, {"N1", "-"},
-          {"AnalizarNavelos1", "Analizar Navelos", false}}},
+          {"AnalizarNavelos1", "Analizar Navelos", kHidden, kOff}}},
         {"NombreNavelos1", "Nombres",
          {{"Nuevo2", "Nuevo"}, {"Modificar1", "Modificar"}, {"Eliminar1", "Eliminar"}}},
         {"Armadores1", "Armadores",
@@ -43,17 +49,22 @@ const std::vector<Menu>& ExpectedMenu() {
         {"Servicios1", "Servicios",
          {{"Nuevo4", "Nuevo"}, {"Modificar3", "Modificar"}, {"Eliminar3", "Eliminar"}}},
         {"ListadeDescarga1", "Lista de Contenedores",
-         {{"Importar1", "Trabajar con Listas"}, {"CambiosPrecintos1", "Ingreso de Convalidada"},
-          {"ListaConvalidada1", "Lista Convalidada"}, {"EnviarANP1", "Enviar ANP"},
-          {"EnviarDNA1", "Enviar DNA"}, {"N2", "-"}, {"Exportar1", "Exportar", true, false}}},
+         {{"Importar1", "Trabajar con Listas"},
+          {"CambiosPrecintos1", "Ingreso de Convalidada", kShown, kOff},
+          {"ListaConvalidada1", "Lista Convalidada", kShown, kOff},
+          {"EnviarANP1", "Enviar ANP", kShown, kOff},
+          {"EnviarDNA1", "Enviar DNA", kShown, kOff},
+          {"N2", "-"},
+          {"Exportar1", "Exportar", kShown, kOff}}},
         {"Contenedores1", "Contenedores",
-         {{"CompletarDatos1", "Completar Datos"}, {"CalculodeCostos1", "Calculo de Costos"}}},
-        {"Booking1", "Booking", {{"Administrar1", "Administrar"}}},
+         {{"CompletarDatos1", "Completar Datos", kShown, kOff},
+          {"CalculodeCostos1", "Calculo de Costos", kShown, kOff}}},
+        {"Booking1", "Booking", {{"Administrar1", "Administrar", kShown, kOff}}},
         {"Listados1", "Listados",
-         {{"DescargaConvalidada1", "Descarga Convalidada", false},
-          {"DescargaporArmador1", "Descarga por Armador"}}},
-        {"Configuracion1", "Configuracion", {}},
-        {"Novedades1", "Novedades", {}},
+         {{"DescargaConvalidada1", "Descarga Convalidada", kHidden, kOff},
+          {"DescargaporArmador1", "Descarga por Armador", kShown, kOff}}},
+        {"Configuracion1", "Configuracion", {}, kOn},
+        {"Novedades1", "Novedades", {}, kOn},
     };
     return menu;
 }
@@ -83,7 +94,7 @@ TEST(MainMenuTest, WindowHasTheCaptionAndTheWholeMenuInOrder) {
         if (expected[m].items.empty()) {
             EXPECT_EQ(action->menu(), nullptr);
             EXPECT_EQ(action->objectName().toStdString(), expected[m].name);
-            EXPECT_EQ(action->isEnabled(), !Pending(expected[m].name));
+            EXPECT_EQ(action->isEnabled(), expected[m].enabled);
             continue;
         }
         ASSERT_NE(action->menu(), nullptr);
@@ -102,8 +113,7 @@ TEST(MainMenuTest, WindowHasTheCaptionAndTheWholeMenuInOrder) {
             EXPECT_FALSE(item->isSeparator());
             EXPECT_EQ(item->text().toStdString(), want.caption);
             EXPECT_EQ(item->isVisible(), want.visible);
-            // A hidden item cannot be chosen at all.
-            EXPECT_EQ(item->isEnabled(), want.visible && want.enabledByDesign && !Pending(want.name));
+            EXPECT_EQ(item->isEnabled(), want.enabled);
             EXPECT_EQ(window.MenuItem(want.name), item);
         }
     }
