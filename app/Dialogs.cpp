@@ -4,6 +4,9 @@
 #include "foundation/Funciones.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
@@ -95,13 +98,31 @@ bool SelectComboText(QComboBox* combo, const std::string& text) {
     return found >= 0;
 }
 
+int ScaledWidth(const QWidget* widget, int originalPixels) {
+    constexpr double kOriginalDigitsWidth = 60.0;  // "0123456789" in the original's font
+    const double digits = widget->fontMetrics().horizontalAdvance(QStringLiteral("0123456789"));
+    const double factor = std::max(1.0, digits / kOriginalDigitsWidth);
+    return static_cast<int>(std::ceil(originalPixels * factor));
+}
+
+void SetFixedDialogFrame(QDialog* dialog) {
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+void KeepSelectorWidth(QComboBox* combo, int characters) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(characters);
+    combo->setSizePolicy(QSizePolicy::Fixed, combo->sizePolicy().verticalPolicy());
+}
+
 void SetupListView(QTreeWidget* list, const std::vector<ListColumn>& columns) {
     list->setColumnCount(static_cast<int>(columns.size()));
     QStringList captions;
     for (const auto& column : columns) captions << QString::fromStdString(column.caption);
     list->setHeaderLabels(captions);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        list->setColumnWidth(static_cast<int>(i), columns[i].width);
+        list->setColumnWidth(static_cast<int>(i), ScaledWidth(list, columns[i].width));
     }
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);

@@ -58,6 +58,19 @@ private:
     int modalResult_ = mrNone;
 };
 
+// Widths given in the pixels of the original dialogs, which were drawn with a font whose digits
+// are 6 pixels wide, scaled to the font the widget draws with (never narrower than given), so
+// the texts meant for them fit whatever font is in use.
+int ScaledWidth(const QWidget* widget, int originalPixels);
+
+// The frame of a dialog of fixed size: title, system menu and close box; no minimise or
+// maximise buttons.
+void SetFixedDialogFrame(QDialog* dialog);
+
+// A selector (drop-down list) as wide as `characters` average characters of its font plus its
+// arrow, whatever items it holds: filling it never moves the controls beside it.
+void KeepSelectorWidth(QComboBox* combo, int characters);
+
 // Fills a drop-down list with the items; each item keeps its key. The selection is the one the
 // filler asked for (none unless it set itemIndex).
 void FillCombo(QComboBox* combo, const platform::ComboItems& items);
@@ -71,7 +84,8 @@ std::string ComboText(const QComboBox* combo);
 // it. True when an item was selected.
 bool SelectComboText(QComboBox* combo, const std::string& text);
 
-// A list view in report style: the columns with their widths, whole-row selection.
+// A list view in report style: the columns with their widths (the original's pixels, scaled by
+// ScaledWidth), whole-row selection.
 struct ListColumn {
     std::string caption;
     int width = 100;

@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "ui_FormBarco.h"
 
+#include <QComboBox>
 #include <QLayout>
 
 #include <stdexcept>
@@ -39,6 +40,11 @@ std::optional<CheckFailure> CheckNavelos(const NavelosEntrada& e) {
 TfrmNavelos::TfrmNavelos(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmNavelos>()) {
     ui_->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetFixedDialogFrame(this);
+    for (QComboBox* selector : {ui_->cboNombreBarco, ui_->cboArmador, ui_->cboServicio, ui_->recintos}) {
+        KeepSelectorWidth(selector, 30);
+    }
+    KeepSelectorWidth(ui_->cboTipo, 12);
     ui_->cboTipo->setCurrentIndex(-1);
     SetupDateEdit(ui_->edtFecha);
     // The widths of the columns the texts are stored in.

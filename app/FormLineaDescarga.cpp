@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include "domain/b_ContenedorDescarga.h"
 #include "domain/b_MaestroCNT.h"
 #include "domain/b_imo.h"
 #include "platform/MessageBox.h"
@@ -49,7 +50,18 @@ std::string MaskedText(const QLineEdit* edit) {
 TfrmLineaDescarga::TfrmLineaDescarga(domain::MaestroCNT& maestro, domain::Imo& imo, QWidget* parent)
     : TDialog(parent), ui(std::make_unique<Ui::frmLineaDescarga>()), maestro_(maestro), imo_(imo) {
     ui->setupUi(this);
+    // Each edit takes no more than the column it is stored in holds.
+    using Anchos = domain::AnchosCntDescarga;
+    const std::pair<QLineEdit*, int> widths[] = {
+        {ui->edtPrecinto1, Anchos::precinto}, {ui->edtPrecinto2, Anchos::precinto},
+        {ui->edtConsignatario, Anchos::consignatario}, {ui->edtLinea, Anchos::linea},
+        {ui->edtObs, Anchos::observaciones}, {ui->edtPOL, Anchos::puerto},
+        {ui->edtPOD, Anchos::puerto}, {ui->edtFDEST, Anchos::puerto}, {ui->edtIMO, Anchos::imo}};
+    for (const auto& [edit, width] : widths) edit->setMaxLength(width);
+    KeepSelectorWidth(ui->cboTipoCNT, 10);
+    KeepSelectorWidth(ui->cboIMO, 20);
     setFixedSize(sizeHint().expandedTo(size()));
+    SetFixedDialogFrame(this);
     for (QLineEdit* edit : {ui->edtPOL, ui->edtPOD, ui->edtFDEST}) {
         edit->setValidator(new UpperCaseValidator(edit));
     }

@@ -18,6 +18,8 @@ TfrmListaManif* frmListaManif = nullptr;
 TfrmListaManif::TfrmListaManif(QWidget* parent)
     : TDialog(parent), ui_(std::make_unique<Ui::frmListaManif>()) {
     ui_->setupUi(this);
+    KeepSelectorWidth(ui_->cboNombreBarco, 30);
+    KeepSelectorWidth(ui_->cboViaje, 10);
     setWindowFlags(Qt::Window);
     // Image 0: the manifest's type differs from the call's; image 1: they agree.
     ImageList1 = ColorImages({QColor(220, 60, 40), QColor(40, 160, 60)});

@@ -1,5 +1,7 @@
 #include "app/FormListaDescarga.h"
 
+#include "app/AbrirEscritorio.h"
+
 #include "app/Application.h"
 
 #include "ui_FormListaDescarga.h"
@@ -138,6 +140,9 @@ TfrmListaDescarga::TfrmListaDescarga(const ObjetosEditor& objetos, QWidget* pare
     : TDialog(parent), ui(std::make_unique<Ui::frmListaDescarga>()), objetos_(objetos) {
     ui->setupUi(this);
     ui->Memo->setVisible(false);
+    KeepSelectorWidth(ui->cboNombreBarco, 30);
+    KeepSelectorWidth(ui->cboViaje, 10);
+    KeepSelectorWidth(ui->tipo, 10);
     FillComboTexts(ui->tipo, {"DESCARGA", "CARGA"});
     PrepararLista(ui->lvContenedores, true);
     PrepararLista(ui->lvVacios, false);
@@ -345,9 +350,29 @@ bool TfrmListaDescarga::VerificarPuertos() {
         objetos_.linea, ListItemsOf(ui->lvContenedores), ListItemsOf(ui->lvVacios));
     if (lines.empty()) return true;
     const std::string path = EscribirArchivoPuertos(foundation::TempDir(), lines);
-    platform::ShellOpen(path);
+    AbrirEnEscritorio(path);
     return false;
 }
+
+namespace {
+
+// The save keeps one line per container number: repeated numbers are listed and the operator
+// decides; No keeps the dialog open with every row.
+bool ConfirmarRepetidos(const platform::ListItems& full, const platform::ListItems& empty) {
+    const std::vector<std::string> repeated = NumerosRepetidos(full, empty);
+    if (repeated.empty()) return true;
+    constexpr std::size_t kMostrados = 20;
+    std::string numbers;
+    for (std::size_t i = 0; i < repeated.size() && i < kMostrados; ++i) {
+        numbers += (i == 0 ? "" : ", ") + repeated[i];
+    }
+    if (repeated.size() > kMostrados) numbers += " y " + std::to_string(repeated.size() - kMostrados) + " más";
+    return platform::CurrentMessageBoxes().Ask(
+        "Estos contenedores figuran más de una vez en las listas: " + numbers +
+        ".\nAl grabar queda una sola línea de cada uno, con los datos de la última.\n\n¿Desea grabar?");
+}
+
+}  // namespace
 
 void TfrmListaDescarga::BitBtn1Click() {
     if (!listaCargada_) {
@@ -360,6 +385,10 @@ void TfrmListaDescarga::BitBtn1Click() {
     }
     platform::ListItems full = ListItemsOf(ui->lvContenedores);
     platform::ListItems empty = ListItemsOf(ui->lvVacios);
+    if (!ConfirmarRepetidos(full, empty)) {
+        SetModalResult(mrNone);
+        return;
+    }
     ObjetosLista objetos{objetos_.manif, objetos_.barco, objetos_.linea, objetos_.maestro};
     const SeleccionManifiesto seleccion{ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
                                         ui->tipo->currentIndex()};

@@ -13,7 +13,7 @@ TfrmNombreBarco* frmNombreBarco = nullptr;
 TfrmNombreBarco::TfrmNombreBarco(QWidget* parent) : TNameDialog(parent), ui_(std::make_unique<Ui::frmNombreBarco>()) {
     ui_->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFixedDialogFrame(this);
     Setup(ui_->edtNombre, ui_->BitBtn1, ui_->BitBtn2, [] { return oNombreBarco.get(); });
 }
 

@@ -9,6 +9,7 @@ TfrmSeleccionarCombo* frmSeleccionarCombo = nullptr;
 TfrmSeleccionarCombo::TfrmSeleccionarCombo(QWidget* parent)
     : TDialog(parent), ui_(std::make_unique<Ui::frmSeleccionarCombo>()) {
     ui_->setupUi(this);
+    KeepSelectorWidth(ui_->cboGenerico, 30);
     BindOkButton(ui_->BitBtn1);
     BindCancelButton(ui_->BitBtn2);
 }

@@ -8,6 +8,7 @@
 #include "ui_FormSelectBarco.h"
 
 #include <QComboBox>
+#include <QLayout>
 
 namespace app {
 
@@ -23,6 +24,11 @@ std::optional<CheckFailure> CheckSelectBarco(bool nombre, bool viaje, bool tipo)
 TfrmSelectBarco::TfrmSelectBarco(QWidget* parent)
     : TDialog(parent), ui_(std::make_unique<Ui::frmSelectBarco>()) {
     ui_->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetFixedDialogFrame(this);
+    KeepSelectorWidth(ui_->cboNombreBarco, 30);
+    KeepSelectorWidth(ui_->cboViaje, 10);
+    KeepSelectorWidth(ui_->tipo, 10);
     ui_->tipo->setCurrentIndex(-1);
     BindOkButton(ui_->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui_->BitBtn2);

@@ -13,7 +13,7 @@ TfrmServicio* frmServicio = nullptr;
 TfrmServicio::TfrmServicio(QWidget* parent) : TNameDialog(parent), ui_(std::make_unique<Ui::frmServicio>()) {
     ui_->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFixedDialogFrame(this);
     Setup(ui_->edtNombre, ui_->BitBtn1, ui_->BitBtn2, [] { return oServicio.get(); });
 }
 

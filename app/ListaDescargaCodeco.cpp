@@ -1,5 +1,7 @@
 #include "app/ListaDescargaCodeco.h"
 
+#include "app/AbrirEscritorio.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -124,7 +126,7 @@ std::string GenerarCodeco(const ObjetosCodeco& objetos, const SeleccionCodeco& s
                           platform::TDateTime now, const interchange::CoarriSample& muestra) {
     const std::string texto = ArmarCodeco(objetos, seleccion, llenos, vacios, now, muestra);
     const std::string path = EscribirArchivoCodeco(kArchivoCodeco, ContenidoArchivoCodeco(texto));
-    platform::ShellOpen(path);
+    AbrirEnEscritorio(path);
     return path;
 }
 

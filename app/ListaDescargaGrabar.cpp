@@ -11,35 +11,82 @@
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_MaestroCNT.h"
 #include "domain/b_Manifiesto.h"
+#include "domain/Utf8Text.h"
+#include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 #include "platform/Odbc.h"
 
 namespace app {
 namespace {
 
-// A weight cell read as a number: "." decimals, blanks around allowed, empty reads as 0.
+// A weight cell read as a number: "." decimals, blanks around allowed, empty reads as 0; a
+// negative weight is no weight.
 std::optional<double> LeerPeso(const std::string& cell) {
     if (Recortar(cell).empty()) return 0.0;
-    return platform::ParseDecimal(cell);
+    const std::optional<double> value = platform::ParseDecimal(cell);
+    if (!value || *value < 0.0) return std::nullopt;
+    return value;
 }
 
-// The weights of every row, read before anything is written; the first cell that is not a
-// number gives the message naming its container.
+// The weights of every row, read before anything is written; every cell that is not a weight
+// gives a line naming its container.
 struct Pesos {
     double peso = 0.0;
     double tara = 0.0;
 };
 
-std::optional<std::string> LeerPesos(const platform::ListItems& rows, std::vector<Pesos>& out) {
+void LeerPesos(const platform::ListItems& rows, std::vector<Pesos>& out, std::string& errores) {
     for (const platform::ListItem& row : rows) {
         const std::optional<double> peso = LeerPeso(Celda(row, colPeso));
-        if (!peso) return "Contenedor: " + row.caption + " Peso invalido: " + Celda(row, colPeso);
+        if (!peso) errores += "Contenedor: " + row.caption + " Peso invalido: " + Recortar(Celda(row, colPeso)) + "\n";
         const std::optional<double> tara = LeerPeso(Celda(row, colTara));
-        if (!tara) return "Contenedor: " + row.caption + " Tara invalida: " + Celda(row, colTara);
-        out.push_back({*peso, *tara});
+        if (!tara) errores += "Contenedor: " + row.caption + " Tara invalida: " + Recortar(Celda(row, colTara)) + "\n";
+        out.push_back({peso.value_or(0.0), tara.value_or(0.0)});
     }
-    return std::nullopt;
 }
+
+// The stored texts of a row with the width of their columns; the caption is column 0.
+struct CampoGuardado {
+    std::size_t columna;  // the sub-item, or kCaption
+    const char* nombre;   // the list editor's column caption
+    int ancho;
+};
+constexpr std::size_t kCaption = static_cast<std::size_t>(-1);
+using Anchos = domain::AnchosCntDescarga;
+constexpr CampoGuardado kCamposGuardados[] = {
+    {kCaption, "Contenedor", Anchos::numero},
+    {colTipo, "Tipo", Anchos::tamano},
+    {colPrecinto, "Precinto", Anchos::precinto},
+    {colPrecinto2, "Precinto 2", Anchos::precinto},
+    {colConsignatario, "Consignatario", Anchos::consignatario},
+    {colLinea, "Linea", Anchos::linea},
+    {colPOL, "P.O.L", Anchos::puerto},
+    {colPOD, "P.O.D", Anchos::puerto},
+    {colFDEST, "F.DEST", Anchos::puerto},
+    {colIMO, "IMO", Anchos::imo},
+    {colCodIMO, "CodIMO", Anchos::codigoImo},
+    {colObservaciones, "Observaciones", Anchos::observaciones},
+};
+
+void ComprobarAnchos(const platform::ListItems& rows, std::string& errores) {
+    for (const platform::ListItem& row : rows) {
+        for (const CampoGuardado& campo : kCamposGuardados) {
+            // F.DEST is stored trimmed; the rest as they stand.
+            const std::string text = campo.columna == kCaption ? row.caption
+                                     : campo.columna == colFDEST ? Recortar(Celda(row, colFDEST))
+                                                                 : Celda(row, campo.columna);
+            // Blanks at the end are cut by the server without complaint.
+            const std::size_t end = text.find_last_not_of(' ');
+            const std::size_t length = end == std::string::npos ? 0 : domain::CharCount(std::string_view(text).substr(0, end + 1));
+            if (length <= static_cast<std::size_t>(campo.ancho)) continue;
+            errores += "Contenedor: " + row.caption + " " + campo.nombre + ": " +
+                       std::to_string(length) + " caracteres, caben " + std::to_string(campo.ancho) + "\n";
+        }
+    }
+}
+
+// The number as stored: ISO 6346 numbers are upper case.
+std::string NumeroGuardado(const std::string& caption) { return platform::AsciiUpper(caption); }
 
 // The width of the text column cntdescarga.numero.
 constexpr std::size_t kAnchoNumero = 17;
@@ -95,6 +142,21 @@ std::vector<std::string> VerificarPuertosListas(domain::ContenedorDescarga& line
                             [&](const std::string& code) { return linea.ExisteLugar(code); });
 }
 
+std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
+                                          const platform::ListItems& vacios) {
+    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string> reported;
+    std::vector<std::string> repeated;
+    for (const platform::ListItems* rows : {&llenos, &vacios}) {
+        for (const platform::ListItem& row : *rows) {
+            const std::string number = NumeroGuardado(Recortar(row.caption));
+            if (seen.insert(number).second) continue;
+            if (reported.insert(number).second) repeated.push_back(number);
+        }
+    }
+    return repeated;
+}
+
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                        platform::ListItems& llenos, platform::ListItems& vacios) {
     ResultadoGrabacion result;
@@ -109,11 +171,20 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
 
     std::vector<Pesos> pesosLlenos;
     std::vector<Pesos> pesosVacios;
-    std::optional<std::string> invalid = LeerPesos(llenos, pesosLlenos);
-    if (!invalid) invalid = LeerPesos(vacios, pesosVacios);
-    if (invalid) {
+    std::string invalid;
+    LeerPesos(llenos, pesosLlenos, invalid);
+    LeerPesos(vacios, pesosVacios, invalid);
+    if (!invalid.empty()) {
         result.estado = EstadoGrabacion::PesoInvalido;
-        result.mensaje = std::move(*invalid);
+        result.mensaje = invalid + "Pesos y taras son números no negativos; los decimales se escriben con punto (12500.5).";
+        return result;
+    }
+    ComprobarAnchos(llenos, invalid);
+    ComprobarAnchos(vacios, invalid);
+    if (!invalid.empty()) {
+        result.estado = EstadoGrabacion::DatoLargo;
+        result.mensaje = "Datos más largos que lo que la base de datos admite:\n" + invalid +
+                         "Corríjalos y vuelva a grabar.";
         return result;
     }
 
@@ -133,13 +204,14 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
             platform::ListItem& row = rows[r];
             // After the deletion this finds a line only when the number was written earlier in
             // this save: the row then overwrites it.
-            if (written.PuedeEstar(row.caption)) {
-                line.CargarPorNumero(row.caption, key);
+            const std::string number = NumeroGuardado(row.caption);
+            if (written.PuedeEstar(number)) {
+                line.CargarPorNumero(number, key);
             } else {
                 line.Limpiar();
             }
             line.indicador = full;
-            line.numero = row.caption;
+            line.numero = number;
             line.tamano = Celda(row, colTipo);
             line.pesobruto = weights[r].peso;
             line.tara = weights[r].tara;

@@ -35,7 +35,8 @@ struct SeleccionManifiesto {
 enum class EstadoGrabacion {
     Grabada,        // every row written, the transaction committed
     SinManifiesto,  // no manifest for the selectors: nothing written
-    PesoInvalido,   // a "Peso" or "Tara" cell is not a number: nothing written
+    PesoInvalido,   // a "Peso" or "Tara" cell is not a number or is negative: nothing written
+    DatoLargo,      // a cell is longer than the column it is stored in: nothing written
 };
 
 struct ResultadoGrabacion {
@@ -51,9 +52,17 @@ std::vector<std::string> VerificarPuertosListas(domain::ContenedorDescarga& line
                                                 const platform::ListItems& llenos,
                                                 const platform::ListItems& vacios);
 
+// The container numbers that occur more than once in the two lists together (letter case and
+// surrounding blanks aside), each once, in the order they first repeat. The save keeps one
+// line per number, so the editor asks before saving such lists.
+std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
+                                          const platform::ListItems& vacios);
+
 // Saves both lists into the manifest of the selectors: rows of `llenos` with indicador 1, then
-// rows of `vacios` with indicador 0. A number that occurs more than once is stored once, with
-// its last values. F.DEST is stored trimmed, and emptied (in the row too) when the customs place
+// rows of `vacios` with indicador 0. Numbers are stored with their letters a-z upper-cased. A
+// number that occurs more than once is stored once, with its last values. Before anything is
+// written, every weight that is not a non-negative number with "." decimals (PesoInvalido) and
+// then every cell longer than its column (DatoLargo) is named in the message, with its container. F.DEST is stored trimmed, and emptied (in the row too) when the customs place
 // table does not hold it; with no customs master connection it is kept. Any exception of the
 // data layer rolls the whole save back, leaves the rows untouched and propagates.
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,

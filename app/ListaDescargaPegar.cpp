@@ -6,6 +6,7 @@
 
 #include "app/ListaDescargaFilas.h"
 #include "foundation/Funciones.h"
+#include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 
 namespace app {
@@ -78,20 +79,71 @@ platform::ListItem FilaPegada(std::string caption, const Campos& fields,
 }  // namespace
 
 std::vector<std::string> LineasPortapapeles(std::string_view text) {
+    // A spreadsheet puts a cell holding a line break (or a TAB or a quote) in double quotes,
+    // doubling the quotes inside: such a cell opens with a quote at the start of a field and
+    // ends at the next single quote. A quote that is never closed is an ordinary character.
     std::vector<std::string> lines;
-    std::size_t start = 0;
+    std::string line;
     std::size_t i = 0;
+    bool fieldStart = true;
+    // Where the cell being read in quotes began: its opening quote and the line's length then.
+    std::size_t quoteAt = std::string_view::npos;
+    std::size_t lineAtQuote = 0;
+    std::size_t linesAtQuote = 0;
+    std::size_t literalQuote = std::string_view::npos;  // the opening quote found unclosed
     while (i < text.size()) {
         const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
+        const bool isBreak = c == '\r' || c == '\n';
+        const std::size_t breakSize = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        if (quoteAt != std::string_view::npos) {
+            if (c == '"') {
+                const bool doubled = i + 1 < text.size() && text[i + 1] == '"';
+                line.append(doubled ? 2 : 1, '"');
+                if (!doubled) quoteAt = std::string_view::npos;
+                i += doubled ? 2 : 1;
+            } else if (isBreak) {
+                line += ' ';  // the list's cells hold one line
+                i += breakSize;
+            } else {
+                line += c;
+                ++i;
+            }
+            if (quoteAt != std::string_view::npos && i >= text.size()) {
+                // Never closed: read again from the quote, taking it as it stands.
+                literalQuote = quoteAt;
+                i = quoteAt;
+                line.resize(lineAtQuote);
+                lines.resize(linesAtQuote);
+                quoteAt = std::string_view::npos;
+            }
+            continue;
+        }
+        if (c == '"' && fieldStart && i != literalQuote) {
+            quoteAt = i;
+            lineAtQuote = line.size();
+            linesAtQuote = lines.size();
+            line += c;
+            ++i;
+            fieldStart = false;
+            if (i >= text.size()) {
+                literalQuote = quoteAt;
+                i = quoteAt;
+                line.resize(lineAtQuote);
+                quoteAt = std::string_view::npos;
+                fieldStart = true;
+            }
+        } else if (isBreak) {
+            lines.push_back(std::move(line));
+            line.clear();
+            i += breakSize;
+            fieldStart = true;
         } else {
+            line += c;
+            fieldStart = c == '\t';
             ++i;
         }
     }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
+    if (!line.empty()) lines.push_back(std::move(line));
     return lines;
 }
 
@@ -111,7 +163,7 @@ void PegarLista(platform::ListItems& rows, const std::optional<std::string>& cli
     rows.clear();
     for (const std::string& line : lines) {
         const Campos fields = CamposDeLinea(line);
-        const std::string pasted = Recortar(Campo(fields, 2));
+        const std::string pasted = platform::AsciiUpper(Recortar(Campo(fields, 2)));
         std::string number = NumeroVerificado(pasted);
         if (number.empty()) {
             const std::string question =
@@ -128,7 +180,7 @@ void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>&
     if (!clipboard) return;
     for (const std::string& line : LineasPortapapeles(*clipboard)) {
         const Campos fields = CamposDeLinea(line);
-        rows.push_back(FilaPegada(Campo(fields, 2), fields, callbacks));
+        rows.push_back(FilaPegada(platform::AsciiUpper(Campo(fields, 2)), fields, callbacks));
     }
 }
 
@@ -138,12 +190,13 @@ void PegarModificaciones(platform::ListItems& rows, const std::optional<std::str
     const std::size_t firstRows = rows.size();
     for (const std::string& line : LineasPortapapeles(*clipboard)) {
         const Campos fields = CamposDeLinea(line);
-        const std::string& number = Campo(fields, 2);
+        const std::string number = platform::AsciiUpper(Campo(fields, 2));
         bool matched = false;
         for (std::size_t r = 0; r < firstRows; ++r) {
             platform::ListItem& row = rows[r];
-            if (row.caption != number) continue;
+            if (platform::AsciiUpper(row.caption) != number) continue;
             matched = true;
+            row.caption = number;
             CopiarCampos(row, fields);
             FijarCelda(row, colPeso, PesoFormateado(Campo(fields, 4)));
             FijarCelda(row, colTara, PesoFormateado(Campo(fields, 5)));

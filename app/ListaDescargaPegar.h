@@ -2,9 +2,11 @@
 // The three paste commands of the container list editor, over the rows of one list, the
 // clipboard's plain text and two callbacks. No widget is involved.
 //
-// Clipboard lines end at CR LF, LF or CR; a last line without a line break is used too.
+// Clipboard lines end at CR LF, LF or CR outside a quoted cell; a last line without a line break
+// is used too. A line break inside a cell a spreadsheet wrote in double quotes becomes a blank.
 // Fields are TAB-separated and numbered from 1 (GetToken, not trimmed); field 1 is ignored,
-// fields 2-16 feed the caption and the sub-items, later fields are ignored.
+// fields 2-16 feed the caption and the sub-items, later fields are ignored. The container
+// number (field 2) is taken with its letters a-z upper-cased.
 
 #include <functional>
 #include <optional>
@@ -24,7 +26,9 @@ struct PegarCallbacks {
 };
 
 // The lines of a clipboard text. A text that ends with a line break gives no empty last line;
-// each further break gives an empty line.
+// each further break gives an empty line. A cell in double quotes (opened at the start of a
+// field, `""` inside for a quote) keeps its quotes for the field split and has each line break
+// in it replaced by one blank; a quote that is never closed is taken as it stands.
 std::vector<std::string> LineasPortapapeles(std::string_view text);
 
 // A pasted weight: the number with three decimals, right-aligned in 15 characters. An empty
@@ -42,7 +46,7 @@ void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>&
                     const PegarCallbacks& callbacks);
 
 // "Pegar Modificaciones": changes every row (of those present before the paste) whose caption
-// equals a line's number exactly; a line that matches none is appended as a new row.
+// equals a line's number, letter case aside; a line that matches none is appended as a new row.
 void PegarModificaciones(platform::ListItems& rows, const std::optional<std::string>& clipboard,
                          const PegarCallbacks& callbacks);
 

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/AbrirEscritorio.h"
 #include "app/Application.h"
 #include "app/FormArmador.h"
 #include "app/FormBooking.h"
@@ -28,6 +29,7 @@
 #include "domain/b_imo.h"
 #include "foundation/AppSettings.h"
 #include "interchange/ob_ediCoarri.h"
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "ui_FormSeleccionarCombo.h"
 #include "ui_FormSelectBarco.h"
@@ -146,10 +148,13 @@ void NuevoNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Dialog
     }
 }
 
+// Asked before a rename is stored: false keeps the old name.
+using ConfirmarCambio = std::function<bool(const std::string& anterior, const std::string& nuevo)>;
+
 // Rename: pick an entry, load it, ask for the new name, store it under the same key.
 template <class Dialog, class Table>
 void ModificarNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Dialog*& global,
-                     const char* label, const char* caption) {
+                     const char* label, const char* caption, const ConfirmarCambio& confirmar = {}) {
     ExigirObjetos();
     domain::NameTable& table = *instance;
     Created<TfrmSeleccionarCombo> picker(frmSeleccionarCombo, parent);
@@ -165,9 +170,24 @@ void ModificarNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Di
     Created<Dialog> dialog(global, parent);
     dialog->NameEdit()->setText(QString::fromStdString(table.nombre));
     if (dialog->ShowModal() == mrOk) {
-        table.nombre = dialog->Nombre();
+        const std::string nuevo = dialog->Nombre();
+        if (confirmar && !confirmar(table.nombre, nuevo)) return;
+        table.nombre = nuevo;
         table.Grabar();
     }
+}
+
+// Manifests keep the vessel name as text and every dialog finds them by it: a rename leaves
+// them under the old name. Tables of other software are not rewritten, so the operator is told
+// how many would no longer be found and decides.
+bool ConfirmarCambioNombreBarco(const std::string& anterior, const std::string& nuevo) {
+    const int n = oManif->ContarPorNombre(anterior);
+    if (n <= 0) return true;
+    const std::string cuantos = n == 1 ? "Hay 1 manifiesto que usa" : "Hay " + std::to_string(n) + " manifiestos que usan";
+    const std::string conservan = n == 1 ? "Lo conservará y no se encontrará" : "Lo conservarán y no se encontrarán";
+    return platform::CurrentMessageBoxes().Ask(cuantos + " el nombre \"" + anterior + "\". " + conservan +
+                                               " bajo el nombre \"" + nuevo +
+                                               "\".\n\n¿Desea cambiar el nombre de todos modos?");
 }
 
 }  // namespace
@@ -250,7 +270,8 @@ void TForm1::AnalizarNavelos1Click() {
 
 void TForm1::Nuevo2Click() { NuevoNombre(this, oNombreBarco, frmNombreBarco); }
 void TForm1::Modificar1Click() {
-    ModificarNombre(this, oNombreBarco, frmNombreBarco, "Nom. Barco", "Seleccionar Nombre Barco");
+    ModificarNombre(this, oNombreBarco, frmNombreBarco, "Nom. Barco", "Seleccionar Nombre Barco",
+                    ConfirmarCambioNombreBarco);
 }
 void TForm1::Nuevo3Click() { NuevoNombre(this, oArmador, frmArmador); }
 void TForm1::Modificar2Click() {
@@ -299,8 +320,7 @@ void TForm1::Configuracion1Click() {
     dialog->ShowModal();
 }
 void TForm1::Novedades1Click() {
-    // The shell's answer is of no concern here.
-    platform::ShellOpen(ReleaseNotesAddress(foundation::FileVersionText(4)));
+    AbrirEnEscritorio(ReleaseNotesAddress(foundation::FileVersionText(4)));
 }
 
 }  // namespace app

@@ -3,8 +3,12 @@
 #include "app/objetos.h"
 #include "domain/b_config.h"
 #include "foundation/AppSettings.h"
+#include "foundation/Funciones.h"
 #include "foundation/x509cert.h"
 #include "ui_formConfig.h"
+
+#include <QComboBox>
+#include <QLayout>
 
 namespace app {
 
@@ -12,6 +16,9 @@ TfrmConfig* frmConfig = nullptr;
 
 TfrmConfig::TfrmConfig(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmConfig>()) {
     ui_->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetFixedDialogFrame(this);
+    KeepSelectorWidth(ui_->certificados, 40);
     BindOkButton(ui_->ok, [this] { okClick(); });
     BindCancelButton(ui_->CancelBtn);
     FormCreate();
@@ -21,10 +28,20 @@ TfrmConfig::~TfrmConfig() {
     if (frmConfig == this) frmConfig = nullptr;
 }
 
+std::string MensajeCertificadosIlegibles(const std::vector<platform::UnreadableCertificate>& unreadable) {
+    std::string text = unreadable.size() == 1
+                           ? "No se pudo leer este archivo de certificado; no figura en la lista:"
+                           : "No se pudieron leer estos archivos de certificado; no figuran en la lista:";
+    for (const auto& file : unreadable) text += "\n" + file.fileName + ": " + file.reason + ".";
+    return text;
+}
+
 void TfrmConfig::FormCreate() {
     platform::ComboItems items;
-    oX509Certificate->FillCombo(items, true, true);
+    std::vector<platform::UnreadableCertificate> unreadable;
+    oX509Certificate->FillCombo(items, true, true, unreadable);
     FillCombo(ui_->certificados, items);
+    if (!unreadable.empty()) foundation::ShowInfo(MensajeCertificadosIlegibles(unreadable));
 }
 
 void TfrmConfig::CargarConfiguracion() {

@@ -4,8 +4,11 @@
 // "CERT" followed by the tax number.
 
 #include "app/Dialogs.h"
+#include "platform/CertStore.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Ui {
 class frmConfig;
@@ -13,10 +16,14 @@ class frmConfig;
 
 namespace app {
 
+// The one warning naming the certificate files of the store that could not be read.
+std::string MensajeCertificadosIlegibles(const std::vector<platform::UnreadableCertificate>& unreadable);
+
 class TfrmConfig : public TDialog {
     Q_OBJECT
 public:
-    // Lists the certificates of the user's store that are valid now and have a private key.
+    // Lists the certificates of the user's store that are valid now and have a private key; a
+    // file that cannot be read is left out and named in one warning.
     explicit TfrmConfig(QWidget* parent = nullptr);
     ~TfrmConfig() override;
 

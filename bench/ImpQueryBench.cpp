@@ -3,19 +3,22 @@
 //  (b) saving 5,000 rows with the row classes' statements (select max, insert of the key,
 //      update of every column), through the wrapper in autocommit and inside one transaction,
 //      against the C API with prepared statements inside one transaction.
-// Prints each figure and each ratio. Arguments: [rows-to-read] [rows-to-save].
+// Prints each figure and each ratio, each the median of several runs with its spread
+// (BenchFigures.h). Arguments: [rows-to-read] [rows-to-save].
 
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "foundation/ADOConnectionEx.h"
 #include "foundation/ImpQuery.h"
 #include "platform/DateTime.h"
@@ -302,49 +305,57 @@ int main(int argc, char** argv) {
 
     std::printf("SQLite through the query wrapper (ODBC) against the sqlite3 C API, same file, same run\n");
 
-    // (a) reading
-    auto t0 = std::chrono::steady_clock::now();
-    const Checksum viaWrapper = ReadWithWrapper(q);
-    const double readWrapper = Seconds(t0);
-    t0 = std::chrono::steady_clock::now();
-    const Checksum viaC = ReadWithCApi(db);
-    const double readC = Seconds(t0);
-    if (viaWrapper.chars != viaC.chars || std::abs(viaWrapper.sum - viaC.sum) > 1e-6 * std::abs(viaC.sum)) {
+    constexpr int kRuns = 5;
+    const auto clear = [&](const char* table) {
+        Check(sqlite3_exec(db, (std::string("delete from ") + table).c_str(), nullptr, nullptr, nullptr), db,
+              "delete");
+    };
+
+    // (a) reading, the two ways taking turns so that a slow moment of the machine hits both
+    bool agree = true;
+    std::vector<double> wrapperRuns, cRuns;
+    for (int run = 0; run < kRuns; ++run) {
+        auto t0 = std::chrono::steady_clock::now();
+        const Checksum viaWrapper = ReadWithWrapper(q);
+        wrapperRuns.push_back(Seconds(t0));
+        t0 = std::chrono::steady_clock::now();
+        const Checksum viaC = ReadWithCApi(db);
+        cRuns.push_back(Seconds(t0));
+        agree = agree && viaWrapper.chars == viaC.chars && std::abs(viaWrapper.sum - viaC.sum) <= 1e-6 * std::abs(viaC.sum);
+    }
+    if (!agree) {
         std::fprintf(stderr, "the two reads disagree\n");
         return 1;
     }
-    std::printf("(a) read %d rows x %d columns: wrapper %.3f s, C API %.3f s, ratio %.2fx (goal <= 2.0x)\n",
-                readRows, kColumns, readWrapper, readC, readWrapper / readC);
+    const bench::Figure readWrapper = bench::FigureOf(wrapperRuns);
+    const bench::Figure readC = bench::FigureOf(cRuns);
+    std::printf("(a) read %d rows x %d columns:\n", readRows, kColumns);
+    std::printf("    wrapper  %s\n", bench::Text(readWrapper).c_str());
+    std::printf("    C API    %s\n", bench::Text(readC).c_str());
+    std::printf("    ratio    %s (goal <= 2.0x)\n", bench::RatioText(bench::Ratio(readWrapper, readC)).c_str());
 
-    // (b) saving
-    t0 = std::chrono::steady_clock::now();
-    SaveWithCApi(db, saveRows);
-    const double saveC = Seconds(t0);
-    t0 = std::chrono::steady_clock::now();
-    SaveTextsWithCApi(db, saveRows);
-    const double saveTexts = Seconds(t0);
-
-    t0 = std::chrono::steady_clock::now();
-    {
-        platform::odbc::Transaction tx(q.Connection());
-        SaveWithWrapper(q, saveRows);
-        tx.Commit();
-    }
-    const double saveTx = Seconds(t0);
-    q.SQL().Clear();
-    q.SQL().Add("delete from grabacion");
-    q.ExecSQL();
-
-    t0 = std::chrono::steady_clock::now();
-    SaveWithWrapper(q, saveRows);
-    const double saveAuto = Seconds(t0);
+    // (b) saving, each way into an emptied table
+    const bench::Figure saveC = bench::Time(kRuns, [&] { SaveWithCApi(db, saveRows); }, [&] { clear("grabacion_c"); });
+    const bench::Figure saveTexts =
+        bench::Time(kRuns, [&] { SaveTextsWithCApi(db, saveRows); }, [&] { clear("grabacion_x"); });
+    const bench::Figure saveTx = bench::Time(
+        kRuns,
+        [&] {
+            platform::odbc::Transaction tx(q.Connection());
+            SaveWithWrapper(q, saveRows);
+            tx.Commit();
+        },
+        [&] { clear("grabacion"); });
+    const bench::Figure saveAuto = bench::Time(3, [&] { SaveWithWrapper(q, saveRows); }, [&] { clear("grabacion"); });
 
     std::printf("(b) save %d rows (select max, insert key, update %d columns):\n", saveRows, kColumns - 1);
-    std::printf("    C API, prepared, one transaction   %.3f s\n", saveC);
-    std::printf("    C API, same texts prepared anew    %.3f s, ratio %.2fx (the floor for literal statements)\n",
-                saveTexts, saveTexts / saveC);
-    std::printf("    wrapper, one transaction           %.3f s, ratio %.2fx (goal <= 3.0x)\n", saveTx, saveTx / saveC);
-    std::printf("    wrapper, autocommit                %.3f s, ratio %.2fx\n", saveAuto, saveAuto / saveC);
+    std::printf("    C API, prepared, one transaction   %s\n", bench::Text(saveC).c_str());
+    std::printf("    C API, same texts prepared anew    %s, ratio %s (the floor for literal statements)\n",
+                bench::Text(saveTexts).c_str(), bench::RatioText(bench::Ratio(saveTexts, saveC)).c_str());
+    std::printf("    wrapper, one transaction           %s, ratio %s (goal <= 3.0x)\n", bench::Text(saveTx).c_str(),
+                bench::RatioText(bench::Ratio(saveTx, saveC)).c_str());
+    std::printf("    wrapper, autocommit                %s, ratio %s\n", bench::Text(saveAuto).c_str(),
+                bench::RatioText(bench::Ratio(saveAuto, saveC)).c_str());
 
     ado.Close();
     sqlite3_close(db);

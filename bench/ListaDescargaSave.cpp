@@ -5,6 +5,7 @@
 // the same statements through the sqlite3 C API in one transaction, the list's original way of
 // saving (every step through the same domain objects, a stored-line look-up per row, no
 // transaction around them), and "Buscar" (both lists filled). Then the ratios the goals speak of.
+// Every figure is a median with its spread (BenchFigures.h).
 
 #include <odbcinst.h>
 #include <sqlite3.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaGrabar.h"
 #include "domain/b_Armador.h"
@@ -46,15 +48,6 @@ namespace {
 constexpr int kListLines = 2000;
 const std::string kVessel = "BENCH";
 const std::string kVoyage = "B01";
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
@@ -189,11 +182,13 @@ struct Statement {
 };
 
 struct Figures {
-    double save = 0;
-    double sqliteApi = 0;
-    double noTransaction = 0;
-    double load = 0;
+    bench::Figure save;
+    bench::Figure sqliteApi;
+    bench::Figure noTransaction;
+    bench::Figure load;
 };
+
+constexpr int kRuns = 7;
 
 Figures Run(int history) {
     World world;
@@ -279,70 +274,65 @@ Figures Run(int history) {
         std::vector<Statement> statements;
         platform::odbc::Connection& cargo = *foundation::DBCarga()->Connection();
         platform::odbc::Connection& customs = *foundation::DBAduana()->Connection();
-        std::vector<double> saves;
-        for (int run = 0; run < 6; ++run) {
-            reset();
-            if (run == 0) {
-                cargo.SetStatementObserver([&](const std::string& sql) { statements.push_back({false, sql}); });
-                customs.SetStatementObserver([&](const std::string& sql) { statements.push_back({true, sql}); });
-            }
+        // The first save records the statements (and warms the caches); it is not counted.
+        reset();
+        cargo.SetStatementObserver([&](const std::string& sql) { statements.push_back({false, sql}); });
+        customs.SetStatementObserver([&](const std::string& sql) { statements.push_back({true, sql}); });
+        {
             platform::ListItems f = full, e = empty;
-            const auto start = Clock::now();
             const auto result = app::GrabarListaDescarga(lista, {kVessel, kVoyage, 0}, f, e);
-            const double took = Seconds(Clock::now() - start);
             if (result.estado != app::EstadoGrabacion::Grabada) throw std::runtime_error(result.mensaje);
-            if (run == 0) {
-                cargo.SetStatementObserver(nullptr);
-                customs.SetStatementObserver(nullptr);
-            } else {
-                saves.push_back(took);
-            }
         }
-        figures.save = Median(saves);
+        cargo.SetStatementObserver(nullptr);
+        customs.SetStatementObserver(nullptr);
+        platform::ListItems f, e;
+        figures.save = bench::Time(
+            kRuns,
+            [&] {
+                const auto result = app::GrabarListaDescarga(lista, {kVessel, kVoyage, 0}, f, e);
+                if (result.estado != app::EstadoGrabacion::Grabada) throw std::runtime_error(result.mensaje);
+            },
+            [&] {
+                reset();
+                f = full;
+                e = empty;
+            });
 
         // The same statements through the sqlite3 C API, one transaction.
         sqlite3* customsDb = nullptr;
         sqlite3_open(world.File("aduana").c_str(), &customsDb);
-        std::vector<double> replays;
-        for (int run = 0; run < 5; ++run) {
-            reset();
-            const auto start = Clock::now();
-            Exec(db, "begin");
-            for (const Statement& s : statements) Exec(s.customs ? customsDb : db, s.sql);
-            Exec(db, "commit");
-            replays.push_back(Seconds(Clock::now() - start));
-        }
-        figures.sqliteApi = Median(replays);
+        figures.sqliteApi = bench::Time(
+            kRuns,
+            [&] {
+                Exec(db, "begin");
+                for (const Statement& s : statements) Exec(s.customs ? customsDb : db, s.sql);
+                Exec(db, "commit");
+            },
+            reset);
         sqlite3_close(customsDb);
 
         // The original way: no transaction, each row looked up by number before it is written.
-        reset();
-        {
-            const auto start = Clock::now();
-            SaveWithoutTransaction(objects, manifest, full, empty);
-            figures.noTransaction = Seconds(Clock::now() - start);
-        }
+        figures.noTransaction =
+            bench::Time(3, [&] { SaveWithoutTransaction(objects, manifest, full, empty); }, reset);
 
         // Buscar: both lists of the manifest.
         reset();
         {
-            platform::ListItems f = full, e = empty;
-            app::GrabarListaDescarga(lista, {kVessel, kVoyage, 0}, f, e);
+            platform::ListItems fl = full, el = empty;
+            app::GrabarListaDescarga(lista, {kVessel, kVoyage, 0}, fl, el);
         }
-        std::vector<double> loads;
-        for (int run = 0; run < 5; ++run) {
-            platform::ListItems f, e;
-            const auto start = Clock::now();
-            objects.linea.LlenarLista(f, manifest, 1);
-            objects.linea.LlenarLista(e, manifest, 0);
-            loads.push_back(Seconds(Clock::now() - start));
-            if (f.size() + e.size() != kListLines) throw std::runtime_error("load gave a wrong count");
-        }
-        figures.load = Median(loads);
+        figures.load = bench::Time(kRuns, [&] {
+            platform::ListItems fl, el;
+            objects.linea.LlenarLista(fl, manifest, 1);
+            objects.linea.LlenarLista(el, manifest, 0);
+            if (fl.size() + el.size() != kListLines) throw std::runtime_error("load gave a wrong count");
+        });
         sqlite3_close(db);
-        std::printf("history %7d: save %.3f s, sqlite3 API %.3f s (%zu statements), original way %.3f s, "
-                    "Buscar %.3f s\n",
-                    history, figures.save, figures.sqliteApi, statements.size(), figures.noTransaction, figures.load);
+        std::printf("history %d lines (%zu statements per save):\n", history, statements.size());
+        std::printf("  save          %s\n", bench::Text(figures.save).c_str());
+        std::printf("  sqlite3 API   %s\n", bench::Text(figures.sqliteApi).c_str());
+        std::printf("  original way  %s\n", bench::Text(figures.noTransaction).c_str());
+        std::printf("  Buscar        %s\n", bench::Text(figures.load).c_str());
         std::fflush(stdout);
     }
     foundation::DBAduana().reset();
@@ -357,15 +347,17 @@ int main() {
         std::printf("Saving a %d-line container list (half of its containers new to the master table)\n", kListLines);
         const Figures small = Run(20000);
         const Figures large = Run(200000);
-        std::printf("\nsave / sqlite3 API, 20,000 lines of history:   %.2fx (goal at most 2x)\n",
-                    small.save / small.sqliteApi);
-        std::printf("save / sqlite3 API, 200,000 lines of history:  %.2fx (goal at most 2x)\n",
-                    large.save / large.sqliteApi);
-        std::printf("save at 200,000 / at 20,000 lines of history:   %.2fx (goal at most 1.2x)\n",
-                    large.save / small.save);
-        std::printf("Buscar at 200,000 / at 20,000 lines of history: %.2fx (goal at most 1.2x)\n",
-                    large.load / small.load);
-        std::printf("original way (no transaction) / save, 200,000 lines: %.1fx\n", large.noTransaction / large.save);
+        std::printf("\nRatios: median of every run against every run, with the smallest and the largest\n");
+        std::printf("save / sqlite3 API, 20,000 lines of history:   %s (goal at most 2x)\n",
+                    bench::RatioText(bench::Ratio(small.save, small.sqliteApi)).c_str());
+        std::printf("save / sqlite3 API, 200,000 lines of history:  %s (goal at most 2x)\n",
+                    bench::RatioText(bench::Ratio(large.save, large.sqliteApi)).c_str());
+        std::printf("save at 200,000 / at 20,000 lines of history:   %s (goal at most 1.2x)\n",
+                    bench::RatioText(bench::Ratio(large.save, small.save)).c_str());
+        std::printf("Buscar at 200,000 / at 20,000 lines of history: %s (goal at most 1.2x)\n",
+                    bench::RatioText(bench::Ratio(large.load, small.load)).c_str());
+        std::printf("original way (no transaction) / save, 200,000 lines: %s\n",
+                    bench::RatioText(bench::Ratio(large.noTransaction, large.save), 1).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

@@ -1,7 +1,8 @@
 // Signing a port-authority list of 1,000 containers in-process, beside the xmlsec1 command
 // signing the same document as a separate process, in one run. Goal: in-process at most 0.25x
-// the command's time.
+// the command's time. Every figure is a median with its spread (BenchFigures.h).
 
+#include "BenchFigures.h"
 #include "foundation/x509cert.h"
 #include "tests/support/ListasSample.h"
 #include "tests/support/TestCertificates.h"
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The signed text with its computed values emptied: the template the command signs.
 std::string TemplateOf(std::string text) {
@@ -46,14 +40,11 @@ int main() {
     signer.SetCertificate(certificate, true, false);
 
     std::string signedText;
-    signer.SignXML(document, false, signedText);  // warm-up
-    std::vector<double> inProcess;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        signer.SignXML(document, false, signedText);
-        inProcess.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    if (!testcerts::XmlsecVerifies(signedText, cert)) {
+    if (!signer.SignXML(document, false, signedText)) return 1;  // warm-up
+    bool signedEveryTime = true;
+    const bench::Figure inProcess =
+        bench::Time(kRuns, [&] { signedEveryTime = signer.SignXML(document, false, signedText) && signedEveryTime; });
+    if (!signedEveryTime || !testcerts::XmlsecVerifies(signedText, cert)) {
         std::fprintf(stderr, "the in-process signature does not verify\n");
         return 1;
     }
@@ -65,15 +56,12 @@ int main() {
     const std::vector<std::string> command = {
         "xmlsec1", "--sign", "--privkey-pem", (dir / "key.pem") + "," + (dir / "cert.pem"),
         "--output", dir / "signed.xml", dir / "template.xml"};
-    std::vector<double> asProcess;
-    for (int i = 0; i <= kRuns; ++i) {
-        const auto t0 = Clock::now();
-        if (testcerts::Run(command) != 0) {
-            std::fprintf(stderr, "xmlsec1 --sign failed\n");
-            return 1;
-        }
-        if (i > 0)  // the first run warms the file cache
-            asProcess.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    bool commandSigned = testcerts::Run(command) == 0;  // the first run warms the file cache
+    const bench::Figure asProcess =
+        bench::Time(kRuns, [&] { commandSigned = testcerts::Run(command) == 0 && commandSigned; });
+    if (!commandSigned) {
+        std::fprintf(stderr, "xmlsec1 --sign failed\n");
+        return 1;
     }
     if (testcerts::Run({"xmlsec1", "--verify", "--trusted-pem", dir / "cert.pem",
                         dir / "signed.xml"}) != 0) {
@@ -81,13 +69,12 @@ int main() {
         return 1;
     }
 
-    const double ours = Median(inProcess);
-    const double theirs = Median(asProcess);
-    std::printf("LISTAS of %d containers (%zu bytes), median of %d runs\n", kContainers,
+    const bench::Figure ratio = bench::Ratio(inProcess, asProcess);
+    std::printf("LISTAS of %d containers (%zu bytes), median of %d runs (fastest-slowest)\n", kContainers,
                 document.size(), kRuns);
-    std::printf("  in-process SignXML:      %8.2f ms\n", ours);
-    std::printf("  xmlsec1 --sign process:  %8.2f ms\n", theirs);
-    std::printf("  ratio: %.3fx (goal <= 0.25x) %s\n", ours / theirs,
-                ours / theirs <= 0.25 ? "met" : "NOT MET");
+    std::printf("  in-process SignXML:      %s\n", bench::Text(inProcess, 1000.0, "ms", 2).c_str());
+    std::printf("  xmlsec1 --sign process:  %s\n", bench::Text(asProcess, 1000.0, "ms", 2).c_str());
+    std::printf("  ratio: %s (goal <= 0.25x) %s\n", bench::RatioText(ratio, 3).c_str(),
+                ratio.median <= 0.25 ? "met" : "NOT MET");
     return 0;
 }

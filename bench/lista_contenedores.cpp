@@ -2,7 +2,8 @@
 // container lines of other manifests: the container list of the senders (ListaCnt.Cargar) and
 // the two list views of the list editor (ContenedorDescarga.LlenarLista, full and empty).
 // Prints the times, the ratio between the two history sizes and the statements one
-// ListaCnt.Cargar runs. Goals: each ratio at most 1.2; at most 2,010 statements.
+// ListaCnt.Cargar runs. Goals: each ratio at most 1.2; at most 2,010 statements. Every figure
+// is a median with its spread (BenchFigures.h).
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_imo.h"
 #include "domain/b_listaCnt.h"
@@ -113,23 +115,15 @@ void CrearReferencias(const fs::path& archivo) {
     sqlite3_close(db);
 }
 
-// The median time of the action, in milliseconds.
-double Mediana(const std::function<void()>& accion) {
-    std::vector<double> tiempos;
+// The action's runs after one warm-up, in seconds (median and spread).
+bench::Figure Mediana(const std::function<void()>& accion) {
     accion();  // warm-up
-    for (int i = 0; i < kRepeticiones; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        accion();
-        tiempos.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(tiempos.begin(), tiempos.end());
-    return tiempos[tiempos.size() / 2];
+    return bench::Time(kRepeticiones, accion);
 }
 
 struct Medida {
-    double cargar = 0;
-    double llenarLista = 0;
+    bench::Figure cargar;
+    bench::Figure llenarLista;
     std::size_t sentencias = 0;
     std::size_t filas = 0;
 };
@@ -191,19 +185,25 @@ int main() {
         }
         fs::remove_all(dir);
 
-        std::printf("Container list of a %d-line manifest (SQLite, median of %d runs)\n", kLineas,
-                    kRepeticiones);
-        std::printf("%-38s %14s %14s %8s\n", "", "20,000 lines", "200,000 lines", "ratio");
-        std::printf("%-38s %11.2f ms %11.2f ms %8.3f\n", "ListaCnt.Cargar", chica.cargar,
-                    grande.cargar, grande.cargar / chica.cargar);
-        std::printf("%-38s %11.2f ms %11.2f ms %8.3f\n", "ContenedorDescarga.LlenarLista (1+0)",
-                    chica.llenarLista, grande.llenarLista, grande.llenarLista / chica.llenarLista);
+        std::printf("Container list of a %d-line manifest (SQLite, median of %d runs, fastest-slowest)\n",
+                    kLineas, kRepeticiones);
+        const bench::Figure cargar = bench::Ratio(grande.cargar, chica.cargar);
+        const bench::Figure llenar = bench::Ratio(grande.llenarLista, chica.llenarLista);
+        std::printf("ListaCnt.Cargar                       20,000 lines: %s\n",
+                    bench::Text(chica.cargar, 1000.0, "ms", 2).c_str());
+        std::printf("                                     200,000 lines: %s\n",
+                    bench::Text(grande.cargar, 1000.0, "ms", 2).c_str());
+        std::printf("                                     ratio: %s\n", bench::RatioText(cargar, 3).c_str());
+        std::printf("ContenedorDescarga.LlenarLista (1+0)  20,000 lines: %s\n",
+                    bench::Text(chica.llenarLista, 1000.0, "ms", 2).c_str());
+        std::printf("                                     200,000 lines: %s\n",
+                    bench::Text(grande.llenarLista, 1000.0, "ms", 2).c_str());
+        std::printf("                                     ratio: %s\n", bench::RatioText(llenar, 3).c_str());
         std::printf("ListaCnt.Cargar statements for %d lines: %zu (goal at most 2,010)\n", kLineas,
                     grande.sentencias);
         std::printf("LlenarLista rows: %zu\n", grande.filas);
-        const bool ok = grande.cargar / chica.cargar <= 1.2 &&
-                        grande.llenarLista / chica.llenarLista <= 1.2 && grande.sentencias <= 2010;
-        std::printf("goals %s\n", ok ? "met" : "MISSED");
+        const bool ok = cargar.median <= 1.2 && llenar.median <= 1.2 && grande.sentencias <= 2010;
+        std::printf("goals (on the medians) %s\n", ok ? "met" : "MISSED");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());

@@ -17,6 +17,20 @@ enum class EstadoLugar {
     NoComprobable  // no customs master connection is open: the place cannot be checked
 };
 
+// The widths, in characters, of the text columns of cntdescarga (and the number's master record
+// in cntmaestro) that the list editor writes. A longer text is refused by a strict server.
+struct AnchosCntDescarga {
+    static constexpr int numero = 13;  // cntmaestro.descr; cntdescarga.numero holds 17
+    static constexpr int tamano = 10;
+    static constexpr int precinto = 20;  // precinto01 .. precinto09
+    static constexpr int consignatario = 100;
+    static constexpr int linea = 10;
+    static constexpr int puerto = 10;  // pol, pod, fdest
+    static constexpr int observaciones = 200;
+    static constexpr int imo = 15;
+    static constexpr int codigoImo = 20;
+};
+
 class ContenedorDescarga : public RowClass {
 public:
     // Both queries on the cargo database; creates cntdescarga and cntmaestro when missing.

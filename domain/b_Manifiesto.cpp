@@ -7,10 +7,22 @@
 #include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 
+#include <array>
+#include <charconv>
+#include <utility>
+
 namespace domain {
 namespace {
 
 std::string SqlUnsigned(std::uint32_t value) { return SqlInt(static_cast<long long>(value)); }
+
+// A double as the shortest text that reads back as the same double.
+std::string ExactFloat(double value) {
+    std::array<char, 64> buf{};
+    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    std::string text = ec == std::errc() ? std::string(buf.data(), end) : std::string("0");
+    return text == "-0" ? "0" : text;
+}
 
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -58,6 +70,13 @@ bool manif::Cargar(std::uint32_t key) {
     llegada_pdestino = Field("llegada_pdestino").AsDateTime();
     salida_pdestino = Field("salida_pdestino").AsDateTime();
     puerto_escala = Field("puerto_escala").AsInteger() > 0;
+    // The columns stored NULL, and fin_descarga, with the values their fields were loaded as.
+    cargado_ = {};
+    cargado_.id = id;
+    for (auto& [column, value] : Columnas()) {
+        const bool isNull = Field(column).IsNull();
+        if (isNull || column == "fin_descarga") cargado_.valores.emplace(column, ValorCargado{std::move(value), isNull});
+    }
     Close();
     return true;
 }
@@ -74,7 +93,13 @@ int manif::ObtenerId(const std::string& nombreBarco, const std::string& viaje,
                      "id");
 }
 
+int manif::ContarPorNombre(const std::string& nombreBarco) {
+    return LookupInt({"select count(*) as n", "from manifiestos", "where Nombre=" + Quote(nombreBarco)},
+                     "n");
+}
+
 void manif::Limpiar() {
+    cargado_ = {};
     id = 0;
     clave.clear();
     transportista.clear();
@@ -130,36 +155,54 @@ void manif::Grabar() {
     }
 }
 
+std::vector<std::pair<std::string, std::string>> manif::Columnas() const {
+    return {{"clave", Quote(clave)},
+            {"transportista", Quote(transportista)},
+            {"nombre", Quote(nombre)},
+            {"partida", Quote(partida)},
+            {"destino", Quote(destino)},
+            {"frontera", DateLiteral(frontera)},
+            {"nroviaje", Quote(nroviaje)},
+            {"matricula", Quote(matricula)},
+            {"pais", SqlInt(pais)},
+            {"llegada", DateLiteral(llegada)},
+            {"observacion", Quote(observacion)},
+            {"numerado", numerado ? "1" : "0"},
+            {"arribo", DateLiteral(arribo)},
+            {"fin_descarga", ExactFloat(fin_descarga)},
+            {"ult_puerto", Quote(ult_puerto)},
+            {"tipo_oper", Quote(tipo_oper)},
+            {"opera", SqlInt(opera)},
+            {"mensaje", SqlInt(mensaje)},
+            {"estado", Quote(estado)},
+            {"oficial", SqlInt(oficial)},
+            {"idcapitan", SqlInt(idcapitan)},
+            {"llegada_pdestino", DateLiteral(llegada_pdestino)},
+            {"salida_pdestino", DateLiteral(salida_pdestino)},
+            {"puerto_escala", SqlFlag(puerto_escala)},
+            {"archivado", archivado ? "1" : "0"},
+            {"operacion", Quote(operacion)}};
+}
+
 void manif::Update() {
     if (IsBlank(tipo_oper)) tipo_oper = "N";
-    ExecLines({"update manifiestos set ",
-               "clave=" + Quote(clave) + ",",
-               "transportista=" + Quote(transportista) + ",",
-               "nombre=" + Quote(nombre) + ",",
-               "partida=" + Quote(partida) + ",",
-               "destino=" + Quote(destino) + ",",
-               "frontera=" + DateLiteral(frontera) + ",",
-               "nroviaje=" + Quote(nroviaje) + ",",
-               "matricula=" + Quote(matricula) + ",",
-               "pais=" + SqlInt(pais) + ",",
-               "llegada=" + DateLiteral(llegada) + ",",
-               "observacion=" + Quote(observacion) + ",",
-               numerado ? "numerado=1," : "numerado=0,",
-               "arribo=" + DateLiteral(arribo) + ",",
-               "fin_descarga=" + platform::FormatFixed(fin_descarga, 3) + ",",
-               "ult_puerto=" + Quote(ult_puerto) + ",",
-               "tipo_oper=" + Quote(tipo_oper) + ",",
-               "opera=" + SqlInt(opera) + ",",
-               "mensaje=" + SqlInt(mensaje) + ",",
-               "estado=" + Quote(estado) + ",",
-               "oficial=" + SqlInt(oficial) + ",",
-               "idcapitan=" + SqlInt(idcapitan) + ",",
-               "llegada_pdestino=" + DateLiteral(llegada_pdestino) + ",",
-               "salida_pdestino=" + DateLiteral(salida_pdestino) + ",",
-               "puerto_escala=" + SqlFlag(puerto_escala) + ",",
-               archivado ? "archivado=1," : "archivado=0,",
-               "operacion=" + Quote(operacion),
-               "where id=" + SqlUnsigned(id)});
+    // The table belongs to other software: a column that was NULL when the manifest was loaded
+    // and whose field the program left as it was loaded is written back NULL, and an unchanged
+    // fin_descarga is left as stored (a driver may read a double with fewer digits than stored).
+    const bool loaded = id == cargado_.id;
+    SqlLines lines{"update manifiestos set "};
+    const auto columns = Columnas();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto& [column, value] = columns[i];
+        std::string written = value;
+        const auto kept = loaded ? cargado_.valores.find(column) : cargado_.valores.end();
+        if (kept != cargado_.valores.end() && kept->second.valor == value) {
+            written = kept->second.nula ? std::string("NULL") : column;
+        }
+        lines.push_back(column + "=" + written + (i + 1 < columns.size() ? "," : ""));
+    }
+    lines.push_back("where id=" + SqlUnsigned(id));
+    ExecLines(lines);
 }
 
 void manif::LlenarLista(platform::ListItems& list, const std::string& nombreBarco,

@@ -4,7 +4,10 @@
 // back unchanged; `tipo`, `tipoTransporte` and `recinto` come from the key `clave`.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "domain/RowClass.h"
 #include "platform/DateTime.h"
@@ -60,11 +63,15 @@ public:
     bool BuscarClave(const std::string& key);
     // The id of the manifest with this vessel name, voyage and type; 0 when there is none.
     int ObtenerId(const std::string& nombreBarco, const std::string& viaje, int tipoManifiesto);
+    // How many manifests carry this vessel name (compared as ObtenerId compares it).
+    int ContarPorNombre(const std::string& nombreBarco);
     // Every field 0, empty, false or the zero date; `estado` "0".
     void Limpiar();
     // Inserts the manifest when its id has no row (the database assigns the id), then updates
     // every column but `tipo`; a new manifest is written in one transaction. A blank `tipo_oper`
-    // becomes "N".
+    // becomes "N". A column that was NULL when this manifest was loaded stays NULL, and
+    // `fin_descarga` keeps its stored value, unless the field was changed; a changed
+    // `fin_descarga` is written at full precision.
     void Grabar();
     // One item per vessel call with its manifest, filtered by vessel name and voyage when given.
     void LlenarLista(platform::ListItems& list, const std::string& nombreBarco,
@@ -72,6 +79,20 @@ public:
 
 private:
     void Update();
+    // The columns the update writes, with the SQL value of their fields.
+    std::vector<std::pair<std::string, std::string>> Columnas() const;
+
+    // What Cargar read: the manifest's id, and for the columns stored NULL and fin_descarga the
+    // SQL value their fields were loaded as. Cleared by Limpiar.
+    struct ValorCargado {
+        std::string valor;
+        bool nula = false;
+    };
+    struct Cargado {
+        std::uint32_t id = 0;
+        std::map<std::string, ValorCargado> valores;
+    };
+    Cargado cargado_;
 
     Armador& armador_;
     Servicio& servicio_;

@@ -107,15 +107,19 @@ std::string DSNDatabasePath(const std::string& dsn, bool on64) {
     return path;
 }
 
-std::string FileVersionText(int parts) {
-    const auto version = platform::ProgramVersion();
-    if (!version || parts <= 0) return {};
+std::string VersionText(const std::array<std::uint16_t, 4>& version, int parts) {
     std::string out;
     for (int i = 0; i < 4 && i < parts; ++i) {
         if (i) out += '.';
-        out += platform::FormatInt((*version)[static_cast<std::size_t>(i)]);
+        out += platform::FormatInt(version[static_cast<std::size_t>(i)]);
     }
     return out;
+}
+
+std::string FileVersionText(int parts) {
+    const auto version = platform::ProgramVersion();
+    if (!version) return {};
+    return VersionText(*version, parts);
 }
 
 void WriteSetting(const std::string& name, const std::string& value, const std::string& programName) {

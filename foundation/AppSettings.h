@@ -2,6 +2,8 @@
 // The program's settings under "Software\Quelvar\" + P in the settings store, the access kind,
 // the ODBC data sources' database kinds and the program's version.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,8 @@ std::string DriverKindOfDescription(std::string_view description);
 // The program's version: its first `parts` numbers joined by "." ("2.1.0.15" for 4); empty when
 // parts <= 0 or the build has no version.
 std::string FileVersionText(int parts);
+// The same for any four version numbers.
+std::string VersionText(const std::array<std::uint16_t, 4>& version, int parts);
 
 // The per-user string setting "name" of the program. A failure to write throws
 // platform::SettingsError.

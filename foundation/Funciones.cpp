@@ -293,7 +293,7 @@ int ContainerCheckDigit(std::string_view ownerCode, std::string_view serial) {
 }
 
 ContainerNumberCheck CheckContainerNumber(std::string_view text) {
-    const std::string number = RemoveChar(text, '-');
+    const std::string number = platform::AsciiUpper(RemoveChar(text, '-'));
     bool wellFormed = number.size() == 11;
     for (std::size_t i = 0; wellFormed && i < number.size(); ++i) {
         const char c = number[i];

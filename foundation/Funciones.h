@@ -86,9 +86,10 @@ struct ContainerNumberCheck {
     std::string formatted;  // AAAA-NNNNNN-C when valid, else empty
 };
 
-// Validates a typed container number: hyphens anywhere are ignored; the rest must be four
-// letters A-Z and seven digits (kContainerWrongLength otherwise), the last being the check
-// digit (kContainerWrongDigit otherwise).
+// Validates a typed container number: hyphens anywhere are ignored and letters a-z are taken
+// as A-Z (the numbers are upper case); the rest must be four letters A-Z and seven digits
+// (kContainerWrongLength otherwise), the last being the check digit (kContainerWrongDigit
+// otherwise). The formatted number is upper case.
 ContainerNumberCheck CheckContainerNumber(std::string_view text);
 
 // ---- INI values, proxy settings, form encoding ----

@@ -697,9 +697,10 @@ void TX509Certificate::FillCombo(platform::ComboItems& combo, bool onlyValid, bo
     FillComboAt(combo, onlyValid, onlyWithKey, std::time(nullptr));
 }
 
-void TX509Certificate::FillComboAt(platform::ComboItems& combo, bool onlyValid,
-                                   bool onlyWithKey, std::time_t nowUtc) {
-    const std::vector<platform::Certificate> store = platform::OpenCertificateStore("MY");
+namespace {
+
+void FillComboFrom(const std::vector<platform::Certificate>& store, platform::ComboItems& combo,
+                   bool onlyValid, bool onlyWithKey, std::time_t nowUtc) {
     combo.Clear();
     for (const auto& candidate : store) {
         if (onlyValid && !ValidAt(candidate.Cert(), nowUtc)) continue;
@@ -707,6 +708,19 @@ void TX509Certificate::FillComboAt(platform::ComboItems& combo, bool onlyValid,
         combo.Add(CommonNameOf(candidate.Cert()), 0);
     }
     std::stable_sort(combo.items.begin(), combo.items.end(), ComboTextLess);
+}
+
+}  // namespace
+
+void TX509Certificate::FillComboAt(platform::ComboItems& combo, bool onlyValid,
+                                   bool onlyWithKey, std::time_t nowUtc) {
+    FillComboFrom(platform::OpenCertificateStore("MY"), combo, onlyValid, onlyWithKey, nowUtc);
+}
+
+void TX509Certificate::FillCombo(platform::ComboItems& combo, bool onlyValid, bool onlyWithKey,
+                                 std::vector<platform::UnreadableCertificate>& unreadable) {
+    FillComboFrom(platform::OpenCertificateStore("MY", unreadable), combo, onlyValid, onlyWithKey,
+                  std::time(nullptr));
 }
 
 bool TX509Certificate::HasPrivateKey() const { return Certificate.HasPrivateKey(); }
@@ -787,7 +801,7 @@ std::string TX509Signer::StripXMLDeclaration(const std::string& text) {
     return text.substr(end + 2);
 }
 
-void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
+bool TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
                           std::string& signedText) {
     InitXmlSec();
 
@@ -802,6 +816,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
     PrepareForLatin1(doc.get(), reinterpret_cast<xmlNodePtr>(doc.get()));
 
     xmlNodePtr signature = nullptr;
+    bool signedOk = false;
     try {
         if (!certificate_ || certificate_->IsEmpty())
             throw ESignatureError("No se ha indicado el certificado de firma");
@@ -839,6 +854,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
         }
         ERR_clear_error();
         FormatSignatureTexts(signature);
+        signedOk = true;
     } catch (const ESignatureError& e) {
         auto& boxes = platform::CurrentMessageBoxes();
         boxes.Show(platform::MessageKind::Information, "Exception class name = ESignatureError");
@@ -850,6 +866,7 @@ void TX509Signer::SignXML(const std::string& documentText, bool stripWhitespace,
     }
 
     SerializeDocument(doc.get(), documentText.size(), signedText);
+    return signedOk;
 }
 
 }  // namespace foundation

@@ -48,6 +48,10 @@ public:
     // The same at a given moment (seconds since 1970, UTC).
     void FillComboAt(platform::ComboItems& combo, bool onlyValid, bool onlyWithKey,
                      std::time_t nowUtc);
+    // The same, but a file of the store that cannot be read (a password, damage) is left out
+    // and added to `unreadable` instead of stopping the listing.
+    void FillCombo(platform::ComboItems& combo, bool onlyValid, bool onlyWithKey,
+                   std::vector<platform::UnreadableCertificate>& unreadable);
 
     // Whether the selected certificate has a private key.
     bool HasPrivateKey() const;
@@ -102,10 +106,12 @@ public:
     // element, an old unprefixed Signature child being removed first. stripWhitespace removes
     // every tab, line feed and carriage return of the text first. signedText receives the
     // signed document in ISO-8859-1 without XML declaration, its lines joined by CR LF.
-    // A failure of the signature itself is shown in two message boxes and gives the document
-    // unsigned; a text that cannot be parsed, or that has a name or a processing instruction
-    // with a character outside ISO-8859-1, throws std::runtime_error.
-    void SignXML(const std::string& documentText, bool stripWhitespace, std::string& signedText);
+    // Returns true when signedText holds the signed document. A failure of the signature itself
+    // (no certificate, no private key, a signing error) is shown in two message boxes and
+    // returns false, with signedText the document unsigned: a caller must not send it as
+    // signed. A text that cannot be parsed, or that has a name or a processing instruction with
+    // a character outside ISO-8859-1, throws std::runtime_error.
+    bool SignXML(const std::string& documentText, bool stripWhitespace, std::string& signedText);
 
     // The last child of node whose qualified name, upper-cased, is "SIGNATURE"; nullptr if none.
     static xmlNodePtr FindSignatureNode(xmlNodePtr node);

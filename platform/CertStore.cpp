@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
+#include <variant>
 
 namespace platform {
 namespace {
@@ -95,24 +96,28 @@ std::string CertificateStoreFolder(const std::string& storeName) {
     return (fs::path(root) / storeName).string();
 }
 
-Certificate LoadPkcs12File(const std::string& path) {
+namespace {
+
+// Why a file could not be read, in words and in the library's own.
+struct ReadFailure {
+    std::string reason;
+    std::string detail;
+};
+
+std::variant<Certificate, ReadFailure> ReadPkcs12File(const std::string& path) {
     LoadCryptoProviders();
     ERR_clear_error();
-    auto fail = [&](const std::string& why) -> Certificate {
-        throw std::runtime_error("No se puede leer el certificado " + path + ": " + why);
-    };
-
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(path.c_str(), "rb"), BIO_free);
-    if (!bio) return fail(TakeOpenSslErrors());
+    if (!bio) return ReadFailure{"no se puede abrir el archivo", TakeOpenSslErrors()};
     std::unique_ptr<PKCS12, decltype(&PKCS12_free)> p12(d2i_PKCS12_bio(bio.get(), nullptr),
                                                         PKCS12_free);
-    if (!p12) return fail("no es un archivo PKCS#12 (" + TakeOpenSslErrors() + ")");
+    if (!p12) return ReadFailure{"no es un archivo PKCS#12", TakeOpenSslErrors()};
 
     EVP_PKEY* key = nullptr;
     X509* cert = nullptr;
     STACK_OF(X509)* others = nullptr;
     if (!PKCS12_parse(p12.get(), "", &key, &cert, &others))
-        return fail("tiene contrasena o esta danado (" + TakeOpenSslErrors() + ")");
+        return ReadFailure{"tiene contraseña o está dañado", TakeOpenSslErrors()};
 
     if (!cert) {
         // No key, or no certificate matching it: take the end certificate of the file.
@@ -126,7 +131,7 @@ Certificate LoadPkcs12File(const std::string& path) {
     sk_X509_pop_free(others, X509_free);
     if (!cert) {
         EVP_PKEY_free(key);
-        return fail("no contiene ningun certificado");
+        return ReadFailure{"no contiene ningún certificado", {}};
     }
     if (key && X509_check_private_key(cert, key) != 1) {
         // A key that belongs to no certificate of the file is no key of this certificate.
@@ -144,7 +149,22 @@ Certificate LoadPkcs12File(const std::string& path) {
     return result;
 }
 
-std::vector<Certificate> OpenCertificateStore(const std::string& storeName) {
+}  // namespace
+
+Certificate LoadPkcs12File(const std::string& path) {
+    auto read = ReadPkcs12File(path);
+    if (auto* failure = std::get_if<ReadFailure>(&read)) {
+        std::string why = failure->reason;
+        if (!failure->detail.empty()) why += " (" + failure->detail + ")";
+        throw std::runtime_error("No se puede leer el certificado " + path + ": " + why);
+    }
+    return std::get<Certificate>(std::move(read));
+}
+
+namespace {
+
+// The sorted files of a store's folder, the folder created when missing.
+std::vector<fs::path> StoreFiles(const std::string& storeName) {
     LoadCryptoProviders();
     const fs::path folder = CertificateStoreFolder(storeName);
     MakePrivateFolder(folder);
@@ -161,10 +181,28 @@ std::vector<Certificate> OpenCertificateStore(const std::string& storeName) {
               [](const fs::path& a, const fs::path& b) {
                   return a.filename().string() < b.filename().string();
               });
+    return files;
+}
 
+}  // namespace
+
+std::vector<Certificate> OpenCertificateStore(const std::string& storeName) {
     std::vector<Certificate> result;
-    result.reserve(files.size());
-    for (const auto& f : files) result.push_back(LoadPkcs12File(f.string()));
+    for (const auto& f : StoreFiles(storeName)) result.push_back(LoadPkcs12File(f.string()));
+    return result;
+}
+
+std::vector<Certificate> OpenCertificateStore(const std::string& storeName,
+                                              std::vector<UnreadableCertificate>& unreadable) {
+    std::vector<Certificate> result;
+    for (const auto& f : StoreFiles(storeName)) {
+        auto read = ReadPkcs12File(f.string());
+        if (auto* failure = std::get_if<ReadFailure>(&read)) {
+            unreadable.push_back({f.filename().string(), failure->reason, failure->detail});
+        } else {
+            result.push_back(std::get<Certificate>(std::move(read)));
+        }
+    }
     return result;
 }
 

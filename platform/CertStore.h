@@ -51,9 +51,22 @@ std::string CertificateStoreFolder(const std::string& storeName);
 // (else its first). Throws std::runtime_error naming the file when it cannot be read.
 Certificate LoadPkcs12File(const std::string& path);
 
+// A file of a store that could not be read: its name within the store, why in words an
+// operator reads (Spanish), and the library's own account of it.
+struct UnreadableCertificate {
+    std::string fileName;
+    std::string reason;
+    std::string detail;
+    friend bool operator==(const UnreadableCertificate&, const UnreadableCertificate&) = default;
+};
+
 // Every certificate of the named store in sorted file-name order, the folder created when
 // missing. Throws std::runtime_error when the folder or one of its files cannot be read.
 std::vector<Certificate> OpenCertificateStore(const std::string& storeName);
+// The same, but a file that cannot be read (a password, damage) is left out and added to
+// `unreadable`; only a folder that cannot be read throws.
+std::vector<Certificate> OpenCertificateStore(const std::string& storeName,
+                                              std::vector<UnreadableCertificate>& unreadable);
 
 // The text of OpenSSL's error queue (emptied), for messages.
 std::string TakeOpenSslErrors();

@@ -43,10 +43,13 @@ int Wait(pid_t pid) {
 }  // namespace
 
 bool SystemProcessRunner::Start(const std::string& program,
-                                const std::vector<std::string>& arguments) {
+                                const std::vector<std::string>& arguments, ProcessEnded ended) {
     const pid_t pid = Spawn(program, arguments);
     if (pid <= 0) return false;
-    std::thread([pid] { Wait(pid); }).detach();
+    std::thread([pid, ended = std::move(ended)] {
+        const int status = Wait(pid);
+        if (ended) ended(status);
+    }).detach();
     return true;
 }
 
@@ -57,14 +60,15 @@ int SystemProcessRunner::Run(const std::string& program, const std::vector<std::
 }
 
 bool ScriptedProcessRunner::Start(const std::string& program,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments, ProcessEnded ended) {
     started_.push_back({program, arguments});
+    if (result_ && ended) ended(exitStatus_);
     return result_;
 }
 
 int ScriptedProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments) {
     started_.push_back({program, arguments});
-    return result_ ? 0 : -1;
+    return result_ ? exitStatus_ : -1;
 }
 
 namespace {
@@ -80,8 +84,8 @@ std::shared_ptr<ProcessRunner> SetProcessRunner(std::shared_ptr<ProcessRunner> r
     return std::exchange(Slot(), std::move(runner));
 }
 
-bool ShellOpen(const std::string& target) {
-    return CurrentProcessRunner().Start("xdg-open", {target});
+bool ShellOpen(const std::string& target, ProcessEnded ended) {
+    return CurrentProcessRunner().Start("xdg-open", {target}, std::move(ended));
 }
 
 }  // namespace platform

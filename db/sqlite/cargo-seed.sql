@@ -42,3 +42,11 @@ insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('42U1', '4
 insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('22P1', '20FR', 'FR20', '20 pies plataforma con testeros');
 insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('42P1', '40FR', 'FR40', '40 pies plataforma con testeros');
 insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('22T1', '20TK', 'TK20', '20 pies tanque');
+
+-- The terminal's own codes of the special containers, typed in its lists as they are painted on
+-- the yard plans: flat racks, open tops and platforms (their oversize is recorded per line).
+insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('20FR', '20FR', 'FR20', '20 pies flat rack (código de la terminal)');
+insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('40FR', '40FR', 'FR40', '40 pies flat rack (código de la terminal)');
+insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('20OT', '20OT', 'OT20', '20 pies techo abierto (código de la terminal)');
+insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('40OT', '40OT', 'OT40', '40 pies techo abierto (código de la terminal)');
+insert into tipo_cont (cod_ext, cod_anp, codigo, descripcion) values ('40PL', '40PL', 'PL40', '40 pies plataforma (código de la terminal)');

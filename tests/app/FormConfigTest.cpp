@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <fstream>
+
 namespace {
 
 using apptest::Click;
@@ -69,6 +71,33 @@ TEST_F(FormConfigTest, ListsValidCertificatesWithKeySortedAndSelectsTheStoredOne
     }});
     window.Configuracion1Click();
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// A file of the store that cannot be read no longer keeps the dialog from opening: it is left
+// out and named, with the others, in one warning.
+TEST_F(FormConfigTest, UnreadableCertificateFilesAreLeftOutAndNamedInOneWarning) {
+    X509* protectedCert = store.Add("0.p12", testcerts::Named("Con Clave"));
+    testcerts::WriteP12(store.file("0.p12"), protectedCert, testcerts::SharedKey(0), {}, "",
+                        testcerts::P12Cipher::Modern, "secreto");
+    {
+        std::ofstream damaged(store.file("9.pfx"), std::ios::binary);
+        damaged << "no es un certificado";
+    }
+    auto driver = apptest::DriveModal({[&](QWidget* d) {
+        EXPECT_EQ(Items(d, "certificados"),
+                  (std::vector<std::string>{"alfa firma", "Firma Terminal", "Firma Terminal"}));
+        Click(d, "CancelBtn");
+    }});
+    window.Configuracion1Click();
+    ASSERT_EQ(boxes.boxes().shown().size(), 1U);
+    EXPECT_EQ(boxes.boxes().shown()[0].kind, platform::MessageKind::Information);
+    EXPECT_EQ(boxes.Texts()[0],
+              "No se pudieron leer estos archivos de certificado; no figuran en la lista:\n"
+              "0.p12: tiene contraseña o está dañado.\n"
+              "9.pfx: no es un archivo PKCS#12.");
+    EXPECT_EQ(app::MensajeCertificadosIlegibles({{"a.p12", "no contiene ningún certificado", ""}}),
+              "No se pudo leer este archivo de certificado; no figura en la lista:\n"
+              "a.p12: no contiene ningún certificado.");
 }
 
 TEST_F(FormConfigTest, AcceptStoresTheTaxNumberAndTheCertificateUnderIt) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 
 #include "AppTestSupport.h"
 #include "ListaDescargaDb.h"
+#include "app/Dialogs.h"
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
 #include "app/ListaDescargaFilas.h"
@@ -84,7 +86,6 @@ protected:
                  ", 'MSCU-123456-6', 1, '22G1', 12500, 'UY MVD', 'BR SSZ', 'AR BUE', 1, '3', '', 4)");
         db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, pol, pod, fdest) "
                  "values (2, " + std::to_string(manifest_) + ", 'CSQU-305438-3', 0, '45G1', 3900, 'UY MVD', 'UY MVD', '')");
-        db_.Exec("insert into tipo_cont (cod_ext, cod_anp, codigo) values ('40FR', '40FR', 'FR40')");
         form_ = std::make_unique<TfrmListaDescarga>(Objetos());
     }
 
@@ -152,6 +153,49 @@ TEST_F(FormListaDescargaTest, FormAndMenus) {
     }
 }
 
+// Both lists: the sixteen column captions and their widths (in the original's pixels, scaled to
+// the font in use); the empty list's "CodIMO" is narrower.
+TEST_F(FormListaDescargaTest, ListColumnsCaptionsAndWidths) {
+    struct Column {
+        const char* caption;
+        int full;
+        int empty;
+    };
+    const std::vector<Column> columns{
+        {"Contenedor", 110, 110}, {"Tipo", 60, 60},          {"Peso", 60, 60},
+        {"Tara", 60, 60},         {"Precinto", 80, 80},      {"Precinto 2", 80, 80},
+        {"Consignatario", 100, 100}, {"Linea", 50, 50},      {"Oper", 50, 50},
+        {"P.O.L", 70, 70},        {"P.O.D", 70, 70},         {"F.DEST", 70, 70},
+        {"IMO", 50, 50},          {"CodIMO", 55, 50},        {"Observaciones", 180, 180},
+        {"Sobredimension", 50, 50}};
+    for (const char* name : {"lvContenedores", "lvVacios"}) {
+        QTreeWidget* list = Control<QTreeWidget>(form_.get(), name);
+        ASSERT_EQ(list->columnCount(), 16) << name;
+        const bool full = std::string(name) == "lvContenedores";
+        for (int c = 0; c < 16; ++c) {
+            const Column& want = columns[static_cast<std::size_t>(c)];
+            EXPECT_EQ(list->headerItem()->text(c).toStdString(), want.caption) << name << " " << c;
+            EXPECT_EQ(list->columnWidth(c), app::ScaledWidth(list, full ? want.full : want.empty))
+                << name << " " << want.caption;
+        }
+    }
+}
+
+// Rows whose dangerous-goods class or code is unknown are painted yellow; the others are not.
+TEST_F(FormListaDescargaTest, RowsWithAnUnknownCodeArePaintedYellow) {
+    Buscar();
+    form_->show();
+    for (auto [name, yellow] : {std::pair{"lvContenedores", true}, std::pair{"lvVacios", false}}) {
+        QTreeWidget* list = Control<QTreeWidget>(form_.get(), name);
+        Control<QTabWidget>(form_.get(), "PageControl1")->setCurrentWidget(list->parentWidget());
+        QCoreApplication::processEvents();
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect cell = list->visualRect(list->model()->index(0, 8));  // "Oper": no text
+        const QColor color = image.pixelColor(cell.center());
+        EXPECT_EQ(color == app::WarningRowColor(), yellow) << name << " " << color.name().toStdString();
+    }
+}
+
 TEST_F(FormListaDescargaTest, BuscarFillsBothListsAndSelectorChangesNeedItAgain) {
     EXPECT_EQ(Aceptar(), app::mrNone);
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
@@ -165,6 +209,13 @@ TEST_F(FormListaDescargaTest, BuscarFillsBothListsAndSelectorChangesNeedItAgain)
     EXPECT_EQ(Cell(Control<QTreeWidget>(form_.get(), "lvContenedores"), 0, 15), "SI");
     EXPECT_EQ(app::RowImageIndex(Control<QTreeWidget>(form_.get(), "lvContenedores"), 0), app::kImagenImoIncorrecto);
 
+    // Any of the three selectors changed: the lists must be loaded again before a save.
+    Choose(Control<QComboBox>(form_.get(), "cboNombreBarco"), kVessel);
+    EXPECT_FALSE(form_->ListaCargada());
+    Buscar();
+    Choose(Control<QComboBox>(form_.get(), "cboViaje"), kVoyage);
+    EXPECT_FALSE(form_->ListaCargada());
+    Buscar();
     Choose(Control<QComboBox>(form_.get(), "tipo"), "CARGA");
     EXPECT_FALSE(form_->ListaCargada());
     boxes_.boxes().Clear();
@@ -236,6 +287,29 @@ TEST_F(FormListaDescargaTest, AceptarSavesBothListsAndCloses) {
     EXPECT_TRUE(runner_->started().empty());
 }
 
+// The save keeps one line per number: repeated numbers are asked about first, No keeps every row.
+TEST_F(FormListaDescargaTest, RepeatedNumbersAreAskedAboutBeforeTheSave) {
+    Buscar();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        ClipboardLine("mscu-123456-6", "UY MVD", "BR SSZ", "AR BUE") + ClipboardLine("TGHU0000013", "UY MVD", "BR SSZ", "") +
+        ClipboardLine("TGHU0000013", "UY MVD", "BR SSZ", "")));
+    form_->PegarAdicional2Click();
+    EXPECT_EQ(Aceptar(), app::mrNone);  // answered No
+    ASSERT_EQ(boxes_.boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes_.boxes().shown()[0].kind, platform::MessageKind::Confirmation);
+    EXPECT_EQ(boxes_.Texts()[0], "Estos contenedores figuran más de una vez en las listas: MSCU-123456-6, TGHU0000013.\n"
+                                 "Al grabar queda una sola línea de cada uno, con los datos de la última.\n\n¿Desea grabar?");
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")),
+              (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6", "TGHU0000013", "TGHU0000013"}));
+    EXPECT_EQ(db_.Count("from cntdescarga where Booking = 4"), 1);  // nothing written
+
+    boxes_.boxes().Clear();
+    boxes_.boxes().QueueAnswer(true);
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(db_.Column("select numero || ':' || indicador from cntdescarga order by numero"),
+              (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:0", "TGHU0000013:0"}));
+}
+
 TEST_F(FormListaDescargaTest, UnknownPortsAreListedInLogcntAndOpened) {
     Buscar();
     QGuiApplication::clipboard()->setText(QString::fromStdString(
@@ -297,6 +371,7 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
         Control<QLineEdit>(dialog, "edtPrecinto1")->setText("abc");
         Control<QLineEdit>(dialog, "edtPOL")->setText(" UYMVD ");
         Control<QLineEdit>(dialog, "edtPOD")->setText("BRSSZ");
+        Control<QLineEdit>(dialog, "edtFDEST")->setText("ar bue");
         Control<QLineEdit>(dialog, "edtIMO")->setText("3");
         Control<QPushButton>(dialog, "BitBtn1")->click();
     }});
@@ -308,12 +383,42 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
     EXPECT_EQ(Cell(list, 1, 4), "ABC");
     EXPECT_EQ(Cell(list, 1, 9), "UY MVD");
     EXPECT_EQ(Cell(list, 1, 10), "BR SSZ");
+    EXPECT_EQ(Cell(list, 1, 11), "AR BUE");  // F.DEST upper-cased
     EXPECT_EQ(Cell(list, 1, 15), "SI");
     EXPECT_EQ(app::RowImageIndex(list, 1), app::kImagenImoIncorrecto);
 
     auto cancelDriver = apptest::DriveModal({[](QWidget* modal) { Control<QPushButton>(modal, "BitBtn2")->click(); }});
     form_->AgregarLinea2Click();
     EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvVacios")->topLevelItemCount(), 2);
+}
+
+// The seed's container types include the terminal's own codes of special containers, whose
+// oversize the line dialog asks for; the ISO codes do not show the box.
+TEST_F(FormListaDescargaTest, SeedTypesOfSpecialContainersShowTheOversizeBox) {
+    TfrmLineaDescarga dialog(db_.objetos().maestro, db_.objetos().imo);
+    dialog.show();
+    auto* types = Control<QComboBox>(&dialog, "cboTipoCNT");
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"20FR", true}, {"40FR", true}, {"20OT", true}, {"40OT", true}, {"40PL", true},
+        {"22G1", false}, {"45R1", false}, {"22U1", false}};
+    for (const auto& [type, oversize] : cases) {
+        Choose(types, type);
+        EXPECT_EQ(Control<QCheckBox>(&dialog, "chkSobredimension")->isVisible(), oversize) << type;
+    }
+}
+
+// The line dialog's edits take no more than the columns they are stored in.
+TEST_F(FormListaDescargaTest, LineDialogEditsAreLimitedToTheirColumns) {
+    TfrmLineaDescarga dialog(db_.objetos().maestro, db_.objetos().imo);
+    const std::vector<std::pair<const char*, int>> widths{
+        {"edtPrecinto1", 20}, {"edtPrecinto2", 20}, {"edtConsignatario", 100}, {"edtLinea", 10},
+        {"edtObs", 200},      {"edtPOL", 10},       {"edtPOD", 10},            {"edtFDEST", 10},
+        {"edtIMO", 15}};
+    for (const auto& [name, width] : widths) {
+        auto* edit = Control<QLineEdit>(&dialog, name);
+        edit->setText(QString(300, QChar(0x00D1)));  // "Ñ": the width counts characters
+        EXPECT_EQ(edit->text().size(), width) << name;
+    }
 }
 
 TEST_F(FormListaDescargaTest, LineDialogChecksTheNumberAndTheType) {
@@ -343,6 +448,31 @@ TEST_F(FormListaDescargaTest, LineDialogChecksTheNumberAndTheType) {
     // The errors and the check-digit question alike show the error icon.
     for (const auto& box : boxes_.boxes().shown()) EXPECT_EQ(box.kind, platform::MessageKind::Error) << box.text;
     EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")), std::vector<std::string>{"MSCU-123456-7"});
+}
+
+// "Modificar" shows the oversize box when the row's type is one of the oversize types, ticked as
+// the row has it; other types keep it hidden.
+TEST_F(FormListaDescargaTest, ModificarShowsTheOversizeBoxForTheRowsType) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        "1\tMSCU1234566\t40FR\t1\t1\t\t\t\t\t\t\t\t\t\t\tSI\r\n"
+        "1\tCSQU3054383\t22G1\t1\t1\t\t\t\t\t\t\t\t\t\t\tSI\r\n"));
+    form_->Pegar1Click();
+    QTreeWidget* list = Control<QTreeWidget>(form_.get(), "lvContenedores");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (auto [row, shown] : {std::pair{0, true}, std::pair{1, false}}) {
+        list->clearSelection();
+        list->topLevelItem(row)->setSelected(true);
+        bool visible = !shown;
+        bool ticked = false;
+        auto driver = apptest::DriveModal({[&](QWidget* modal) {
+            visible = Control<QCheckBox>(modal, "chkSobredimension")->isVisible();
+            ticked = Control<QCheckBox>(modal, "chkSobredimension")->isChecked();
+            Control<QPushButton>(modal, "BitBtn2")->click();
+        }});
+        form_->Modificar1Click();
+        EXPECT_EQ(visible, shown) << row;
+        EXPECT_TRUE(ticked) << row;  // the row's "SI", whether shown or not
+    }
 }
 
 TEST_F(FormListaDescargaTest, ModificarChangesTheFirstSelectedRowAsTyped) {

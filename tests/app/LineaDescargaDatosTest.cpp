@@ -81,8 +81,8 @@ TEST(ValidarLineaDescarga, PositionsAreCharactersNotBytes) {
     EXPECT_EQ(PuertoNormalizado("UYMVDÑ"), "UYMVDÑ");
 }
 
-TEST(ValidarLineaDescarga, EnteredDigitBlankReadsZero) {
-    // TGHU-000001 has the check digit 3; a last position left blank is a number typed in part.
+TEST(ValidarLineaDescarga, CheckDigitZeroPassesWithoutAQuestion) {
+    // MAEU-765432 has the check digit 0: a typed 0 is that digit (no question is asked).
     CamposLineaDescarga fields = Campos("MAEU-765432-0");
     EXPECT_EQ(ValidarLineaDescarga(fields, nullptr), std::nullopt);
 }
@@ -136,7 +136,7 @@ TEST(FilaAgregada, UpperCaseWhereTheDialogSaysAndTheMark) {
     c.obs = "frágil";
     c.pol = "uy mvd";
     c.pod = "br ssz";
-    c.fdest = "";
+    c.fdest = "ar bue";
     c.imo = " clase 3 ";
     c.codImo = "";
     c.sobredimension = true;
@@ -144,7 +144,7 @@ TEST(FilaAgregada, UpperCaseWhereTheDialogSaysAndTheMark) {
     EXPECT_EQ(row.caption, "MSCU-123456-6");
     const std::vector<std::string> expected{"22G1",   "12500",  "2300.5", "AB12", "CD34",
                                             "PEÑAROL S.A.", "msc", "",       "UY MVD", "BR SSZ",
-                                            "",       "clase 3", "",      "frágil", "SI"};
+                                            "AR BUE", "clase 3", "",      "frágil", "SI"};
     EXPECT_EQ(row.subItems, expected);
     EXPECT_EQ(row.imageIndex, kImagenImoIncorrecto);
 

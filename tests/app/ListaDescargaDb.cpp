@@ -31,9 +31,9 @@ Objetos::Objetos(const std::string& cargo)
       linea(cargo, imo),
       maestro(cargo) {}
 
-void OpenGlobalDatabases(bool withCustoms) {
-    Open(foundation::DBCarga(), "VORDAL");
-    if (withCustoms) Open(foundation::DBAduana(), "aduana");
+void OpenGlobalDatabases(bool withCustoms, const std::string& cargo, const std::string& customs) {
+    Open(foundation::DBCarga(), cargo);
+    if (withCustoms) Open(foundation::DBAduana(), customs);
 }
 
 void CloseGlobalDatabases() {
@@ -42,14 +42,22 @@ void CloseGlobalDatabases() {
 }
 
 ListaDb::ListaDb(bool withCustoms, bool mariaDb) : mariaDb_(mariaDb) {
+    std::string cargoDsn = "VORDAL";
+    std::string customs = "aduana";
     if (mariaDb) {
-        sandbox_.AddMariaDbDsn("VORDAL");
-        sandbox_.AddMariaDbDsn("aduana");
+        // Names of their own: the driver manager keeps the definitions it has read, so an SQLite
+        // fixture's "VORDAL" earlier in the process would be reached again.
+        static int serial = 0;
+        ++serial;
+        cargoDsn += "M" + std::to_string(serial);
+        customs += "M" + std::to_string(serial);
+        sandbox_.AddMariaDbDsn(cargoDsn);
+        sandbox_.AddMariaDbDsn(customs);
     } else {
-        cargoFile_ = sandbox_.AddSqliteDsn("VORDAL");
-        sandbox_.AddSqliteDsn("aduana");
+        cargoFile_ = sandbox_.AddSqliteDsn(cargoDsn);
+        sandbox_.AddSqliteDsn(customs);
     }
-    OpenGlobalDatabases(true);
+    OpenGlobalDatabases(true, cargoDsn, customs);
     RunScript(cargo(), "cargo-schema.sql");
     RunScript(cargo(), "cargo-seed.sql");
     RunScript(*foundation::DBAduana()->Connection(), "aduana-schema.sql");

@@ -1,6 +1,7 @@
 #pragma once
 // The databases of a container list test: the cargo database "VORDAL" and the customs master
-// "aduana", each a fresh SQLite file opened in BDE mode as the program opens them, with the
+// "aduana" (on the MariaDB test server, names of their own), each a fresh SQLite file opened in
+// BDE mode as the program opens them, with the
 // schemas and seed data of db/ and the global instances the list editor works on.
 
 #include <memory>
@@ -71,7 +72,8 @@ private:
 };
 
 // Opens the cargo (and customs) databases of an existing sandbox environment as globals.
-void OpenGlobalDatabases(bool withCustoms);
+void OpenGlobalDatabases(bool withCustoms, const std::string& cargo = "VORDAL",
+                         const std::string& customs = "aduana");
 void CloseGlobalDatabases();
 
 // The fifteen sub-items of a row, from the caption's point of view.

@@ -25,12 +25,12 @@ TEST(GrabarListaMariaDB, SavesDuplicatesOnceAndRollsBackAFailure) {
     ListItems full{Fila("MSCU-123456-6", {"22G1", "  12345.5", "2300.25", "A", "", "Peñarol", "", "", "UY MVD",
                                           "BR SSZ", " AR BUE", "", "", "", "SI"}),
                    Fila("CSQU-305438-3", {"45G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD", "XX XXX"})};
-    // The server compares texts without regard to letter case: the same number, stored once.
+    // The same number in lower case: stored once, upper case.
     ListItems empty{Fila("mscu-123456-6", {"22G1", "7", "1", "B", "", "", "", "", "UY MVD", "BR SSZ", "AR BUE"})};
     ASSERT_EQ(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, full, empty).estado,
               app::EstadoGrabacion::Grabada);
     EXPECT_EQ(db.Column("select numero" + where + " order by id"),
-              (std::vector<std::string>{"mscu-123456-6", "CSQU-305438-3"}));
+              (std::vector<std::string>{"MSCU-123456-6", "CSQU-305438-3"}));
     EXPECT_EQ(db.Row("select indicador, pesobruto, precinto01, fdest, transito" + where + " and id = 1"),
               (std::vector<std::string>{"0", "7", "B", "AR BUE", "1"}));
     EXPECT_EQ(db.Row("select fdest, transito" + where + " and numero = 'CSQU-305438-3'"),
@@ -45,7 +45,7 @@ TEST(GrabarListaMariaDB, SavesDuplicatesOnceAndRollsBackAFailure) {
     EXPECT_THROW(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, failing, none),
                  platform::odbc::OdbcError);
     EXPECT_EQ(db.Column("select numero" + where + " order by id"),
-              (std::vector<std::string>{"mscu-123456-6", "CSQU-305438-3"}));
+              (std::vector<std::string>{"MSCU-123456-6", "CSQU-305438-3"}));
     EXPECT_EQ(db.Count("from cntmaestro"), 2);
     EXPECT_EQ(db.cargo().TransactionDepth(), 0);
 }
@@ -70,14 +70,15 @@ TEST(GrabarListaMariaDB, NumbersEqualOnlyToTheServerAreStoredOnce) {
     EXPECT_EQ(db.Column("select concat(numero, ':', precinto01, ':', indicador)" + where + " order by id"),
               (std::vector<std::string>{"ABCU-12345\u2076-7:D:0", "MSCU-123456-6:M:1"}));
 
-    // A server that does not refuse a text longer than the column stores the first 17 characters.
+    // A number longer than the columns it is stored in is refused before anything is written,
+    // whether or not the server would cut it short.
     db.Exec("set session sql_mode = 'NO_BACKSLASH_ESCAPES'");
     full = {Fila("LONG-1234567890-123", {"22G1", "1", "1", "A"}), Fila("LONG-1234567890-1", {"22G1", "1", "1", "B"})};
     empty.clear();
-    ASSERT_EQ(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, full, empty).estado,
-              app::EstadoGrabacion::Grabada);
-    EXPECT_EQ(db.Column("select concat(numero, ':', precinto01)" + where + " order by id"),
-              (std::vector<std::string>{"LONG-1234567890-1:B"}));
+    EXPECT_EQ(app::GrabarListaDescarga(objetos, {"MSC ALBA", "124E", 0}, full, empty).estado,
+              app::EstadoGrabacion::DatoLargo);
+    EXPECT_EQ(db.Column("select concat(numero, ':', precinto01, ':', indicador)" + where + " order by id"),
+              (std::vector<std::string>{"ABCU-12345\u2076-7:D:0", "MSCU-123456-6:M:1"}));
 }
 
 }  // namespace

@@ -152,23 +152,117 @@ TEST_F(GrabarListaTest, NoManifestWritesNothing) {
 TEST_F(GrabarListaTest, InvalidWeightStopsBeforeAnyWrite) {
     db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
              ", 'KEEP-000000-0')");
+    const std::string hint = "Pesos y taras son números no negativos; los decimales se escriben con punto (12500.5).";
     struct Case {
         std::string peso;
         std::string tara;
-        std::string message;
+        std::string lines;  // the bad cells, one line each
     };
     const std::vector<Case> cases{
-        {"12,5", "1", "Contenedor: CSQU-305438-3 Peso invalido: 12,5"},
-        {"1", "1.2.3", "Contenedor: CSQU-305438-3 Tara invalida: 1.2.3"},
-        {"abc", "", "Contenedor: CSQU-305438-3 Peso invalido: abc"},
+        {"12,5", "1", "Contenedor: CSQU-305438-3 Peso invalido: 12,5\n"},
+        {"1", "1.2.3", "Contenedor: CSQU-305438-3 Tara invalida: 1.2.3\n"},
+        {"abc", "", "Contenedor: CSQU-305438-3 Peso invalido: abc\n"},
+        {"-1", "1", "Contenedor: CSQU-305438-3 Peso invalido: -1\n"},
+        {"  12500", " -0.5", "Contenedor: CSQU-305438-3 Tara invalida: -0.5\n"},
+        {"x", "-2", "Contenedor: CSQU-305438-3 Peso invalido: x\nContenedor: CSQU-305438-3 Tara invalida: -2\n"},
     };
     for (const Case& c : cases) {
         ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1"})};
         ListItems empty{Fila("CSQU-305438-3", {"22G1", c.peso, c.tara})};
         const auto result = Save(full, empty);
-        EXPECT_EQ(result.estado, EstadoGrabacion::PesoInvalido);
-        EXPECT_EQ(result.mensaje, c.message);
+        EXPECT_EQ(result.estado, EstadoGrabacion::PesoInvalido) << c.peso << " " << c.tara;
+        EXPECT_EQ(result.mensaje, c.lines + hint);
         EXPECT_EQ(db_.Column("select numero from cntdescarga"), std::vector<std::string>{"KEEP-000000-0"});
+    }
+    // Every bad cell of both lists is named at once, a zero weight is no fault.
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1,5", "0"}), Fila("TGHU-000001-3", {"22G1", "0", "0.0"}),
+                   Fila("HLXU-111111-9", {"22G1", "2", "-1"})};
+    ListItems empty{Fila("CSQU-305438-3", {"22G1", "1e", "1"})};
+    const auto result = Save(full, empty);
+    EXPECT_EQ(result.estado, EstadoGrabacion::PesoInvalido);
+    EXPECT_EQ(result.mensaje, "Contenedor: MSCU-123456-6 Peso invalido: 1,5\n"
+                              "Contenedor: HLXU-111111-9 Tara invalida: -1\n"
+                              "Contenedor: CSQU-305438-3 Peso invalido: 1e\n" + hint);
+    EXPECT_EQ(db_.Count("from cntmaestro"), 0);
+}
+
+// A cell longer than its column would be refused by a strict server in the middle of the save;
+// the save names every such cell first and writes nothing.
+TEST_F(GrabarListaTest, CellLongerThanItsColumnStopsBeforeAnyWrite) {
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0')");
+    struct Case {
+        std::size_t column;
+        const char* name;
+        std::size_t width;
+    };
+    const std::vector<Case> cases{
+        {app::colTipo, "Tipo", 10},          {app::colPrecinto, "Precinto", 20},
+        {app::colPrecinto2, "Precinto 2", 20}, {app::colConsignatario, "Consignatario", 100},
+        {app::colLinea, "Linea", 10},        {app::colPOL, "P.O.L", 10},
+        {app::colPOD, "P.O.D", 10},          {app::colFDEST, "F.DEST", 10},
+        {app::colIMO, "IMO", 15},            {app::colCodIMO, "CodIMO", 20},
+        {app::colObservaciones, "Observaciones", 200},
+    };
+    for (const Case& c : cases) {
+        ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1"})};
+        ListItems fits = full;
+        // Characters, not bytes: a width of "Ñ" fits, one more does not.
+        app::FijarCelda(full[0], c.column, std::string(c.width + 1, 'X'));
+        std::string accented;
+        for (std::size_t i = 0; i < c.width; ++i) accented += "Ñ";
+        app::FijarCelda(fits[0], c.column, accented);
+        ListItems empty;
+        const std::vector<std::string> before = db_.Column("select numero from cntdescarga order by id");
+        const auto result = Save(full, empty);
+        EXPECT_EQ(result.estado, EstadoGrabacion::DatoLargo) << c.name;
+        EXPECT_EQ(result.mensaje, "Datos más largos que lo que la base de datos admite:\n"
+                                  "Contenedor: MSCU-123456-6 " + std::string(c.name) + ": " +
+                                      std::to_string(c.width + 1) + " caracteres, caben " +
+                                      std::to_string(c.width) + "\nCorríjalos y vuelva a grabar.");
+        EXPECT_EQ(db_.Column("select numero from cntdescarga order by id"), before) << c.name;
+        if (c.column == app::colFDEST) continue;  // an unknown place is emptied by the save
+        ASSERT_EQ(Save(fits, empty).estado, EstadoGrabacion::Grabada) << c.name;
+    }
+    // The number is stored in the container master too, 13 characters wide; both lists are checked.
+    ListItems full{Fila("MSCU-123456-66", {"22G1", "1", "1"})};
+    ListItems empty{Fila("CSQU-305438-3", {"22G1", "1", "1", "", "", std::string(101, 'c')})};
+    const auto result = Save(full, empty);
+    EXPECT_EQ(result.estado, EstadoGrabacion::DatoLargo);
+    EXPECT_EQ(result.mensaje, "Datos más largos que lo que la base de datos admite:\n"
+                              "Contenedor: MSCU-123456-66 Contenedor: 14 caracteres, caben 13\n"
+                              "Contenedor: CSQU-305438-3 Consignatario: 101 caracteres, caben 100\n"
+                              "Corríjalos y vuelva a grabar.");
+    EXPECT_EQ(db_.Column("select numero from cntdescarga"), std::vector<std::string>{"MSCU-123456-6"});
+}
+
+// ISO 6346 numbers are upper case: a number typed in lower case is the same container.
+TEST_F(GrabarListaTest, LowerCaseNumberIsStoredUpperCaseWithoutASecondMasterRecord) {
+    db_.Exec("insert into cntmaestro (id, descr, armador, tipo) values (1, 'CSQU-305438-3', 99, 4)");
+    ListItems full{Fila("csqu-305438-3", {"22G1", "1", "1"}), Fila("Mscu-123456-6", {"22G1", "1", "1"})};
+    ListItems empty;
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Column("select numero from cntdescarga order by numero"),
+              (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6"}));
+    EXPECT_EQ(db_.Column("select descr from cntmaestro order by id"),
+              (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6"}));
+}
+
+TEST(NumerosRepetidos, EachRepeatedNumberOnceInBothListsLetterCaseAside) {
+    struct Case {
+        ListItems full;
+        ListItems empty;
+        std::vector<std::string> repeated;
+    };
+    const std::vector<Case> cases{
+        {{Fila("A1", {}), Fila("B2", {})}, {Fila("C3", {})}, {}},
+        {{Fila("A1", {}), Fila("B2", {}), Fila("A1", {}), Fila("A1", {})}, {}, {"A1"}},
+        {{Fila("A1", {})}, {Fila("B2", {}), Fila("a1 ", {})}, {"A1"}},  // in both lists
+        {{Fila("B2", {}), Fila("A1", {})}, {Fila("A1", {}), Fila("B2", {})}, {"A1", "B2"}},
+        {{}, {Fila("x9", {}), Fila("X9", {})}, {"X9"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::NumerosRepetidos(c.full, c.empty), c.repeated);
     }
 }
 

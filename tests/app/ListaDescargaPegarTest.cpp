@@ -74,6 +74,16 @@ TEST(LineasPortapapeles, CutsAtEveryKindOfLineEnd) {
         {"\r\n", {""}},
         {"a\n\r\nb", {"a", "", "b"}},  // LF then CR LF: two breaks
         {"a\tb\t\r\n", {"a\tb\t"}},
+        // A spreadsheet's cell holding line breaks comes in quotes: one line, each break a blank.
+        {"a\t\"x\ny\"\tb\nc", {"a\t\"x y\"\tb", "c"}},
+        {"\"x\r\ny\"\r\n\"p\rq\"", {"\"x y\"", "\"p q\""}},
+        {"a\t\"say \"\"hi\"\"\nnow\"\nb", {"a\t\"say \"\"hi\"\" now\"", "b"}},
+        {"\"\"\n\"\"", {"\"\"", "\"\""}},  // empty quoted cells
+        // A quote inside a cell, or one never closed, is an ordinary character.
+        {"12\" PIPE\nb", {"12\" PIPE", "b"}},
+        {"a\t\"open\nb\nc", {"a\t\"open", "b", "c"}},
+        {"a\t\"", {"a\t\""}},
+        {"\"x\ny\"\t\"open\nz", {"\"x y\"\t\"open", "z"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LineasPortapapeles(c.text), c.lines) << "text: " << c.text;
@@ -218,6 +228,23 @@ TEST(PegarLista, FewFieldsQuotedCellsAndExtraFields) {
     EXPECT_EQ(rows[1].subItems[colSobredimension], "SI");
 }
 
+TEST(PegarLista, QuotedCellWithLineBreaksKeepsTheRowAndItsLaterFields) {
+    Operador op;
+    ListItems rows;
+    const std::string text =
+        Linea({"1", "CSQU3054383", "45G1", "1", "2", "S1", "S2", "\"CONSIG\nPISO 2\"", "MSC",
+               "", "", "", "", "", "\"FRAGIL\r\nNO APILAR\"", "SI"}) + "\r\n" +
+        Linea({"2", "MSCU1234566", "22G1"}) + "\r\n";
+    PegarLista(rows, text, op.Callbacks());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].subItems[colConsignatario], "CONSIG PISO 2");
+    EXPECT_EQ(rows[0].subItems[colLinea], "MSC");
+    EXPECT_EQ(rows[0].subItems[colObservaciones], "FRAGIL NO APILAR");
+    EXPECT_EQ(rows[0].subItems[colSobredimension], "SI");
+    EXPECT_EQ(rows[1].caption, "MSCU-123456-6");
+    EXPECT_TRUE(op.preguntas.empty());
+}
+
 TEST(PegarAdicional, AppendsAsPastedWithoutAnyCheck) {
     Operador op;
     ListItems rows{FilaCargada("MSCU-123456-6")};
@@ -248,12 +275,12 @@ TEST(PegarModificaciones, ChangesMatchingRowsAndAppendsTheRest) {
     const std::string text =
         LineaCompleta("MSCU-123456-6", "CLASE 3", "7.5", "") + "\n" +  // both rows of that number
         LineaCompleta("CSQU-305438-3", "1203") + "\n" +                // known code: mark kept
-        LineaCompleta("HLXU-111111-9") + "\n" +                        // case differs: appended
+        LineaCompleta("HLXU-111111-9") + "\n" +                        // case differs: changed
         LineaCompleta("CSQU3054383", "", " 12,5 ", "1") + "\n" +       // no hyphens: appended
         LineaCompleta("TGHU-000001-3", "BAD") + "\n" +
-        LineaCompleta("TGHU-000001-3", "1203") + "\n";                 // appended twice
+        LineaCompleta("tghu-000001-3", "1203") + "\n";                 // appended twice
     PegarModificaciones(rows, text, op.Callbacks());
-    ASSERT_EQ(rows.size(), 8u);
+    ASSERT_EQ(rows.size(), 7u);
 
     for (std::size_t r : {0u, 2u}) {
         EXPECT_EQ(rows[r].caption, "MSCU-123456-6");
@@ -268,19 +295,21 @@ TEST(PegarModificaciones, ChangesMatchingRowsAndAppendsTheRest) {
     EXPECT_EQ(rows[1].subItems[colCodIMO], "1203");
     EXPECT_EQ(rows[1].imageIndex, kImagenImoIncorrecto);  // never cleared by the check
     EXPECT_EQ(rows[1].subItems[colOper], "OP");
-    EXPECT_EQ(rows[3], FilaCargada("hlxu-111111-9"));
+    // A number in lower case is the same container: its row is changed and its number upper-cased.
+    EXPECT_EQ(rows[3].caption, "HLXU-111111-9");
+    EXPECT_EQ(rows[3].subItems[colTipo], "22G1");
+    EXPECT_EQ(rows[3].subItems[colPeso], "      12500.000");
 
-    EXPECT_EQ(rows[4].caption, "HLXU-111111-9");
-    EXPECT_EQ(rows[5].caption, "CSQU3054383");
-    EXPECT_EQ(rows[5].subItems[colPeso], " 12,5 ");  // appended rows keep the weights as pasted
-    EXPECT_EQ(rows[5].subItems[colTara], "1");
-    EXPECT_EQ(rows[5].imageIndex, kImagenNormal);
-    EXPECT_EQ(rows[6].caption, "TGHU-000001-3");
-    EXPECT_EQ(rows[6].imageIndex, kImagenImoIncorrecto);
-    EXPECT_EQ(rows[6].subItems[colCodIMO], "");
-    EXPECT_EQ(rows[7].caption, "TGHU-000001-3");  // the first append is not matched again
-    EXPECT_EQ(rows[7].subItems[colCodIMO], "1203");
-    EXPECT_EQ(rows[7].imageIndex, kImagenNormal);
+    EXPECT_EQ(rows[4].caption, "CSQU3054383");
+    EXPECT_EQ(rows[4].subItems[colPeso], " 12,5 ");  // appended rows keep the weights as pasted
+    EXPECT_EQ(rows[4].subItems[colTara], "1");
+    EXPECT_EQ(rows[4].imageIndex, kImagenNormal);
+    EXPECT_EQ(rows[5].caption, "TGHU-000001-3");
+    EXPECT_EQ(rows[5].imageIndex, kImagenImoIncorrecto);
+    EXPECT_EQ(rows[5].subItems[colCodIMO], "");
+    EXPECT_EQ(rows[6].caption, "TGHU-000001-3");  // the first append is not matched again
+    EXPECT_EQ(rows[6].subItems[colCodIMO], "1203");
+    EXPECT_EQ(rows[6].imageIndex, kImagenNormal);
     for (const ListItem& r : rows) EXPECT_EQ(r.subItems.size(), kSubItemsLinea);
 }
 

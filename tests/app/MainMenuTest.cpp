@@ -1,5 +1,6 @@
 // The main window's menu: every item with its name, caption and state, in order.
 #include "AppTestSupport.h"
+#include "app/AbrirEscritorio.h"
 #include "app/Unit1.h"
 #include "foundation/AppSettings.h"
 #include "platform/Shell.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -20,20 +22,26 @@ struct Item {
     std::string name;
     std::string caption;  // "-" for a separator
     bool visible = true;
-    bool enabledByDesign = true;  // disabled in the design itself (not waiting for a dialog)
+    bool enabled = true;  // as the operator finds it now (an item whose dialog is still to come is off)
 };
 
 struct Menu {
     std::string name;
     std::string caption;
     std::vector<Item> items;  // empty: the top-level item acts itself
+    bool enabled = true;
 };
+
+constexpr bool kShown = true;
+constexpr bool kHidden = false;
+constexpr bool kOn = true;
+constexpr bool kOff = false;
 
 const std::vector<Menu>& ExpectedMenu() {
     static const std::vector<Menu> menu = {
         {"Navelos1", "Navelos",
          {{"Nuevo1", "Nuevo"}, {"Modificar4", "Modificar"}, {"N1", "-"},
-          {"AnalizarNavelos1", "Analizar Navelos", false}}},
+          {"AnalizarNavelos1", "Analizar Navelos", kHidden, kOff}}},
         {"NombreNavelos1", "Nombres",
          {{"Nuevo2", "Nuevo"}, {"Modificar1", "Modificar"}, {"Eliminar1", "Eliminar"}}},
         {"Armadores1", "Armadores",
@@ -41,17 +49,22 @@ const std::vector<Menu>& ExpectedMenu() {
         {"Servicios1", "Servicios",
          {{"Nuevo4", "Nuevo"}, {"Modificar3", "Modificar"}, {"Eliminar3", "Eliminar"}}},
         {"ListadeDescarga1", "Lista de Contenedores",
-         {{"Importar1", "Trabajar con Listas"}, {"CambiosPrecintos1", "Ingreso de Convalidada"},
-          {"ListaConvalidada1", "Lista Convalidada"}, {"EnviarANP1", "Enviar ANP"},
-          {"EnviarDNA1", "Enviar DNA"}, {"N2", "-"}, {"Exportar1", "Exportar", true, false}}},
+         {{"Importar1", "Trabajar con Listas"},
+          {"CambiosPrecintos1", "Ingreso de Convalidada", kShown, kOff},
+          {"ListaConvalidada1", "Lista Convalidada", kShown, kOff},
+          {"EnviarANP1", "Enviar ANP", kShown, kOff},
+          {"EnviarDNA1", "Enviar DNA", kShown, kOff},
+          {"N2", "-"},
+          {"Exportar1", "Exportar", kShown, kOff}}},
         {"Contenedores1", "Contenedores",
-         {{"CompletarDatos1", "Completar Datos"}, {"CalculodeCostos1", "Calculo de Costos"}}},
-        {"Booking1", "Booking", {{"Administrar1", "Administrar"}}},
+         {{"CompletarDatos1", "Completar Datos", kShown, kOff},
+          {"CalculodeCostos1", "Calculo de Costos", kShown, kOff}}},
+        {"Booking1", "Booking", {{"Administrar1", "Administrar", kShown, kOff}}},
         {"Listados1", "Listados",
-         {{"DescargaConvalidada1", "Descarga Convalidada", false},
-          {"DescargaporArmador1", "Descarga por Armador"}}},
-        {"Configuracion1", "Configuracion", {}},
-        {"Novedades1", "Novedades", {}},
+         {{"DescargaConvalidada1", "Descarga Convalidada", kHidden, kOff},
+          {"DescargaporArmador1", "Descarga por Armador", kShown, kOff}}},
+        {"Configuracion1", "Configuracion", {}, kOn},
+        {"Novedades1", "Novedades", {}, kOn},
     };
     return menu;
 }
@@ -81,7 +94,7 @@ TEST(MainMenuTest, WindowHasTheCaptionAndTheWholeMenuInOrder) {
         if (expected[m].items.empty()) {
             EXPECT_EQ(action->menu(), nullptr);
             EXPECT_EQ(action->objectName().toStdString(), expected[m].name);
-            EXPECT_EQ(action->isEnabled(), !Pending(expected[m].name));
+            EXPECT_EQ(action->isEnabled(), expected[m].enabled);
             continue;
         }
         ASSERT_NE(action->menu(), nullptr);
@@ -100,8 +113,7 @@ TEST(MainMenuTest, WindowHasTheCaptionAndTheWholeMenuInOrder) {
             EXPECT_FALSE(item->isSeparator());
             EXPECT_EQ(item->text().toStdString(), want.caption);
             EXPECT_EQ(item->isVisible(), want.visible);
-            // A hidden item cannot be chosen at all.
-            EXPECT_EQ(item->isEnabled(), want.visible && want.enabledByDesign && !Pending(want.name));
+            EXPECT_EQ(item->isEnabled(), want.enabled);
             EXPECT_EQ(window.MenuItem(want.name), item);
         }
     }
@@ -147,7 +159,37 @@ TEST(MainMenuTest, NovedadesOpensTheReleaseNotesOfTheRunningVersion) {
     const std::string version = foundation::FileVersionText(4);
     EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
     EXPECT_EQ(runner->started()[0].arguments[0], app::ReleaseNotesAddress(version));
-    EXPECT_TRUE(boxes.Texts().empty());  // a failed start is not reported
+    // The address the desktop could not open is named in a box.
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No se pudo abrir la dirección\n" +
+                                                      app::ReleaseNotesAddress(version) + "\nÁbrala a mano."});
+}
+
+// The three things the program hands the desktop: a box whenever the desktop cannot open them,
+// whether its opener cannot start or answers that it failed (the box comes from the event loop).
+TEST(MainMenuTest, FilesAndAddressesTheDesktopCannotOpenAreNamedInABox) {
+    apptest::Application();
+    struct Case {
+        bool started;
+        int exitStatus;
+        std::string target;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases{
+        {true, 0, "/tmp/logcnt.txt", {}},
+        {false, 0, "/tmp/logcnt.txt", {"No se pudo abrir el archivo\n/tmp/logcnt.txt\nÁbralo a mano."}},
+        {true, 3, "/c/temp/edi.txt", {"No se pudo abrir el archivo\n/c/temp/edi.txt\nÁbralo a mano."}},
+        {true, 4, "https://example.test/v/", {"No se pudo abrir la dirección\nhttps://example.test/v/\nÁbrala a mano."}},
+    };
+    for (const Case& c : cases) {
+        auto runner = std::make_shared<platform::ScriptedProcessRunner>(c.started, c.exitStatus);
+        auto previous = platform::SetProcessRunner(runner);
+        apptest::ScriptedBoxes boxes;
+        app::AbrirEnEscritorio(c.target);
+        QCoreApplication::processEvents();
+        platform::SetProcessRunner(previous);
+        EXPECT_EQ(runner->started().size(), 1U);
+        EXPECT_EQ(boxes.Texts(), c.boxes) << c.target << " " << c.exitStatus;
+    }
 }
 
 TEST(MainMenuTest, ReleaseNotesAddressEndsWithTheVersionAndASlash) {

@@ -154,6 +154,54 @@ TEST_P(NameFlowsTest, ModificarWithoutAChoiceOrCancelledChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Menus, NameFlowsTest, ::testing::ValuesIn(kMenus),
                          [](const auto& menu) { return std::string(menu.param.label); });
 
+// Manifests keep the vessel name as text: a rename asks first, and No keeps the old name.
+TEST(VesselNameRenameTest, AsksHowManyManifestsKeepTheOldNameAndNoKeepsIt) {
+    apptest::CargoDatabase db;
+    apptest::ScriptedBoxes boxes;
+    app::TForm1 window;
+    db.Exec("insert into NOMBRESNAVELOS values (5, 'ZETA'); insert into NOMBRESNAVELOS values (6, 'SOLO');"
+            "insert into manifiestos (nombre, nroviaje, tipo) values ('ZETA', '1', 0);"
+            "insert into manifiestos (nombre, nroviaje, tipo) values ('ZETA', '2', 1);"
+            "insert into manifiestos (nombre, nroviaje, tipo) values ('OTRO', '1', 0);");
+    const auto rename = [&](const char* from, const char* to) {
+        auto driver = apptest::DriveModal({
+            [&](QWidget* picker) {
+                Pick(picker, "cboGenerico", from);
+                Click(picker, "BitBtn1");
+            },
+            [&](QWidget* d) {
+                Type(d, "edtNombre", to);
+                Click(d, "BitBtn1");
+            },
+        });
+        window.Modificar1Click();
+    };
+    const auto names = [&] { return db.Column("select NombreBarco from NOMBRESNAVELOS order by idNombreBarco"); };
+    const std::vector<std::string> manifests{"OTRO", "ZETA", "ZETA"};
+
+    rename("ZETA", "OMEGA");  // answered No
+    ASSERT_EQ(boxes.boxes().shown().size(), 1U);
+    EXPECT_EQ(boxes.boxes().shown()[0].kind, platform::MessageKind::Confirmation);
+    EXPECT_EQ(boxes.Texts()[0],
+              "Hay 2 manifiestos que usan el nombre \"ZETA\". Lo conservarán y no se encontrarán "
+              "bajo el nombre \"OMEGA\".\n\n¿Desea cambiar el nombre de todos modos?");
+    EXPECT_EQ(names(), (std::vector<std::string>{"ZETA", "SOLO"}));
+
+    boxes.boxes().Clear();
+    boxes.boxes().QueueAnswer(true);
+    rename("ZETA", "OMEGA");
+    EXPECT_EQ(boxes.Texts().size(), 1U);
+    EXPECT_EQ(names(), (std::vector<std::string>{"OMEGA", "SOLO"}));
+    // Tables of other software are left as they are.
+    EXPECT_EQ(db.Column("select nombre from manifiestos order by nombre"), manifests);
+
+    // A name no manifest uses is renamed without a question.
+    boxes.boxes().Clear();
+    rename("SOLO", "UNICO");
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(names(), (std::vector<std::string>{"OMEGA", "UNICO"}));
+}
+
 TEST(NameFlowsGuardTest, DatabaseErrorInAFlowIsShownAndTheProgramGoesOn) {
     apptest::CargoDatabase db;
     apptest::ScriptedBoxes boxes;

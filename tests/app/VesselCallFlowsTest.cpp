@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
 #include "FlowTestSupport.h"
+#include "app/Dialogs.h"
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormSelectBarco.h"
@@ -257,7 +258,8 @@ TEST_F(VesselCallFlowsTest, ListOfCallsFiltersByNameAndVoyage) {
         auto* lista = apptest::Child<QTreeWidget>(d, "lista");
         EXPECT_EQ(lista->columnCount(), 9);
         EXPECT_EQ(lista->headerItem()->text(4).toStdString(), "Fecha Estimada");
-        EXPECT_EQ(lista->columnWidth(2), 180);
+        EXPECT_EQ(lista->columnWidth(2), app::ScaledWidth(lista, 180));  // 180 at the original's font
+        EXPECT_GE(lista->columnWidth(2), 180);
         Click(d, "btnBuscar");
         EXPECT_EQ(lista->topLevelItemCount(), 2);
         Pick(d, "cboNombreBarco", "MSC ALFA");

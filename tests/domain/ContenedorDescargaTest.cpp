@@ -114,7 +114,7 @@ TEST_P(ContenedorDescargaTest, CreationStatementsAreTheTablesDefinitions) {
 TEST_P(ContenedorDescargaTest, TheClassesWorkOnAnAdoConnectionToo) {
     foundation::TADOConnectionEx ado;
     ado.SetConnectionString(
-        "Provider=MSDASQL.1;Password=;Persist Security Info=True;User ID=;Data Source=VORDAL");
+        "Provider=MSDASQL.1;Password=;Persist Security Info=True;User ID=;Data Source=" + db->Dsn());
     ado.Open();
     {
         domain::Imo imosAdo(ado);

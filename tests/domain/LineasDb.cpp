@@ -41,6 +41,13 @@ std::vector<std::string> Sentencias(const std::string& text) {
     return out;
 }
 
+// A data-source name no earlier fixture of the process used: the driver manager keeps the
+// definitions it has read, so a name used again could reach the previous fixture's database.
+std::string NombreNuevo(const std::string& base) {
+    static int serial = 0;
+    return base + std::to_string(++serial);
+}
+
 std::unique_ptr<foundation::DBConn> Conectar(const std::string& alias) {
     auto conn = foundation::DBConn::Create();
     conn->SetAlias(alias);
@@ -70,13 +77,15 @@ struct LineasDb::Impl {
 };
 
 LineasDb::LineasDb(Motor motor) : motor_(motor), impl_(std::make_unique<Impl>()) {
-    if (motor == Motor::SQLite) impl_->sandbox.AddSqliteDsn("VORDAL");
-    else impl_->sandbox.AddMariaDbDsn("VORDAL");
-    impl_->propia.Open("VORDAL", "", "");
+    const std::string dsn = NombreNuevo("VORDAL");
+    dsn_ = dsn;
+    if (motor == Motor::SQLite) impl_->sandbox.AddSqliteDsn(dsn);
+    else impl_->sandbox.AddMariaDbDsn(dsn);
+    impl_->propia.Open(dsn, "", "");
     EjecutarArchivo("cargo-schema.sql");
     EjecutarArchivo("booking-schema.sql");
 
-    foundation::DBCarga() = Conectar("VORDAL");
+    foundation::DBCarga() = Conectar(dsn);
     nombre_ = foundation::DBCarga()->DatabaseName();
 }
 
@@ -123,18 +132,19 @@ bool LineasDb::TieneIndice(const std::string& tabla, const std::string& indice) 
 }
 
 void LineasDb::AbrirAduana() {
-    if (motor_ == Motor::SQLite) impl_->sandbox.AddSqliteDsn("aduana");
-    else impl_->sandbox.AddMariaDbDsn("aduana");
+    const std::string dsn = NombreNuevo("aduana");
+    if (motor_ == Motor::SQLite) impl_->sandbox.AddSqliteDsn(dsn);
+    else impl_->sandbox.AddMariaDbDsn(dsn);
     {
         platform::odbc::Connection aduana;
-        aduana.Open("aduana", "", "");
+        aduana.Open(dsn, "", "");
         const std::string dir = std::string(NAVELOS_SOURCE_DIR) + "/db/";
         for (const auto& sql : Sentencias(Leer(dir + Producto(motor_) + "/aduana-schema.sql")))
             aduana.Execute(sql);
         for (const auto& sql : Sentencias(Leer(dir + "sqlite/aduana-seed.sql"))) aduana.Execute(sql);
         aduana.Close();
     }
-    foundation::DBAduana() = Conectar("aduana");
+    foundation::DBAduana() = Conectar(dsn);
 }
 
 std::vector<std::string>& LineasDb::Grabadora() {

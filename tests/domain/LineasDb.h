@@ -28,6 +28,8 @@ public:
     Motor motor() const { return motor_; }
     // The database name the BDE constructors of the domain classes take.
     const std::string& Nombre() const { return nombre_; }
+    // The cargo database's data-source name, new for every fixture of the process.
+    const std::string& Dsn() const { return dsn_; }
     platform::odbc::Connection& Conexion();
 
     // Runs statements on a connection of its own (autocommit).
@@ -51,6 +53,7 @@ public:
 private:
     struct Impl;
     Motor motor_;
+    std::string dsn_;
     std::string nombre_;
     std::unique_ptr<Impl> impl_;
 };

@@ -81,6 +81,31 @@ TEST_P(MaestroCntTest, ARowWithOnlyNumberAndShipownerStoresZerosAndAFullRowSurvi
     EXPECT_EQ(db->Entero("select count(*) from cntmaestro"), 1);
 }
 
+// The key insert and the update are one transaction: an update that fails leaves no row holding
+// only its key, and the record keeps no key.
+TEST_P(MaestroCntTest, AFailingUpdateLeavesNoRowHoldingOnlyItsKey) {
+    if (GetParam() == Motor::SQLite) {
+        db->Ejecutar("create trigger refuse before update on cntmaestro when new.obs = 'FAIL' "
+                     "begin select raise(abort, 'refused'); end");
+    } else {
+        db->Ejecutar("create trigger refuse before update on cntmaestro for each row begin "
+                     "if new.obs = 'FAIL' then signal sqlstate '45000' set message_text = 'refused'; "
+                     "end if; end");
+    }
+    maestro->Limpiar();
+    maestro->Descr = "ABCU-123456-7";
+    maestro->obs = "FAIL";
+    EXPECT_THROW(maestro->Grabar(), std::exception);
+    EXPECT_EQ(maestro->id, 0);
+    EXPECT_EQ(db->Entero("select count(*) from cntmaestro"), 0);
+
+    // The connection goes on: the same record without the refused value is stored under key 1.
+    maestro->obs = "bien";
+    maestro->Grabar();
+    EXPECT_EQ(maestro->id, 1);
+    EXPECT_EQ(db->Entero("select count(*) from cntmaestro where descr = 'ABCU-123456-7'"), 1);
+}
+
 TEST_P(MaestroCntTest, LookupsCompareTheNumberExactly) {
     const int id = Nuevo("ABCU-123456-7", 5);
     EXPECT_TRUE(maestro->Existe("ABCU-123456-7"));

@@ -88,32 +88,66 @@ TEST_P(ManifiestoTest, TheUpdateStatementLineByLine) {
               (std::vector<Lines>{{"select * from manifiestos where id=3"},
                                   {"update manifiestos set ",
                                    "clave='1  0012345  123420100101',",
-                                   "transportista='O''H',",
+                                   "transportista='O''H',",  // NULL when loaded, changed
                                    "nombre='MSC ARIANE',",
-                                   "partida='',",
-                                   "destino='',",
-                                   "frontera='1899-12-30 00:00:00',",
+                                   "partida=NULL,",  // NULL when loaded and left alone: stays NULL
+                                   "destino=NULL,",
+                                   "frontera=NULL,",
                                    "nroviaje='V01',",
-                                   "matricula='',",
-                                   "pais=0,",
+                                   "matricula=NULL,",
+                                   "pais=NULL,",
                                    "llegada='2024-03-15 14:05:09',",
-                                   "observacion='',",
-                                   "numerado=0,",
-                                   "arribo='1899-12-30 00:00:00',",
-                                   "fin_descarga=2.250,",
-                                   "ult_puerto='',",
-                                   "tipo_oper='N',",
-                                   "opera=0,",
-                                   "mensaje=0,",
-                                   "estado='',",
-                                   "oficial=0,",
-                                   "idcapitan=0,",
-                                   "llegada_pdestino='1899-12-30 00:00:00',",
-                                   "salida_pdestino='1899-12-30 00:00:00',",
+                                   "observacion=NULL,",
+                                   "numerado=NULL,",
+                                   "arribo=NULL,",
+                                   "fin_descarga=2.25,",
+                                   "ult_puerto=NULL,",
+                                   "tipo_oper='N',",  // a blank tipo_oper becomes "N"
+                                   "opera=NULL,",
+                                   "mensaje=NULL,",
+                                   "estado=NULL,",
+                                   "oficial=NULL,",
+                                   "idcapitan=NULL,",
+                                   "llegada_pdestino=NULL,",
+                                   "salida_pdestino=NULL,",
                                    "puerto_escala=1,",
-                                   "archivado=0,",
-                                   "operacion=''",
+                                   "archivado=NULL,",
+                                   "operacion=NULL",
                                    "where id=3"}}));
+}
+
+// The table belongs to other software: a load and a save leave a full-precision fin_descarga
+// and the NULL columns as they were; what the program changes is written.
+TEST_P(ManifiestoTest, LoadAndSaveKeepFullPrecisionAndNulls) {
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, tipo_oper, fin_descarga) values "
+              "(8, '1  1012345  123420100101', 'MSC ARIANE', 'V01', 1, 'X', 0.1234567890123456)");
+    const std::string columns = std::string(kCarriedColumns) + ", fin_descarga * 1e16 as exacto";
+    const auto before = db().Row("select " + columns + " from manifiestos where id = 8");
+    ASSERT_TRUE(manif->Cargar(8));
+    manif->Grabar();
+    auto after = db().Row("select " + columns + " from manifiestos where id = 8");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(db().Text("select count(*) from manifiestos where id = 8 and partida is null and "
+                        "frontera is null and pais is null and mensaje is null and archivado is null"),
+              "1");
+    EXPECT_EQ(db().Text("select fin_descarga = 0.1234567890123456e0 from manifiestos where id = 8"), "1");
+
+    // Changed fields are written, at full precision; the rest stays NULL.
+    manif->partida = "SANTOS";
+    manif->pais = 858;
+    manif->fin_descarga = 0.1 + 0.2;  // 0.30000000000000004: seventeen digits
+    manif->Grabar();
+    EXPECT_EQ(db().Row("select partida, pais, destino is null, fin_descarga = 0.30000000000000004e0, "
+                       "fin_descarga = 0.3e0 from manifiestos where id = 8"),
+              (std::vector<std::string>{"SANTOS", "858", "1", "1", "0"}));
+
+    // A manifest cleared and written anew has no NULLs of a load to keep.
+    manif->Limpiar();
+    manif->id = 8;
+    manif->clave = "1  1012345  123420100101";
+    manif->Grabar();
+    EXPECT_EQ(db().Row("select destino, archivado from manifiestos where id = 8"),
+              (std::vector<std::string>{"", "0"}));
 }
 
 TEST_P(ManifiestoTest, ANewManifestGetsItsIdStateZeroAndUnregistered) {

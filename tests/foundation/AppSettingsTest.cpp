@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/Program.h"
 #include "platform/Settings.h"
@@ -129,6 +133,23 @@ TEST(AppSettings, AFailedWriteIsReported) {
     EXPECT_EQ(foundation::ReadSetting("CERTX"), "");
 }
 
+TEST(AppSettings, VersionTextOfFixedNumbers) {
+    struct Case {
+        std::array<std::uint16_t, 4> version;
+        int parts;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {{2, 1, 0, 15}, 4, "2.1.0.15"}, {{2, 1, 0, 15}, 5, "2.1.0.15"}, {{2, 1, 0, 15}, 3, "2.1.0"},
+        {{2, 1, 0, 15}, 2, "2.1"},      {{2, 1, 0, 15}, 1, "2"},        {{2, 1, 0, 15}, 0, ""},
+        {{2, 1, 0, 15}, -1, ""},        {{0, 0, 0, 0}, 4, "0.0.0.0"},  {{65535, 10, 200, 7}, 4, "65535.10.200.7"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(foundation::VersionText(c.version, c.parts), c.text) << c.parts;
+    }
+}
+
+// The program's own version is the project's, read the same way.
 TEST(AppSettings, FileVersionText) {
     const std::string expected = NAVELOS_TEST_VERSION;
     EXPECT_EQ(foundation::FileVersionText(4), expected);

@@ -136,6 +136,31 @@ TEST(ADOConnectionEx, DetectsTheKindAtEveryConnect) {
     EXPECT_FALSE(ado.Connected());
 }
 
+// The kind comes from the user's data sources first and, for a data source only the machine
+// defines, from the machine hive.
+TEST(ADOConnectionEx, DetectionFallsBackToTheMachinesDataSources) {
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDriverAs("Oracle ODBC Driver");
+    sandbox.AddSqliteDriverAs("SQL Server");
+    const std::string file = sandbox.AddSqliteDsn("VORDAL");
+    sandbox.AddDsn("MAQUINA", "Oracle ODBC Driver", {{"Database", file}, {"NoCreat", "1"}},
+                   OdbcSandbox::Scope::System);
+    sandbox.AddDsn("AMBOS", "SQL Server", {{"Database", file}, {"NoCreat", "1"}});
+    sandbox.AddDsn("AMBOS", "Oracle ODBC Driver", {{"Database", file}, {"NoCreat", "1"}},
+                   OdbcSandbox::Scope::System);
+
+    TADOConnectionEx machine;
+    machine.SetConnectionString("Provider=MSDASQL.1;Data Source=MAQUINA");
+    machine.Open();
+    EXPECT_TRUE(machine.Connected());
+    EXPECT_EQ(machine.Driver(), "ORACLE");
+
+    TADOConnectionEx both;
+    both.SetConnectionString("Provider=MSDASQL.1;Data Source=AMBOS");
+    both.Open();
+    EXPECT_EQ(both.Driver(), "SQLSERVER");  // the user's own definition wins
+}
+
 TEST(DBConn, ConnectsAnAliasOrReportsFalse) {
     OdbcSandbox sandbox;
     sandbox.AddSqliteDsn("aduana");

@@ -45,7 +45,9 @@ TEST(ContainerNumber, CheckAndFormat) {
         {"CSQU305438", wrongLength, ""},         // ten characters
         {"CSQU30543833", wrongLength, ""},       // twelve
         {"", wrongLength, ""},
-        {"csqu3054383", wrongLength, ""},        // owner code must be upper-case letters
+        {"csqu3054383", "", "CSQU-305438-3"},    // ISO numbers are upper case: taken as such
+        {"cSqU-305438-3", "", "CSQU-305438-3"},
+        {"csqu3054384", wrongDigit, ""},
         {"0000-000000-0", wrongLength, ""},      // digits where letters belong
         {"           ", wrongLength, ""},        // eleven blanks
         {"CSQU 305438 3", wrongLength, ""},

@@ -76,13 +76,29 @@ TEST(FindChildNode, TextAndCommentNodesNeverPassForElements) {
     ASSERT_TRUE(doc);
     xmlNodePtr respuesta = Respuesta(doc.get());
     ASSERT_NE(respuesta, nullptr);
-    for (const char* name : {"comment", "cdata", "Mensaje"}) {
-        xmlNodePtr found = FindChildNode(respuesta, name);
-        if (found) {
-            EXPECT_EQ(found->type, XML_ELEMENT_NODE) << name;
+    // Each name with the kind of node it finds among Respuesta's children; 0 for none.
+    struct Case {
+        const char* name;
+        int type;
+    };
+    const Case cases[] = {
+        {"comment", 0},                    // a comment's node name is "#comment"
+        {"cdata", 0},                      // the CDATA section is Mensaje's child, not Respuesta's
+        {"#cdata-section", 0},
+        {"Mensaje", XML_ELEMENT_NODE},
+        {"#comment", XML_COMMENT_NODE},    // the DOM's own name of the comment
+        {"#text", XML_TEXT_NODE},          // the blanks between the elements
+        {"Codigo", XML_ELEMENT_NODE},
+    };
+    for (const Case& c : cases) {
+        xmlNodePtr found = FindChildNode(respuesta, c.name);
+        if (c.type == 0) {
+            EXPECT_EQ(found, nullptr) << c.name;
+        } else {
+            ASSERT_NE(found, nullptr) << c.name;
+            EXPECT_EQ(found->type, c.type) << c.name;
         }
     }
-    EXPECT_EQ(FindChildNode(respuesta, "comment"), nullptr);
     xmlNodePtr text = FindChildNode(respuesta, "text");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->type, XML_ELEMENT_NODE);

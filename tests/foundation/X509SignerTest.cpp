@@ -84,7 +84,7 @@ protected:
 
     std::string Sign(const std::string& text, bool strip = false) {
         std::string out;
-        signer_.SignXML(text, strip, out);
+        EXPECT_TRUE(signer_.SignXML(text, strip, out)) << text;  // a signed document says so
         return out;
     }
 
@@ -416,7 +416,7 @@ TEST_F(Signing, LegacyEncryptedFileSigns) {
 TEST_F(Signing, FailureToSignShowsTwoBoxesAndGivesTheDocumentUnsigned) {
     TX509Signer fresh;  // never given a certificate
     std::string out = "previo";
-    fresh.SignXML("<r>\r\n<a>1</a>\r\n</r>", false, out);
+    EXPECT_FALSE(fresh.SignXML("<r>\r\n<a>1</a>\r\n</r>", false, out));  // the caller is told
     ASSERT_EQ(boxes_->shown().size(), 2u);
     EXPECT_EQ(boxes_->shown()[0].text, "Exception class name = ESignatureError");
     EXPECT_EQ(boxes_->shown()[1].text.rfind("Exception message = ", 0), 0u);
@@ -425,7 +425,7 @@ TEST_F(Signing, FailureToSignShowsTwoBoxesAndGivesTheDocumentUnsigned) {
     boxes_->Clear();
     store_.Add("sinclave.p12", Named("Sin Clave"), 0, /*withKey=*/false);
     ASSERT_TRUE(cert_.SelectByName("Sin Clave"));
-    signer_.SignXML("<r/>", false, out);
+    EXPECT_FALSE(signer_.SignXML("<r/>", false, out));
     ASSERT_EQ(boxes_->shown().size(), 2u);
     EXPECT_EQ(boxes_->shown()[1].text, "Exception message = El certificado de firma no tiene clave privada");
     EXPECT_EQ(out, "<r></r>");

@@ -121,6 +121,33 @@ TEST(CertStore, FileWithPasswordOrDamagedFailsNamingTheFile) {
     EXPECT_THROW(platform::OpenCertificateStore("MY"), std::runtime_error);
 }
 
+TEST(CertStore, ListingThatLeavesUnreadableFilesOutNamesThemWithTheirReasons) {
+    TempStore store;
+    auto a = testcerts::MakeCert(Named("Protegido"), testcerts::SharedKey(0));
+    testcerts::WriteP12(store.file("a.p12"), a.get(), testcerts::SharedKey(0), {}, "",
+                        testcerts::P12Cipher::Modern, "secreto");
+    auto b = testcerts::MakeCert(Named("Buena"), testcerts::SharedKey(0));
+    testcerts::WriteP12(store.file("b.p12"), b.get(), testcerts::SharedKey(0));
+    testcerts::WriteFile(store.file("c.pfx"), "esto no es PKCS#12");
+    std::vector<platform::UnreadableCertificate> unreadable;
+    const auto certs = platform::OpenCertificateStore("MY", unreadable);
+    ASSERT_EQ(certs.size(), 1u);
+    EXPECT_EQ(CommonName(certs[0]), "Buena");
+    ASSERT_EQ(unreadable.size(), 2u);
+    EXPECT_EQ(unreadable[0].fileName, "a.p12");
+    EXPECT_EQ(unreadable[0].reason, "tiene contraseña o está dañado");
+    EXPECT_FALSE(unreadable[0].detail.empty());
+    EXPECT_EQ(unreadable[1].fileName, "c.pfx");
+    EXPECT_EQ(unreadable[1].reason, "no es un archivo PKCS#12");
+    // The strict listing still stops at the first, naming it.
+    try {
+        platform::OpenCertificateStore("MY");
+        FAIL() << "a file with a password must not open";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("a.p12: tiene contraseña o está dañado"), std::string::npos) << e.what();
+    }
+}
+
 // The README's way of putting an exported certificate into the store, with the openssl command.
 TEST(CertStore, ExportWithPasswordBecomesAStoreFileWithTheReadmeCommands) {
     TempStore store;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <vector>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,21 @@ TEST(ShellTest, SystemRunnerStartsARealProcessWithItsArguments) {
     }
     EXPECT_EQ(text, "a b'c");
     fs::remove_all(dir);
+}
+
+TEST(ShellTest, SystemRunnerTellsTheExitStatusOnceTheProgramEnds) {
+    struct Case {
+        std::string script;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{{"exit 0", 0}, {"exit 3", 3}, {"kill -9 $$", -1}}) {
+        std::promise<int> ended;
+        auto status = ended.get_future();
+        platform::SystemProcessRunner runner;
+        ASSERT_TRUE(runner.Start("sh", {"-c", c.script}, [&ended](int s) { ended.set_value(s); }));
+        ASSERT_EQ(status.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.script;
+        EXPECT_EQ(status.get(), c.status) << c.script;
+    }
 }
 
 TEST(ShellTest, SystemRunnerReportsAProgramThatDoesNotExist) {

@@ -229,7 +229,11 @@ std::string OdbcSandbox::AddMariaDbDsn(const std::string& dsn) {
             {"Database", name},
             {"User", Env("NAVELOS_MARIADB_USER")},
             {"Password", Env("NAVELOS_MARIADB_PASSWORD")},
-            {"CHARSET", "utf8mb4"}});
+            {"CHARSET", "utf8mb4"},
+            // The test server runs with NO_BACKSLASH_ESCAPES; a customer's server need not. Every
+            // session starts without it, so the program's own session setting is what is tested.
+            {"InitStmt", "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+                         "NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION'"}});
     return name;
 }
 
