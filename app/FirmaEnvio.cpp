@@ -48,7 +48,9 @@ bool TieneFirma(const std::string& firmado) {
 }
 
 bool FirmarDocumento(const std::string& documento, std::string& firmado) {
-    oX509Signer->SignXML(documento, false, firmado);
+    // The signer says when it failed (after its own boxes); the signature is looked for as well,
+    // so that nothing unsigned leaves the program whatever the signer hands back.
+    if (!oX509Signer->SignXML(documento, false, firmado)) return false;
     return TieneFirma(firmado);
 }
 

@@ -47,8 +47,12 @@ bool SystemProcessRunner::Start(const std::string& program,
     const pid_t pid = Spawn(program, arguments);
     if (pid <= 0) return false;
     std::thread([pid, ended = std::move(ended)] {
-        const int status = Wait(pid);
-        if (ended) ended(status);
+        int status = 0;
+        pid_t waited = 0;
+        while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        // A program that a signal ended tells -1, as one that could not be waited for.
+        if (ended) ended(waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
     return true;
 }
