@@ -4,6 +4,7 @@
 #include "app/FormArmador.h"
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
+#include "app/FormListaDescargaConvalidad.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
@@ -52,8 +53,9 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
         return std::make_unique<TfrmLineaDescarga>(objetos.maestro, objetos.imo, owner);
     });
     Crear(owned, frmSelectBarco, owner);
-    // TfrmConvalidada, TfrmCambioPrecinto, TfrmBooking, TfrmCambioPrecintos,
-    // TfrmListaDescargaConvalidad, TfrmEnvioDna
+    // TfrmConvalidada, TfrmCambioPrecinto, TfrmBooking, TfrmCambioPrecintos
+    Crear(owned, frmListaDescargaConvalidad, owner);
+    // TfrmEnvioDna
     return owned;
 }
 

@@ -6,6 +6,7 @@
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
+#include "app/FormListaDescargaConvalidad.h"
 #include "app/FormNombreBarco.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
@@ -51,8 +52,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 const std::vector<std::string>& TForm1::PendingItems() {
     static const std::vector<std::string> items = {
         "CambiosPrecintos1", "ListaConvalidada1", "EnviarANP1", "EnviarDNA1",
-        "CompletarDatos1", "CalculodeCostos1", "Administrar1", "DescargaConvalidada1",
-        "DescargaporArmador1"};
+        "CompletarDatos1", "CalculodeCostos1", "Administrar1"};
     return items;
 }
 
@@ -268,8 +268,20 @@ void TForm1::Exportar1Click() {}
 void TForm1::CompletarDatos1Click() {}
 void TForm1::CalculodeCostos1Click() {}
 void TForm1::Administrar1Click() {}
-void TForm1::DescargaConvalidada1Click() {}
-void TForm1::DescargaporArmador1Click() {}
+void TForm1::DescargaConvalidada1Click() {
+    ExigirObjetos();
+    Created<TfrmListaDescargaConvalidad> dialog(frmListaDescargaConvalidad, this);
+    dialog->ShowModal();
+}
+void TForm1::DescargaporArmador1Click() {
+    ExigirObjetos();
+    Created<TfrmSelectBarco> picker(frmSelectBarco, this);
+    if (picker->ShowModal() != mrOk) return;
+    const std::string viaje = ComboText(picker->ui()->cboViaje);
+    oBarco->CargarPorViaje(picker->ManifiestoSeleccionado, viaje);
+    if (oBarco->idBarco <= 0) return;
+    oBarco->ImprimirListado(ComboText(picker->ui()->cboNombreBarco), viaje, *oArmador, *oServicio);
+}
 void TForm1::Configuracion1Click() {
     ExigirObjetos();
     Created<TfrmConfig> dialog(frmConfig, this);
