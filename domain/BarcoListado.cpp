@@ -53,16 +53,20 @@ void Barco::ImprimirListado(const std::string& nombreBarco, const std::string& v
         ForEachRow({"select numero, tamano, pesobruto, precinto01, precinto02, pol, pod, fdest, imo",
                     "from cntdescarga", "where manifiesto = " + manifiesto, std::string("and indicador = ") + indicador},
                    [&] {
-                       const std::string pol = Field("pol").AsString();
+                       // In the order of the select list, which the field look-up expects.
+                       std::string cnt = Field("numero").AsString();
+                       std::string tamano = Field("tamano").AsString();
+                       const double peso = Field("pesobruto").AsFloat();
+                       std::string precinto = Field("precinto01").AsString() + " " + Field("precinto02").AsString();
+                       std::string pol = Field("pol").AsString();
+                       std::string fdest = Field("fdest").AsString();
+                       std::string imo = Field("imo").AsString();
                        if (pol != puerto) {
                            puerto = pol;
                            packet.AddRecord({"", pol, "", "", "", "", "", "", ""});
                        }
-                       const double peso = Field("pesobruto").AsFloat();
-                       packet.AddRecord({SqlInt(numero), Field("numero").AsString(), Field("tamano").AsString(),
-                                         platform::FormatGrouped(peso),
-                                         Field("precinto01").AsString() + " " + Field("precinto02").AsString(),
-                                         Field("imo").AsString(), "", Field("fdest").AsString(), ""});
+                       packet.AddRecord({SqlInt(numero), std::move(cnt), std::move(tamano), platform::FormatGrouped(peso),
+                                         std::move(precinto), std::move(imo), "", std::move(fdest), ""});
                        pesoTotal += peso;
                        ++numero;
                    });

@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -114,30 +115,71 @@ struct OdsSpreadsheet::Impl {
         throw std::runtime_error("La planilla " + templatePath + " no se puede usar: " + reason);
     }
 
-    std::vector<xmlNodePtr> Rows() const {
-        std::vector<xmlNodePtr> rows;
-        CollectRows(table, rows);
-        return rows;
+    // The row elements in document order with the number of the first row each stands for,
+    // rebuilt after a run of rows was split or rows were appended.
+    std::vector<xmlNodePtr> rowNodes;
+    std::vector<int> rowStarts;
+    bool indexed = false;
+
+    void Index() {
+        rowNodes.clear();
+        rowStarts.clear();
+        CollectRows(table, rowNodes);
+        int first = 1;
+        for (xmlNodePtr node : rowNodes) {
+            rowStarts.push_back(first);
+            first += Repeated(node, "number-rows-repeated");
+        }
+        indexed = true;
+    }
+
+    // The position in rowNodes of the element standing for `row`; -1 beyond the last row.
+    int Find(int row) {
+        if (!indexed) Index();
+        const auto it = std::upper_bound(rowStarts.begin(), rowStarts.end(), row);
+        if (it == rowStarts.begin()) return -1;
+        const auto index = static_cast<std::size_t>(it - rowStarts.begin() - 1);
+        if (row >= rowStarts[index] + Repeated(rowNodes[index], "number-rows-repeated")) return -1;
+        return static_cast<int>(index);
     }
 
     // The element of row `row`, standing alone; rows are appended when the table is shorter.
     xmlNodePtr Row(int row) {
-        int first = 1;
-        std::vector<xmlNodePtr> rows = Rows();
-        for (xmlNodePtr node : rows) {
-            const int count = Repeated(node, "number-rows-repeated");
-            if (row < first + count) return SplitRun(node, row - first, "number-rows-repeated", tableNs);
-            first += count;
+        const int index = Find(row);
+        if (index >= 0) {
+            const auto i = static_cast<std::size_t>(index);
+            xmlNodePtr node = rowNodes[i];
+            if (Repeated(node, "number-rows-repeated") > 1) {
+                node = SplitRun(node, row - rowStarts[i], "number-rows-repeated", tableNs);
+                indexed = false;
+            }
+            return node;
         }
-        xmlNodePtr parent = rows.empty() ? table : rows.back()->parent;
-        if (row > first) {
+        int next = 1;
+        if (!rowNodes.empty()) next = rowStarts.back() + Repeated(rowNodes.back(), "number-rows-repeated");
+        xmlNodePtr parent = rowNodes.empty() ? table : rowNodes.back()->parent;
+        if (row > next) {
             xmlNodePtr gap = xmlNewChild(parent, tableNs, X("table-row"), nullptr);
             xmlNewChild(gap, tableNs, X("table-cell"), nullptr);
-            SetRepeated(gap, "number-rows-repeated", row - first, tableNs);
+            SetRepeated(gap, "number-rows-repeated", row - next, tableNs);
         }
         xmlNodePtr node = xmlNewChild(parent, tableNs, X("table-row"), nullptr);
         xmlNewChild(node, tableNs, X("table-cell"), nullptr);
+        indexed = false;
         return node;
+    }
+
+    // Records a row element inserted before the one standing for `row`.
+    void Inserted(int row, xmlNodePtr node) {
+        const int index = Find(row);
+        if (index < 0) {
+            indexed = false;
+            return;
+        }
+        const auto i = static_cast<std::size_t>(index);
+        rowNodes.insert(rowNodes.begin() + index, node);
+        rowStarts.insert(rowStarts.begin() + index, row);
+        for (std::size_t k = i + 1; k < rowStarts.size(); ++k) ++rowStarts[k];
     }
 
     xmlNodePtr Cell(xmlNodePtr row, int column) {
@@ -261,6 +303,7 @@ void OdsSpreadsheet::InsertRow(int row) {
             RemoveAttribute(cell, "number-rows-spanned");
         }
     xmlAddPrevSibling(at, fresh);
+    impl_->Inserted(row, fresh);
 }
 
 void OdsSpreadsheet::SaveAs(const std::string& path) const {

@@ -37,7 +37,22 @@ void AppendCharRefs(std::string& out, std::string_view bytes) {
     }
 }
 
-std::string Cp(std::string_view utf8) { return platform::FromUtf8(utf8, platform::CodePage::Windows1252); }
+bool Ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Windows-1252 bytes of the text; most values are plain ASCII and need no conversion.
+std::string Cp(std::string_view utf8) {
+    if (Ascii(utf8)) return std::string(utf8);
+    return platform::FromUtf8(utf8, platform::CodePage::Windows1252);
+}
+
+void AppendValue(std::string& out, std::string_view utf8) {
+    if (Ascii(utf8)) AppendCharRefs(out, utf8);
+    else AppendCharRefs(out, platform::FromUtf8(utf8, platform::CodePage::Windows1252));
+}
 
 }  // namespace
 
@@ -121,7 +136,7 @@ std::string TXMLGenDataPacket::Render() const {
             text += ' ';
             text += names[c];
             text += "=\"";
-            AppendCharRefs(text, Cp(row.Values[c]));
+            AppendValue(text, row.Values[c]);
             text += '"';
         }
         text += " />\r\n";

@@ -74,12 +74,35 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
 std::string WriteUniqueFile(const std::string& folder, std::string_view prefix, std::string_view suffix,
                             std::string_view bytes) {
-    const std::string path = CreateUniqueFile(folder, prefix, suffix);
-    try {
-        WriteFileAtomically(path, bytes);
-    } catch (...) {
+    std::string path = Folder(folder);
+    path.append(prefix);
+    path += "XXXXXX";
+    path.append(suffix);
+    // The name is new and nobody reads it before it is returned: written in place, and removed
+    // again when the writing fails.
+    const int fd = ::mkstemps(path.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) Fail("mkstemps", path, errno);
+    const auto abandon = [&](const char* step, int cause) {
+        ::close(fd);
         ::unlink(path.c_str());
-        throw;
+        Fail(step, path, cause);
+    };
+    if (::fchmod(fd, 0644) != 0) abandon("fchmod", errno);
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            abandon("write", errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0) {
+        const int cause = errno;
+        ::unlink(path.c_str());
+        Fail("close", path, cause);
     }
     return path;
 }

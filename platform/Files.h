@@ -17,7 +17,8 @@ std::string CreateUniqueFile(const std::string& folder, std::string_view prefix,
 // std::runtime_error naming the path and the reason; the temporary file is removed.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// A new file of the given bytes under a unique name (CreateUniqueFile, then WriteFileAtomically).
+// A new file of the given bytes under a unique name made as by CreateUniqueFile; nothing reads
+// the name before it is returned, so the bytes go straight into it (removed again on failure).
 std::string WriteUniqueFile(const std::string& folder, std::string_view prefix, std::string_view suffix,
                             std::string_view bytes);
 
