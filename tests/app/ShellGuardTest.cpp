@@ -8,6 +8,7 @@
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
+#include "app/FormListaDescargaConvalidad.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
@@ -65,12 +66,13 @@ TEST(ShellGuardTest, SearchThatFailsInTheListOfCallsShowsTheError) {
 TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) {
     apptest::CargoDatabase db;
     apptest::ScriptedBoxes boxes;
-    // The list editor and the voyage picker fill vessel names; the others do not read them.
+    // The list editor, the voyage picker and the HTML listing fill vessel names; the others do
+    // not read them.
     db.Exec("drop table NOMBRESNAVELOS");
     std::vector<std::unique_ptr<QDialog>> dialogs;
     EXPECT_NO_THROW(dialogs = app::CrearFormulariosIniciales(nullptr));
     const auto& shown = boxes.boxes().shown();
-    ASSERT_EQ(shown.size(), 2U);
+    ASSERT_EQ(shown.size(), 3U);
     for (const auto& box : shown) {
         EXPECT_EQ(box.kind, platform::MessageKind::Error);
         EXPECT_NE(box.text.find("NOMBRESNAVELOS"), std::string::npos) << box.text;
@@ -81,6 +83,7 @@ TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) 
     for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(dialogs[i].get(), made[i]) << i;
     EXPECT_EQ(app::frmListaDescarga, nullptr);
     EXPECT_EQ(app::frmSelectBarco, nullptr);
+    EXPECT_EQ(app::frmListaDescargaConvalidad, nullptr);
 }
 
 TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
@@ -91,7 +94,8 @@ TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
     EXPECT_TRUE(boxes.boxes().shown().empty());
     const std::vector<QDialog*> globals = {app::frmSeleccionarCombo, app::frmArmador,
                                            app::frmServicio,         app::frmListaDescarga,
-                                           app::frmLineaDescarga,    app::frmSelectBarco};
+                                           app::frmLineaDescarga,    app::frmSelectBarco,
+                                           app::frmListaDescargaConvalidad};
     ASSERT_EQ(dialogs.size(), globals.size());
     for (std::size_t i = 0; i < globals.size(); ++i) {
         EXPECT_NE(globals[i], nullptr) << i;
