@@ -52,10 +52,13 @@ struct Stats {
     double median, fastest, slowest;
 };
 
-Stats Measure(const std::function<void()>& run) {
+// `before` runs ahead of every run, outside the time taken.
+Stats Measure(const std::function<void()>& run, const std::function<void()>& before = [] {}) {
     std::vector<double> seconds;
+    before();
     run();  // warm-up: caches, the driver's first connection work
     for (int i = 0; i < kRuns; ++i) {
+        before();
         const auto start = Clock::now();
         run();
         seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -225,10 +228,8 @@ int main() {
         fs::current_path(world.Work());
 
         std::printf("Vessel listing: %d lines of one manifest in a table of %d lines\n", kManifestLines, kLines);
-        const Stats listing = Measure([&] {
-            world.ClearTmp();
-            barco.ImprimirListado("BENCH", "B01", armador, servicio);
-        });
+        const Stats listing = Measure([&] { barco.ImprimirListado("BENCH", "B01", armador, servicio); },
+                                      [&] { world.ClearTmp(); });
         const fs::path csv = world.Tmp() / "export.csv";
         const Stats export_ = Measure([&] { Sqlite3Export(world.Database(), csv); });
         Print("ImprimirListado up to the start of the print program", listing);
@@ -238,10 +239,8 @@ int main() {
         const std::string plantilla = std::string(NAVELOS_SOURCE_DIR) + "/templates/ListadoBase.ods";
         const platform::ListItems full = Rows(1600, "F"), empty = Rows(400, "E");
         const app::CabeceraListado cabecera{"BENCH", "B01", "15/03/2024", "SAEC", "MSC"};
-        const Stats sheet = Measure([&] {
-            world.ClearTmp();
-            app::EscribirListado(plantilla, cabecera, full, empty);
-        });
+        const Stats sheet = Measure([&] { app::EscribirListado(plantilla, cabecera, full, empty); },
+                                    [&] { world.ClearTmp(); });
         std::printf("\nSpreadsheet listing of a 2,000-row list (1,600 full + 400 empty)\n");
         Print("EscribirListado (template read, cells written, file saved)", sheet);
         connection.reset();
