@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
 #include "FlowTestSupport.h"
+#include "app/FormListaDescarga.h"
 #include "app/FormListaDescargaConvalidad.h"
 #include "app/FormPrintParameters.h"
 #include "app/ListaDescargaExcel.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <cctype>
 #include <filesystem>
@@ -294,6 +296,28 @@ TEST_F(ListadosTest, ExcelOpensAFilledSpreadsheetOfTheCallChosen) {
     EXPECT_EQ(sheet->Text(3, 6), "SAEC");
     EXPECT_EQ(sheet->Text(4, 6), "MSC");
     EXPECT_EQ(sheet->Text(16, 1), "EU-000000-0");
+}
+
+TEST_F(ListadosTest, TheListEditorsExcelButtonOpensTheListing) {
+    NewCall();
+    const InFolder folder;
+    fs::copy_file(kTemplate, folder.path() + "/ListadoBase.ods");
+    app::TfrmListaDescarga editor(app::ObjetosGlobalesEditor());
+    auto* excel = apptest::Child<QPushButton>(&editor, "btnExcel");
+    ASSERT_NE(excel, nullptr);
+    EXPECT_TRUE(excel->isEnabled());
+    Pick(&editor, "cboNombreBarco", "MSC ALFA");
+    Pick(&editor, "cboViaje", "V01");
+    Pick(&editor, "tipo", "DESCARGA");
+    excel->click();
+    ASSERT_EQ(runner_->started().size(), 1u);
+    const std::string path = runner_->started()[0].arguments.at(0);
+    EXPECT_EQ(fs::path(path).extension(), ".ods");
+    const auto sheet = testsupport::ReadOdsSheet(path);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->Text(3, 2), "MSC ALFA");
+    EXPECT_EQ(sheet->Text(4, 6), "MSC");
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(ListadosTest, ExcelWithoutATemplateIsAnErrorNamingIt) {
