@@ -25,6 +25,7 @@
 #include "app/FormLineaDescarga.h"
 #include "app/LineaDescargaDatos.h"
 #include "app/ListaDescargaCodeco.h"
+#include "app/ListaDescargaExcel.h"
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaGrabar.h"
 #include "app/ListaDescargaPegar.h"
@@ -34,6 +35,7 @@
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_Manifiesto.h"
 #include "domain/b_NombreBarco.h"
+#include "domain/b_Servicio.h"
 #include "domain/b_imo.h"
 #include "foundation/Funciones.h"
 #include "platform/Clock.h"
@@ -151,8 +153,6 @@ TfrmListaDescarga::TfrmListaDescarga(const ObjetosEditor& objetos, QWidget* pare
     ui->PageControl1->setTabIcon(1, tabImages[1]);
     PopupMenu1 = CrearMenu(ui->lvContenedores, "1");
     popVacios = CrearMenu(ui->lvVacios, "2");
-    // The listing button comes with its own task.
-    ui->btnExcel->setEnabled(false);
 
     connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui->cboViaje, &QComboBox::activated, this, Guarded([this] { cboViajeChange(); }));
@@ -160,6 +160,7 @@ TfrmListaDescarga::TfrmListaDescarga(const ObjetosEditor& objetos, QWidget* pare
     connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(ui->codeco, &QPushButton::clicked, this, Guarded([this] { codecoClick(); }));
     connect(ui->SpeedButton2, &QPushButton::clicked, this, Guarded([this] { SpeedButton2Click(); }));
+    connect(ui->btnExcel, &QPushButton::clicked, this, Guarded([this] { btnExcelClick(); }));
     BindOkButton(ui->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui->BitBtn2);
     FormCreate();
@@ -406,6 +407,15 @@ void TfrmListaDescarga::codecoClick() {
                                     ui->tipo->currentIndex()};
     GenerarCodeco(objetos, seleccion, ListItemsOf(ui->lvContenedores), ListItemsOf(ui->lvVacios),
                   platform::CurrentClock().Now());
+}
+
+// "Excel": the listing of the lists as they stand on screen (see ListaDescargaExcel.h).
+void TfrmListaDescarga::btnExcelClick() {
+    if (!oServicio) throw std::logic_error("Los objetos del sistema no fueron creados");
+    const ObjetosListado objetos{objetos_.manif, objetos_.barco, *oServicio, objetos_.armador};
+    const SeleccionListado seleccion{ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
+                                     ui->tipo->currentIndex()};
+    ListadoExcel(objetos, seleccion, ListItemsOf(ui->lvContenedores), ListItemsOf(ui->lvVacios));
 }
 
 // "Coparn" does nothing.

@@ -75,6 +75,7 @@ public:
     void BitBtn1Click();
     void codecoClick();
     void SpeedButton2Click();
+    void btnExcelClick();
 
     // The commands, each on the list whose popup menu was used.
     void PegarLista(QTreeWidget* list);

@@ -10,6 +10,7 @@
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
 #include "app/FormSeleccionoContenedor.h"
+#include "app/FormListaDescargaConvalidad.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
@@ -69,7 +70,7 @@ std::vector<std::unique_ptr<QDialog>> CrearFormulariosIniciales(QWidget* owner) 
     Crear(owned, frmBooking, owner);
     Crear(owned, frmCambioPrecintos,
           [owner] { return std::make_unique<TfrmCambioPrecintos>(ObjetosGlobalesConvalidada(), owner); });
-    // TfrmListaDescargaConvalidad
+    Crear(owned, frmListaDescargaConvalidad, owner);
     Crear(owned, frmEnvioDna, owner);
     return owned;
 }

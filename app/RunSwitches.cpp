@@ -1,5 +1,6 @@
 #include "app/RunSwitches.h"
 
+#include "app/FormPrintParameters.h"
 #include "app/MessageLog.h"
 #include "platform/Shell.h"
 #include "platform/qt/QtMessageBoxes.h"
@@ -30,6 +31,7 @@ void InstallRunServices() {
         platform::SetMessageBoxes(std::make_shared<platform::QtMessageBoxes>());
     }
     platform::SetProcessRunner(std::make_shared<platform::SystemProcessRunner>());
+    InstallPrintDialog();
 }
 
 void ArrangeQuitWhenIdle(QWidget* mainWindow) {

@@ -14,6 +14,7 @@
 #include "app/FormBarco.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
+#include "app/FormListaDescargaConvalidad.h"
 #include "app/FormNombreBarco.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
@@ -58,9 +59,7 @@ std::string ReleaseNotesAddress(const std::string& version) {
 }
 
 const std::vector<std::string>& TForm1::PendingItems() {
-    static const std::vector<std::string> items = {
-        "DescargaConvalidada1",
-        "DescargaporArmador1"};
+    static const std::vector<std::string> items;
     return items;
 }
 
@@ -311,8 +310,20 @@ void TForm1::Administrar1Click() {
     Created<TfrmBooking> dialog(frmBooking, this);
     dialog->ShowModal();
 }
-void TForm1::DescargaConvalidada1Click() {}
-void TForm1::DescargaporArmador1Click() {}
+void TForm1::DescargaConvalidada1Click() {
+    ExigirObjetos();
+    Created<TfrmListaDescargaConvalidad> dialog(frmListaDescargaConvalidad, this);
+    dialog->ShowModal();
+}
+void TForm1::DescargaporArmador1Click() {
+    ExigirObjetos();
+    Created<TfrmSelectBarco> picker(frmSelectBarco, this);
+    if (picker->ShowModal() != mrOk) return;
+    const std::string viaje = ComboText(picker->ui()->cboViaje);
+    oBarco->CargarPorViaje(picker->ManifiestoSeleccionado, viaje);
+    if (oBarco->idBarco <= 0) return;
+    oBarco->ImprimirListado(ComboText(picker->ui()->cboNombreBarco), viaje, *oArmador, *oServicio);
+}
 void TForm1::Configuracion1Click() {
     ExigirObjetos();
     Created<TfrmConfig> dialog(frmConfig, this);

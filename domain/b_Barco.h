@@ -10,6 +10,9 @@
 
 namespace domain {
 
+class Armador;
+class Servicio;
+
 class Barco : public RowClass {
 public:
     int idBarco = 0;
@@ -45,6 +48,14 @@ public:
     void LlenarViajes(platform::ComboItems& combo, int idNombreBarco);
     // The 24-character manifest key of the call; "" without CIEP number.
     std::string ClaveManifiesto() const;
+
+    // The vessel listing of the loaded call: five rowset files (full and empty containers
+    // grouped by port of loading, their totals, the header) and a print job for the report
+    // "ListadoNavelos.fr3" of the current folder, exported as "ListadoNavelos.pdf" there. The
+    // shipowner is loaded into `armador`; the service name comes from `servicio`. The print
+    // program is started without waiting. Database errors reach the caller.
+    void ImprimirListado(const std::string& nombreBarco, const std::string& viaje, Armador& armador,
+                         Servicio& servicio);
 
 private:
     void EnsureTable();

@@ -14,6 +14,7 @@
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
+#include "app/FormListaDescargaConvalidad.h"
 #include "app/FormSelectBarco.h"
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
@@ -72,13 +73,13 @@ TEST(ShellGuardTest, SearchThatFailsInTheListOfCallsShowsTheError) {
 TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) {
     apptest::CargoDatabase db;
     apptest::ScriptedBoxes boxes;
-    // The list editor, the voyage picker, the two validated-list dialogs, the booking dialog and
-    // the customs sender fill vessel names; the others do not read them.
+    // The list editor, the voyage picker, the two validated-list dialogs, the booking dialog, the
+    // HTML listing and the customs sender fill vessel names; the others do not read them.
     db.Exec("drop table NOMBRESNAVELOS");
     std::vector<std::unique_ptr<QDialog>> dialogs;
     EXPECT_NO_THROW(dialogs = app::CrearFormulariosIniciales(nullptr));
     const auto& shown = boxes.boxes().shown();
-    ASSERT_EQ(shown.size(), 6U);
+    ASSERT_EQ(shown.size(), 7U);
     for (const auto& box : shown) {
         EXPECT_EQ(box.kind, platform::MessageKind::Error);
         EXPECT_NE(box.text.find("NOMBRESNAVELOS"), std::string::npos) << box.text;
@@ -94,6 +95,7 @@ TEST(ShellGuardTest, StartUpDialogWhoseCreationFailsIsShownAndTheOthersAreMade) 
     EXPECT_EQ(app::frmConvalidada, nullptr);
     EXPECT_EQ(app::frmCambioPrecintos, nullptr);
     EXPECT_EQ(app::frmEnvioDna, nullptr);
+    EXPECT_EQ(app::frmListaDescargaConvalidad, nullptr);
 }
 
 TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
@@ -108,7 +110,7 @@ TEST(ShellGuardTest, StartUpCreatesItsDialogsIntoTheirGlobalsInOrder) {
                                            app::frmLineaDescarga,    app::frmSelectBarco,
                                            app::frmConvalidada,      app::frmCambioPrecinto,
                                            app::frmBooking,          app::frmCambioPrecintos,
-                                           app::frmEnvioDna};
+                                           app::frmListaDescargaConvalidad, app::frmEnvioDna};
     ASSERT_EQ(dialogs.size(), globals.size());
     for (std::size_t i = 0; i < globals.size(); ++i) {
         EXPECT_NE(globals[i], nullptr) << i;

@@ -39,10 +39,16 @@ TEST(ProvisionTest, EmbeddedDefaultIsMadeOnceAndNavelosStartsOnIt) {
     auto first = e2e::RunCommand({script}, {"NAVELOS_DATA_DIR=" + data});
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const auto env = EnvLines(first.output);
-    ASSERT_EQ(env.size(), 3U) << first.output;
+    ASSERT_EQ(env.size(), 4U) << first.output;
     EXPECT_EQ(env.at("ODBCSYSINI"), data + "/odbc");
     EXPECT_EQ(env.at("ODBCINI"), data + "/odbc/odbc-user.ini");
     EXPECT_EQ(env.at("NAVELOS_MACHINE_SETTINGS"), data + "/machine.reg");
+    // The folder the program starts in holds the shipped templates.
+    EXPECT_EQ(env.at("NAVELOS_WORK_DIR"), data + "/work");
+    for (const char* name : {"ListadoBase.ods", "descarga.html"}) {
+        EXPECT_EQ(fs::file_size(data + "/work/" + name), fs::file_size(NAVELOS_SOURCE_DIR "/templates/" + std::string(name)))
+            << name;
+    }
 
     const std::string cargo = data + "/db/VORDAL.sqlite";
     const std::string aduana = data + "/db/aduana.sqlite";
