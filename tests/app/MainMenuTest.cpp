@@ -61,7 +61,7 @@ const std::vector<Menu>& ExpectedMenu() {
           {"CalculodeCostos1", "Calculo de Costos"}}},
         {"Booking1", "Booking", {{"Administrar1", "Administrar"}}},
         {"Listados1", "Listados",
-         {{"DescargaConvalidada1", "Descarga Convalidada", kHidden, kOn},
+         {{"DescargaConvalidada1", "Descarga Convalidada", kHidden, kOff},
           {"DescargaporArmador1", "Descarga por Armador"}}},
         {"Configuracion1", "Configuracion", {}, kOn},
         {"Novedades1", "Novedades", {}, kOn},
