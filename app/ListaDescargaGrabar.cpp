@@ -95,8 +95,10 @@ std::vector<std::string> VerificarPuertosListas(domain::ContenedorDescarga& line
                             [&](const std::string& code) { return linea.ExisteLugar(code); });
 }
 
-ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
-                                       platform::ListItems& llenos, platform::ListItems& vacios) {
+namespace {
+
+ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                platform::ListItems& llenos, platform::ListItems& vacios) {
     ResultadoGrabacion result;
     const int key = objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo);
     objetos.barco.CargarPorViaje(key, seleccion.viaje);
@@ -179,6 +181,17 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
     transaction.Commit();
 
     for (platform::ListItem* row : unknownDestination) FijarCelda(*row, colFDEST, std::string());
+    return result;
+}
+
+}  // namespace
+
+ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                       platform::ListItems& llenos, platform::ListItems& vacios) {
+    // A save that another workstation's transaction made a deadlock victim runs again whole.
+    ResultadoGrabacion result;
+    platform::odbc::RunRetryingConflicts(objetos.linea.query.Connection(),
+                                         [&] { result = GrabarUnaVez(objetos, seleccion, llenos, vacios); });
     return result;
 }
 

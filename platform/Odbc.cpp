@@ -79,6 +79,18 @@ OdbcError::OdbcError(std::string sqlstate, int nativeError, const std::string& m
       sqlstate_(std::move(sqlstate)),
       nativeError_(nativeError) {}
 
+bool IsDuplicateKey(const OdbcError& error) {
+    // MariaDB and MySQL: ER_DUP_ENTRY, ER_DUP_ENTRY_WITH_KEY_NAME.
+    if (error.nativeError() == 1062 || error.nativeError() == 1586) return true;
+    const std::string_view text = error.what();
+    return ContainsNoCase(text, "UNIQUE constraint failed") || ContainsNoCase(text, "is not unique");
+}
+
+bool IsLockConflict(const OdbcError& error) {
+    // ER_LOCK_DEADLOCK, ER_LOCK_WAIT_TIMEOUT; SQLSTATE 40001 is a serialization failure.
+    return error.nativeError() == 1213 || error.nativeError() == 1205 || error.sqlstate() == "40001";
+}
+
 void* EnvironmentHandle() {
     static SQLHENV env = [] {
         SQLHENV h = SQL_NULL_HENV;
@@ -164,6 +176,10 @@ void Connection::Open(const std::string& dsn, const std::string& user,
             Statement st(*this);
             st.Execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
                        "'NO_BACKSLASH_ESCAPES')");
+            // Each statement reads what is committed when it runs, not a snapshot taken at the
+            // first read of the transaction: a key read again after another workstation took
+            // it sees that workstation's row.
+            st.Execute("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
         } catch (...) {
             Close();
             throw;

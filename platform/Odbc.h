@@ -176,6 +176,33 @@ private:
     std::vector<char> buffer_;
 };
 
+// A unique key or index refused the row (the server's duplicate-entry error, or SQLite's unique
+// constraint).
+bool IsDuplicateKey(const OdbcError& error);
+// The database gave up the transaction or statement because another connection held what it
+// needed: a deadlock victim (rolled back) or a lock wait that timed out.
+bool IsLockConflict(const OdbcError& error);
+
+// How often work that lost a lock conflict runs again before the error is reported.
+constexpr int kConflictAttempts = 10;
+
+// Runs work(), which opens and commits its own transaction. When that is the outermost
+// transaction of the connection and it fails for a lock conflict, it is rolled back and run
+// again, up to kConflictAttempts times. Inside an outer transaction the error goes to the outer
+// level (whose work is gone with the rollback) at once.
+template <class Work>
+void RunRetryingConflicts(Connection& connection, Work&& work) {
+    const bool outermost = connection.TransactionDepth() == 0;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return;
+        } catch (const OdbcError& error) {
+            if (!outermost || attempt >= kConflictAttempts || !IsLockConflict(error)) throw;
+        }
+    }
+}
+
 // The handle of the process's ODBC environment (ODBC 3), created on first use.
 void* EnvironmentHandle();
 

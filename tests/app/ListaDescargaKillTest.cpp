@@ -119,7 +119,7 @@ TEST(ListaDescargaKill, SaveKilledAtRandomMoments) {
     std::uniform_int_distribution<long long> delay(0, wholeUs + wholeUs / 5);
     std::string stored = "V1";
     int committed = 0;
-    int whole = 0;
+    int wholeLists = 0;
     constexpr int kKills = 20;
     for (int version = 2; version < 2 + kKills; ++version) {
         const long long waitUs = delay(random);
@@ -141,14 +141,14 @@ TEST(ListaDescargaKill, SaveKilledAtRandomMoments) {
         stored = now;
         const bool sound = db.Count(where) == kLines && db.Column("pragma integrity_check") == std::vector<std::string>{"ok"};
         EXPECT_TRUE(sound);
-        whole += sound;
+        wholeLists += sound;
         // Every master record is there once, with the lines that were committed.
         EXPECT_EQ(db.Count("from cntmaestro"), db.Count("from (select distinct descr from cntmaestro)"));
     }
     RecordProperty("committed", committed);
-    std::cout << "[figures] SIGKILL during a " << kLines << "-line save: " << kKills << " kills, " << whole
+    std::cout << "[figures] SIGKILL during a " << kLines << "-line save: " << kKills << " kills, " << wholeLists
               << " left a whole list (" << committed << " the new one, " << kKills - committed
-              << " the old one), " << kKills - whole << " mixed or damaged" << std::endl;
+              << " the old one), " << kKills - wholeLists << " mixed or damaged" << std::endl;
 
     // The database takes the next save as usual.
     ASSERT_EQ(SaveVersion(db.objetos(), 9).estado, app::EstadoGrabacion::Grabada);
