@@ -53,6 +53,7 @@ DBConn::~DBConn() = default;
 std::unique_ptr<DBConn> DBConn::Create() { return std::make_unique<DBConn>(); }
 
 bool DBConn::Connect(const std::string& name) {
+    lastError_.clear();
     bool result = true;
     // The component of the kind (an earlier one is replaced).
     try {
@@ -67,9 +68,13 @@ bool DBConn::Connect(const std::string& name) {
                 break;
             default:
                 // No InterBase Express component in this build.
+                lastError_ = "InterBase Express no está disponible";
                 result = false;
                 break;
         }
+    } catch (const std::exception& error) {
+        lastError_ = error.what();
+        result = false;
     } catch (...) {
         result = false;
     }
@@ -83,12 +88,16 @@ bool DBConn::Connect(const std::string& name) {
             Session& s = DefaultSession();
             {
                 std::lock_guard<std::mutex> lock(s.mutex);
-                if (s.databases.count(Lower(componentName))) return false;  // duplicate name
+                if (s.databases.count(Lower(componentName))) {  // duplicate name
+                    lastError_ = "Ya hay una base de datos abierta con el nombre " + componentName;
+                    return false;
+                }
             }
             bde_->connection.Open(alias_, usuario_, password_);
             std::lock_guard<std::mutex> lock(s.mutex);
             if (s.databases.count(Lower(componentName))) {
                 bde_->connection.Close();
+                lastError_ = "Ya hay una base de datos abierta con el nombre " + componentName;
                 return false;
             }
             s.databases[Lower(componentName)] = &bde_->connection;
@@ -103,6 +112,9 @@ bool DBConn::Connect(const std::string& name) {
         ado_->KeepConnection = true;
         ado_->Open();
         return ado_->Connected();
+    } catch (const std::exception& error) {
+        lastError_ = error.what();
+        return false;
     } catch (...) {
         return false;
     }

@@ -171,9 +171,34 @@ void Connection::Open(const std::string& dsn, const std::string& user,
 
     const std::string dbms = DbmsName();
     sqlite_ = ContainsNoCase(dbms, "sqlite");
+    if (sqlite_) {
+        // SQLite opens any file and says it is no database only at the first read: read now.
+        try {
+            Statement st(*this);
+            st.Execute("select count(*) from sqlite_master");
+            st.Fetch();
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
     if (ContainsNoCase(dbms, "mariadb") || ContainsNoCase(dbms, "mysql")) {
         try {
             Statement st(*this);
+            // With lower_case_table_names = 0 the server tells table names and aliases apart by
+            // letter case, and the program's statements fail later with unknown columns.
+            st.Execute("select @@lower_case_table_names");
+            if (st.Fetch() && !st.row().empty()) {
+                const Value& v = st.row()[0];
+                const bool caseSensitive = v.kind == Value::Kind::Integer ? v.integer == 0 : v.text == "0";
+                if (caseSensitive) {
+                    throw OdbcError("HY000", 0,
+                                    "El servidor distingue mayúsculas en los nombres de tabla "
+                                    "(lower_case_table_names = 0); el programa necesita un servidor "
+                                    "con lower_case_table_names = 1");
+                }
+            }
+            st.Close();
             st.Execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
                        "'NO_BACKSLASH_ESCAPES')");
             // Each statement reads what is committed when it runs, not a snapshot taken at the
