@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/ListaDescargaFilas.h"
+#include "app/ListaGuardada.h"
 #include "app/ListaDescargaPuertos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_ContenedorDescarga.h"
@@ -98,7 +99,8 @@ std::vector<std::string> VerificarPuertosListas(domain::ContenedorDescarga& line
 namespace {
 
 ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
-                                platform::ListItems& llenos, platform::ListItems& vacios) {
+                                platform::ListItems& llenos, platform::ListItems& vacios,
+                                const std::string* firmaEsperada) {
     ResultadoGrabacion result;
     const int key = objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo);
     objetos.barco.CargarPorViaje(key, seleccion.viaje);
@@ -129,6 +131,7 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
 
     NumerosEscritos written;
     platform::odbc::Transaction transaction(line.query.Connection());
+    if (firmaEsperada != nullptr && !ListaSinCambios(objetos, key, *firmaEsperada, result)) return result;
     line.BorrarManifiesto(key);
     const auto write = [&](platform::ListItems& rows, const std::vector<Pesos>& weights, bool full) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -187,11 +190,13 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
 }  // namespace
 
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
-                                       platform::ListItems& llenos, platform::ListItems& vacios) {
+                                       platform::ListItems& llenos, platform::ListItems& vacios,
+                                       const std::string* firmaEsperada) {
     // A save that another workstation's transaction made a deadlock victim runs again whole.
     ResultadoGrabacion result;
-    platform::odbc::RunRetryingConflicts(objetos.linea.query.Connection(),
-                                         [&] { result = GrabarUnaVez(objetos, seleccion, llenos, vacios); });
+    platform::odbc::RunRetryingConflicts(objetos.linea.query.Connection(), [&] {
+        result = GrabarUnaVez(objetos, seleccion, llenos, vacios, firmaEsperada);
+    });
     return result;
 }
 

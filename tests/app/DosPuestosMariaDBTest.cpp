@@ -17,6 +17,7 @@
 
 #include "ListaDescargaDb.h"
 #include "app/ListaDescargaGrabar.h"
+#include "app/ListaGuardada.h"
 #include "app/tablas.h"
 #include "foundation/ADOConnectionEx.h"
 #include "platform/Odbc.h"
@@ -197,6 +198,54 @@ TEST_F(DosPuestosMariaDB, ListSavedWhileTheOtherCreatesRecords) {
     EXPECT_EQ(creations.failed, 0) << creations.Text();
     EXPECT_EQ(whole, kRounds);
     EXPECT_EQ(db_->Count("from cntmaestro"), db_->Count("from (select distinct descr from cntmaestro) d"));
+}
+
+// Both workstations load one manifest and save their own list at once: the second to save is
+// asked before the first one's list is replaced, and the manifest always holds one whole list.
+TEST_F(DosPuestosMariaDB, BothSaveOneManifest) {
+    constexpr int kManifestLines = 500;
+    db_->AddManifest("UN MANIFIESTO", "002", 0, 3);
+    const int manifest = db_->objetos().manif.ObtenerId("UN MANIFIESTO", "002", 0);
+    const std::string where = "from cntdescarga where manifiesto = " + std::to_string(manifest);
+    app::ObjetosLista uno = db_->objetos().Lista();
+    app::ObjetosLista dos = otro_->Lista();
+    Tally saves;
+    int asked = 0, whole = 0, askedOneReplaced = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string loadedOne = app::FirmaListaGuardada(uno.linea, manifest);
+        const std::string loadedTwo = app::FirmaListaGuardada(dos.linea, manifest);
+        std::atomic<int> questions{0};
+        std::string askedOwner;
+        const auto save = [&](app::ObjetosLista& objetos, const std::string& owner, const std::string& loaded) {
+            platform::ListItems full = Rows(owner, round, 0, kManifestLines / 2, true);
+            platform::ListItems empty = Rows(owner, round, kManifestLines / 2, kManifestLines / 2, false);
+            saves.Run([&] {
+                const auto result = app::GrabarPreguntandoSiCambio(
+                    objetos, {"UN MANIFIESTO", "002", 0}, full, empty, loaded, [&](const std::string&) {
+                        ++questions;
+                        askedOwner = owner;
+                        return true;
+                    });
+                if (result.estado != app::EstadoGrabacion::Grabada) throw std::runtime_error(result.mensaje);
+            });
+        };
+        AtOnce([&] { save(uno, "UNOU", loadedOne); }, [&] { save(dos, "DOSU", loadedTwo); });
+        asked += questions;
+        const auto versions = db_->Column("select distinct observaciones " + where);
+        const bool isWhole = versions.size() == 1 && db_->Count(where) == kManifestLines;
+        whole += isWhole;
+        // The list kept is the one saved last, by the workstation that was asked.
+        askedOneReplaced += isWhole && questions == 1 && versions.front() == askedOwner + std::to_string(round);
+    }
+    std::cout << "[figures] two workstations, " << kRounds << " rounds of both saving one manifest ("
+              << kManifestLines << " lines each): saves " << saves.Text() << "; " << whole << " of " << kRounds
+              << " rounds left one whole list (0 lost or mixed: " << (whole == kRounds ? "yes" : "no") << "); "
+              << asked << " questions, " << askedOneReplaced << " rounds where the list replaced was asked for first"
+              << std::endl;
+    EXPECT_EQ(saves.failed, 0) << saves.Text();
+    EXPECT_EQ(whole, kRounds);
+    EXPECT_EQ(asked, kRounds);
+    EXPECT_EQ(askedOneReplaced, kRounds);
 }
 
 }  // namespace

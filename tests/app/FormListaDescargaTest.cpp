@@ -25,6 +25,7 @@
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
 #include "app/ListaDescargaFilas.h"
+#include "app/ListaGuardada.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -234,6 +235,30 @@ TEST_F(FormListaDescargaTest, AceptarSavesBothListsAndCloses) {
               (std::vector<std::string>{"CSQU-305438-3:0:0", "MSCU-123456-6:1:0", "TGHU0000013:0:0"}));
     EXPECT_EQ(db_.Count("from cntmaestro where armador = 7"), 3);
     EXPECT_TRUE(runner_->started().empty());
+}
+
+// Another workstation stored the manifest's lines after "Buscar": "Aceptar" asks before it
+// replaces them; No keeps the dialog open with the operator's rows and the other's lines stored.
+TEST_F(FormListaDescargaTest, AceptarAsksBeforeReplacingLinesStoredMeanwhile) {
+    Buscar();
+    db_.Exec("update cntdescarga set precinto01 = 'OTRO' where id = 2");
+    EXPECT_EQ(Aceptar(), app::mrNone);
+    ASSERT_EQ(boxes_.Texts().size(), 1u);
+    EXPECT_EQ(boxes_.Texts()[0], app::kPreguntaListaCambiada);
+    EXPECT_EQ(db_.Column("select id || ':' || ifnull(precinto01, '') from cntdescarga order by id"),
+              (std::vector<std::string>{"1:", "2:OTRO"}));
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")), std::vector<std::string>{"CSQU-305438-3"});
+
+    boxes_.boxes().QueueAnswer(true);
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(boxes_.Texts().size(), 2u);
+    EXPECT_EQ(db_.Column("select numero || ':' || ifnull(precinto01, '') from cntdescarga order by numero"),
+              (std::vector<std::string>{"CSQU-305438-3:", "MSCU-123456-6:"}));
+
+    // Loaded again, the list saves without a question.
+    Buscar();
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(boxes_.Texts().size(), 2u);
 }
 
 TEST_F(FormListaDescargaTest, UnknownPortsAreListedInLogcntAndOpened) {
