@@ -87,8 +87,8 @@ bool IsDuplicateKey(const OdbcError& error) {
 }
 
 bool IsLockConflict(const OdbcError& error) {
-    // ER_LOCK_DEADLOCK, ER_LOCK_WAIT_TIMEOUT; SQLSTATE 40001 is a serialization failure.
-    return error.nativeError() == 1213 || error.nativeError() == 1205 || error.sqlstate() == "40001";
+    // ER_LOCK_DEADLOCK; SQLSTATE 40001 is a serialization failure.
+    return error.nativeError() == 1213 || error.sqlstate() == "40001";
 }
 
 void* EnvironmentHandle() {

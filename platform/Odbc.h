@@ -179,8 +179,9 @@ private:
 // A unique key or index refused the row (the server's duplicate-entry error, or SQLite's unique
 // constraint).
 bool IsDuplicateKey(const OdbcError& error);
-// The database gave up the transaction or statement because another connection held what it
-// needed: a deadlock victim (rolled back) or a lock wait that timed out.
+// The database rolled the transaction back because it stood in a deadlock with another
+// connection's (or could not serialize them). A lock wait that timed out is not one: running
+// again would wait as long again.
 bool IsLockConflict(const OdbcError& error);
 
 // How often work that lost a lock conflict runs again before the error is reported.

@@ -435,7 +435,10 @@ std::string ValueLine(const Value& v) {
 // The lines of a hive being changed; each change keeps every line it does not touch.
 class Editor {
 public:
-    explicit Editor(HiveFile& file) : file_(file) {}
+    explicit Editor(HiveFile& file) : file_(file) {
+        // New lines end like the file's first line (a file written on Windows keeps its "\r\n").
+        if (!file_.lines.empty() && !file_.lines.front().empty() && file_.lines.front().back() == '\r') cr_ = "\r";
+    }
 
     // The key, created with every key above it when missing (keys that exist keep their
     // spelling); the index of the last line of its last section.
@@ -446,8 +449,8 @@ public:
             std::string spelled;
             if (i > 1) spelled = file_.known.at(LowerText(JoinKey(parts, i - 1))) + "\\";
             spelled += parts[i - 1];
-            if (!file_.lines.empty() && !TrimRight(file_.lines.back()).empty()) file_.lines.emplace_back();
-            file_.lines.push_back("[" + spelled + "]");
+            if (!file_.lines.empty() && !TrimRight(file_.lines.back()).empty()) file_.lines.push_back(cr_);
+            file_.lines.push_back("[" + spelled + "]" + cr_);
             file_.finalNewline = true;
             Index(file_);
         }
@@ -460,13 +463,15 @@ public:
             auto it = k->byName.find(LowerText(value.name));
             if (it != k->byName.end()) {
                 value.name = k->values[it->second].name;  // the name keeps its spelling
-                file_.lines[LineOf(path, value.name).back()] = ValueLine(value);
+                std::string& line = file_.lines[LineOf(path, value.name).back()];
+                const bool cr = !line.empty() && line.back() == '\r';
+                line = ValueLine(value) + (cr ? "\r" : "");
                 Index(file_);
                 return;
             }
         }
         const std::size_t end = Create(parts);
-        file_.lines.insert(file_.lines.begin() + static_cast<std::ptrdiff_t>(end) + 1, ValueLine(value));
+        file_.lines.insert(file_.lines.begin() + static_cast<std::ptrdiff_t>(end) + 1, ValueLine(value) + cr_);
         Index(file_);
     }
 
@@ -540,6 +545,7 @@ private:
     }
 
     HiveFile& file_;
+    std::string cr_;
 };
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what, int err) {

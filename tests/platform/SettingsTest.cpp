@@ -168,9 +168,9 @@ TEST(Settings, WritesKeepEveryLineTheyDoNotChange) {
     ASSERT_EQ(after.size(), before.size() + 1);
     for (std::size_t i = 0, j = 0; i < before.size(); ++i, ++j) {
         if (before[i].rfind("\"Numero\"", 0) == 0) {
-            EXPECT_EQ(after[j], "\"Numero\"=\"otro\"");
-            ++j;  // the new value follows the last line of its key
-            EXPECT_EQ(after[j], "\"MailClient\"=\"thunder\\\\bird\"");
+            EXPECT_EQ(after[j], "\"Numero\"=\"otro\"\r");
+            ++j;  // the new value follows the last line of its key, ending as the file's lines do
+            EXPECT_EQ(after[j], "\"MailClient\"=\"thunder\\\\bird\"\r");
             continue;
         }
         EXPECT_EQ(after[j], before[i]) << "line " << i + 1;
