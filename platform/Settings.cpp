@@ -446,9 +446,14 @@ public:
         for (std::size_t i = 1; i <= parts.size(); ++i) {
             const std::string lower = LowerText(JoinKey(parts, i));
             if (file_.byPath.count(lower) || (i < parts.size() && file_.known.count(lower))) continue;
+            // A key known only as the path of a key below it keeps that spelling.
             std::string spelled;
-            if (i > 1) spelled = file_.known.at(LowerText(JoinKey(parts, i - 1))) + "\\";
-            spelled += parts[i - 1];
+            if (auto known = file_.known.find(lower); known != file_.known.end()) {
+                spelled = known->second;
+            } else {
+                if (i > 1) spelled = file_.known.at(LowerText(JoinKey(parts, i - 1))) + "\\";
+                spelled += parts[i - 1];
+            }
             if (!file_.lines.empty() && !TrimRight(file_.lines.back()).empty()) file_.lines.push_back(cr_);
             file_.lines.push_back("[" + spelled + "]" + cr_);
             file_.finalNewline = true;
@@ -797,9 +802,15 @@ void CreateKey(Hive hive, std::string_view key) {
 }
 
 namespace {
+// A value name to write: no control characters (a line break would split its line).
+void CheckName(std::string_view name) {
+    if (HasControl(name)) throw SettingsError("Nombre de valor no válido: " + std::string(name));
+}
+
 void Put(Hive hive, std::string_view key, Value value) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
+    CheckName(value.name);
     Modify(hive, [&](Editor& editor) { editor.Put(parts, std::move(value)); });
 }
 }  // namespace

@@ -86,7 +86,13 @@ TEST(Settings, SubkeysAreListedSortedAndKeysDeleted) {
     // A key name that would break the file is refused, and nothing else changes.
     EXPECT_THROW(platform::CreateKey(Hive::CurrentUser, aliases + "\\X\n[Software\\Hack]"), platform::SettingsError);
     EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, "Software\\Hack"));
+    EXPECT_THROW(platform::WriteString(Hive::CurrentUser, aliases, "x\n[Software\\Hack]", "y"), platform::SettingsError);
+    EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, "Software\\Hack"));
     EXPECT_EQ(platform::SubKeys(Hive::CurrentUser, aliases), (std::vector<std::string>{"Beta", "VORDAL"}));
+    // A key that so far only stood in the path of a key below it keeps that spelling.
+    std::ofstream(sandbox.userSettingsPath()) << "[Software\\Quelvar\\navelos\\aliases\\VORDAL]\n";
+    platform::WriteString(Hive::CurrentUser, "SOFTWARE\\QUELVAR\\NAVELOS\\ALIASES", "x", "y");
+    EXPECT_NE(FileText(sandbox.userSettingsPath()).find("[Software\\Quelvar\\navelos\\aliases]"), std::string::npos);
 }
 
 TEST(Settings, UnreadableFilesReadAsEmptyAndFailedWritesThrow) {
