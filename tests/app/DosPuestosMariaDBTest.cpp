@@ -32,15 +32,16 @@ constexpr int kLines = 2000;
 
 // The second workstation: its own connection to the same data source and its own objects.
 struct Puesto {
-    explicit Puesto(const std::string& dsn) : ado(Open(dsn)) {}
-    static foundation::TADOConnectionEx& Open(const std::string& dsn) {
-        auto* connection = new foundation::TADOConnectionEx;
+    explicit Puesto(const std::string& dsn) : conexion(Open(dsn)) {}
+    static std::unique_ptr<foundation::TADOConnectionEx> Open(const std::string& dsn) {
+        auto connection = std::make_unique<foundation::TADOConnectionEx>();
         connection->SetConnectionString(app::Tt::CadenaConexionADO(dsn));
         connection->Open();
-        return *connection;
+        return connection;
     }
-    ~Puesto() { delete &ado; }
-    foundation::TADOConnectionEx& ado;
+    // Opened before the objects that borrow it, closed after them.
+    std::unique_ptr<foundation::TADOConnectionEx> conexion;
+    foundation::TADOConnectionEx& ado = *conexion;
     domain::Armador armador{ado};
     domain::Servicio servicio{ado};
     domain::recintos recintos{ado};
