@@ -30,6 +30,7 @@
 #include "app/ListaDescargaGrabar.h"
 #include "app/ListaDescargaPegar.h"
 #include "app/ListaDescargaPuertos.h"
+#include "app/ListaGuardada.h"
 #include "app/objetos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_ContenedorDescarga.h"
@@ -241,13 +242,15 @@ void TfrmListaDescarga::tipoChange() { listaCargada_ = false; }
 void TfrmListaDescarga::Button1Click() {
     const int key = objetos_.manif.ObtenerId(ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
                                              ui->tipo->currentIndex());
+    platform::ListItems rows;
+    platform::ListItems emptyRows;
     if (key > 0) {
-        platform::ListItems rows;
         objetos_.linea.LlenarLista(rows, key, 1);
         Rellenar(ui->lvContenedores, rows);
-        objetos_.linea.LlenarLista(rows, key, 0);
-        Rellenar(ui->lvVacios, rows);
+        objetos_.linea.LlenarLista(emptyRows, key, 0);
+        Rellenar(ui->lvVacios, emptyRows);
     }
+    firmaCargada_ = FirmaFilas(rows, emptyRows);  // what "Aceptar" expects to replace
     listaCargada_ = true;
 }
 
@@ -394,9 +397,16 @@ void TfrmListaDescarga::BitBtn1Click() {
     const SeleccionManifiesto seleccion{ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
                                         ui->tipo->currentIndex()};
     // A failure of the data layer rolls the save back and reaches the OK button's guard, which
-    // shows it and keeps the dialog open with the rows as they are.
-    const ResultadoGrabacion result = GrabarListaDescarga(objetos, seleccion, full, empty);
-    if (result.estado != EstadoGrabacion::Grabada) Refuse(result.mensaje, nullptr);
+    // shows it and keeps the dialog open with the rows as they are. Lines that another
+    // workstation stored since they were loaded are replaced only when the operator says so.
+    const ResultadoGrabacion result = GrabarPreguntandoSiCambio(
+        objetos, seleccion, full, empty, firmaCargada_,
+        [](const std::string& question) { return platform::CurrentMessageBoxes().Ask(question); });
+    if (result.estado == EstadoGrabacion::ListaCambiada) {
+        SetModalResult(mrNone);
+    } else if (result.estado != EstadoGrabacion::Grabada) {
+        Refuse(result.mensaje, nullptr);
+    }
 }
 
 // "Codeco": the COARRI file of the lists as they stand on screen (see ListaDescargaCodeco.h).

@@ -103,6 +103,7 @@ private:
 
     ObjetosEditor objetos_;
     bool listaCargada_ = false;
+    std::string firmaCargada_;  // the stored lines as "Buscar" loaded them (FirmaFilas)
 };
 
 // The dialog's global form variable.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/ListaDescargaFilas.h"
+#include "app/ListaGuardada.h"
 #include "app/ListaDescargaPuertos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_ContenedorDescarga.h"
@@ -157,8 +158,11 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
     return repeated;
 }
 
-ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
-                                       platform::ListItems& llenos, platform::ListItems& vacios) {
+namespace {
+
+ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                platform::ListItems& llenos, platform::ListItems& vacios,
+                                const std::string* firmaEsperada) {
     ResultadoGrabacion result;
     const int key = objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo);
     objetos.barco.CargarPorViaje(key, seleccion.viaje);
@@ -198,6 +202,7 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
 
     NumerosEscritos written;
     platform::odbc::Transaction transaction(line.query.Connection());
+    if (firmaEsperada != nullptr && !ListaSinCambios(objetos, key, *firmaEsperada, result)) return result;
     line.BorrarManifiesto(key);
     const auto write = [&](platform::ListItems& rows, const std::vector<Pesos>& weights, bool full) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -251,6 +256,19 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
     transaction.Commit();
 
     for (platform::ListItem* row : unknownDestination) FijarCelda(*row, colFDEST, std::string());
+    return result;
+}
+
+}  // namespace
+
+ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                       platform::ListItems& llenos, platform::ListItems& vacios,
+                                       const std::string* firmaEsperada) {
+    // A save that another workstation's transaction made a deadlock victim runs again whole.
+    ResultadoGrabacion result;
+    platform::odbc::RunRetryingConflicts(objetos.linea.query.Connection(), [&] {
+        result = GrabarUnaVez(objetos, seleccion, llenos, vacios, firmaEsperada);
+    });
     return result;
 }
 

@@ -37,12 +37,14 @@ enum class EstadoGrabacion {
     SinManifiesto,  // no manifest for the selectors: nothing written
     PesoInvalido,   // a "Peso" or "Tara" cell is not a number or is negative: nothing written
     DatoLargo,      // a cell is longer than the column it is stored in: nothing written
+    ListaCambiada,  // the stored lines are not the ones expected: nothing written
 };
 
 struct ResultadoGrabacion {
     EstadoGrabacion estado = EstadoGrabacion::Grabada;
     std::string mensaje;  // the error to show; empty when saved
     int idManifiesto = 0;
+    std::string firmaGuardada;  // ListaCambiada: the stored lines as found (FirmaFilas)
 };
 
 // The port check before the save: the lines of "logcnt.txt" for the two lists (empty when every
@@ -65,7 +67,12 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 // then every cell longer than its column (DatoLargo) is named in the message, with its container. F.DEST is stored trimmed, and emptied (in the row too) when the customs place
 // table does not hold it; with no customs master connection it is kept. Any exception of the
 // data layer rolls the whole save back, leaves the rows untouched and propagates.
+//
+// With `firmaEsperada`, the save first takes the manifest (another workstation saving it waits)
+// and compares its stored lines with that signature (FirmaFilas of the lists as loaded); when
+// they differ nothing is written and the result is ListaCambiada with the signature found.
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
-                                       platform::ListItems& llenos, platform::ListItems& vacios);
+                                       platform::ListItems& llenos, platform::ListItems& vacios,
+                                       const std::string* firmaEsperada = nullptr);
 
 }  // namespace app

@@ -7,8 +7,10 @@
 #include "foundation/DBobj.h"
 #include "foundation/Funciones.h"
 #include "platform/AsciiText.h"
+#include "platform/Settings.h"
 
 #include <exception>
+#include <filesystem>
 
 namespace app {
 
@@ -19,6 +21,24 @@ constexpr const char* kAliasPorOmision = "VORDAL";
 constexpr const char* kPassword = "tidewords";
 
 }  // namespace
+
+std::string DetalleFalloConexion(const std::string& alias, const std::string& reason) {
+    std::string text = "\n\nOrigen de datos: " + alias;
+    const std::string database = foundation::DSNDatabasePath(alias, foundation::IsWow64());
+    if (!database.empty()) text += "\nBase de datos: " + database;
+    if (!reason.empty()) text += "\nMotivo: " + reason;
+    return text;
+}
+
+std::optional<std::string> ArchivoBaseVacio(const std::string& alias) {
+    const std::string path = foundation::DSNDatabasePath(alias, foundation::IsWow64());
+    if (path.empty() || path.front() != '/') return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) != 0 || ec) {
+        return std::nullopt;
+    }
+    return "el archivo " + path + " está vacío: no es una base de datos";
+}
 
 TAlias& TAliases::Agregar() {
     items_.push_back(std::make_unique<TAlias>());
@@ -77,6 +97,13 @@ void Tt::FormCreate(const std::vector<std::string>& parameters) {
     const std::string alias = AliasDeParametros(parameters);
     aliasActual.clear();
     CargarAliases(alias);
+    // A machine settings file that cannot be read would read as no settings at all, and so
+    // silently as another access kind: start-up says so and ends like a failed connection.
+    if (const auto problem = platform::HiveFileProblem(platform::Hive::LocalMachine)) {
+        foundation::DBobj::ShowError(*problem);
+        fallo = true;
+        return;
+    }
     tipoAcceso = foundation::DBAccessMode();
 
     if (tipoAcceso == "BDE") {
@@ -85,8 +112,10 @@ void Tt::FormCreate(const std::vector<std::string>& parameters) {
         aduana->SetAlias("aduana");
         aduana->SetPassword(kPassword);
         aduana->SetUsuario("SYSDBA");
-        if (!aduana->Connect("__aduana_dua")) {
-            foundation::ShowError(kMensajeFalloAduana);
+        const std::optional<std::string> vacio = ArchivoBaseVacio(aduana->alias());
+        if (vacio || !aduana->Connect("__aduana_dua")) {
+            foundation::ShowError(kMensajeFalloAduana +
+                                  DetalleFalloConexion(aduana->alias(), vacio ? *vacio : aduana->LastError()));
             codigoSalida = 1;
             return;
         }
@@ -100,14 +129,14 @@ void Tt::FormCreate(const std::vector<std::string>& parameters) {
                              foundation::DBAduana()->DatabaseName());
             });
         } else {
-            foundation::DBobj::ShowError(kMensajeFalloCarga);
+            foundation::DBobj::ShowError(kMensajeFalloCarga + DetalleFalloConexion(alias, motivoFallo));
             fallo = true;
         }
     } else if (tipoAcceso == "ADO") {
         if (ConectarCargaDB("ADO", alias)) {
             CrearObjetosGuardado([this] { CrearObjetosADO(*ado); });
         } else {
-            foundation::DBobj::ShowError(kMensajeFalloCarga);
+            foundation::DBobj::ShowError(kMensajeFalloCarga + DetalleFalloConexion(alias, motivoFallo));
             fallo = true;
         }
     } else {
@@ -120,6 +149,13 @@ void Tt::FormCreate(const std::vector<std::string>& parameters) {
 
 bool Tt::ConectarCargaDB(const std::string& kind, const std::string& alias) {
     bool result = false;
+    motivoFallo.clear();
+    // A database file of zero bytes would be taken for a new database and filled with the
+    // program's tables before the first query found the other software's missing.
+    if (const auto vacio = ArchivoBaseVacio(alias); vacio && (kind == "BDE" || kind == "ADO")) {
+        motivoFallo = *vacio;
+        return false;
+    }
     if (kind == "BDE") {
         auto& carga = foundation::DBCarga();
         if (!carga) carga = foundation::DBConn::Create();
@@ -127,13 +163,16 @@ bool Tt::ConectarCargaDB(const std::string& kind, const std::string& alias) {
         carga->SetUsuario("sysdba");
         carga->SetPassword(kPassword);
         result = carga->Connect("__data_vordal");
+        if (!result) motivoFallo = carga->LastError();
     } else if (kind == "ADO") {
         if (ado->Connected()) ado->Close();
         ado->SetConnectionString(CadenaConexionADO(alias));
         try {
             ado->Open();
+        } catch (const std::exception& error) {
+            // A failed connect counts as not connected; its reason goes into the message.
+            motivoFallo = error.what();
         } catch (...) {
-            // A failed connect counts as not connected.
         }
         result = ado->Connected();
     }

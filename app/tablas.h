@@ -4,6 +4,7 @@
 // cargo database and the start-up state until the process ends.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     void FormCreate(const std::vector<std::string>& parameters);
     void CargarAliases(const std::string& alias);
     bool ConectarCargaDB(const std::string& kind, const std::string& alias);
+    // Why the last ConectarCargaDB gave false (the driver's reason); empty after a success.
+    std::string motivoFallo;
 
     // The alias that the parameters choose: "VORDAL", or the value of the last "/ALIAS=",
     // upper-cased; the scan stops at the first empty parameter.
@@ -69,6 +72,14 @@ private:
 
 // The start-up form's global form variable.
 extern Tt* t;
+
+// What a failed connection is followed by in its message: the data source, its database (the
+// file of an embedded database) and the reason.
+std::string DetalleFalloConexion(const std::string& alias, const std::string& reason);
+
+// The data source's database file when it is a file of zero bytes: such a file is no database
+// of the program's (an embedded engine would take it for a new, empty one).
+std::optional<std::string> ArchivoBaseVacio(const std::string& alias);
 
 inline constexpr const char* kMensajeFalloCarga = "No se Pudo conectar a Base de datos de Vordal";
 inline constexpr const char* kMensajeFalloAduana =

@@ -82,6 +82,25 @@ int RowClass::NextKey(const RowTable& table) {
     return next;
 }
 
+int RowClass::InsertNextKey(const RowTable& maxTable, const RowTable& insertTable) {
+    constexpr int kKeyAttempts = 50;
+    int key = NextKey(maxTable);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            InsertKey(insertTable, key);
+            return key;
+        } catch (const platform::odbc::OdbcError& error) {
+            if (attempt >= kKeyAttempts || !platform::odbc::IsDuplicateKey(error) ||
+                query.Connection().TransactionDoomed()) {
+                throw;
+            }
+            const int next = NextKey(maxTable);
+            if (next <= key) throw;  // nobody took it: the refusal is about something else
+            key = next;
+        }
+    }
+}
+
 void RowClass::InsertKey(const RowTable& table, int key) {
     ExecLines({"insert into " + table.table + "(" + table.key + ")", "values(" + SqlInt(key) + ")"});
 }

@@ -117,27 +117,34 @@ protected:
     // sets `key`, then runs the update; the three statements run in one transaction, so a
     // failing update leaves no key-only row behind and `key` stays 0. With a stored key, runs
     // the update alone. `updateLines()` builds the update once `key` holds its final value.
+    // A transaction of its own that loses a lock conflict to another workstation runs again.
     template <class UpdateLines>
     void SaveRow(const RowTable& table, int& key, UpdateLines&& updateLines) {
         if (key != 0) {
             ExecLines(updateLines());
             return;
         }
-        platform::odbc::Transaction transaction(query.Connection());
-        const int newKey = NextKey(table);
-        InsertKey(table, newKey);
-        key = newKey;
-        try {
-            ExecLines(updateLines());
-            transaction.Commit();
-        } catch (...) {
-            key = 0;
-            throw;
-        }
+        platform::odbc::RunRetryingConflicts(query.Connection(), [&] {
+            platform::odbc::Transaction transaction(query.Connection());
+            try {
+                key = InsertNextKey(table, table);
+                ExecLines(updateLines());
+                transaction.Commit();
+            } catch (...) {
+                key = 0;
+                throw;
+            }
+        });
     }
     // The new-key statement of the pattern, "select max({k}) as maxid from {t}": maxid + 1, so 1
     // on an empty table. The query is closed afterwards.
     int NextKey(const RowTable& table);
+    // NextKey on `maxTable`, then InsertKey on `insertTable` (the same table, its key column as
+    // the statements spell it); returns the key inserted. When another workstation inserted
+    // that key first, the largest key is read afresh and the next one taken, a bounded number
+    // of times; a refusal that is not about the key (the largest key did not move) is reported
+    // at once.
+    int InsertNextKey(const RowTable& maxTable, const RowTable& insertTable);
     // "insert into {t}({k})" / "values(<key>)".
     void InsertKey(const RowTable& table, int key);
 

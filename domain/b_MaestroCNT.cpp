@@ -29,24 +29,26 @@ void MaestroCNT::Limpiar() {
 void MaestroCNT::Grabar() {
     // The key insert and the update run in one transaction: a failing update leaves no row that
     // holds only its key, and `id` stays 0.
-    platform::odbc::Transaction transaction(query.Connection());
-    int key = id;
-    if (key == 0) {
-        key = NextKey({"cntmaestro", "id"});  // select max(id) as maxid from cntmaestro
-        InsertKey({"cntmaestro", "ID"}, key);  // insert into cntmaestro(ID) / values(key)
-    }
-    ExecLines({"update cntmaestro set",
-               "Descr = " + Quote(Descr),
-               ", armador = " + SqlInt(armador),
-               ", cliente = " + SqlInt(cliente),
-               ", tipo = " + SqlInt(tipo),
-               ", tara = " + SqlFloat(tara),
-               ", wMax = " + SqlFloat(wMax),
-               ", obs = " + Quote(obs),
-               ", fecha_Manufactura = " + SqlFloat(fecha_Manufactura),
-               "where id = " + SqlInt(key)});
-    transaction.Commit();
-    id = key;
+    platform::odbc::RunRetryingConflicts(query.Connection(), [&] {
+        platform::odbc::Transaction transaction(query.Connection());
+        int key = id;
+        if (key == 0) {
+            // select max(id) as maxid from cntmaestro / insert into cntmaestro(ID) / values(key)
+            key = InsertNextKey({"cntmaestro", "id"}, {"cntmaestro", "ID"});
+        }
+        ExecLines({"update cntmaestro set",
+                   "Descr = " + Quote(Descr),
+                   ", armador = " + SqlInt(armador),
+                   ", cliente = " + SqlInt(cliente),
+                   ", tipo = " + SqlInt(tipo),
+                   ", tara = " + SqlFloat(tara),
+                   ", wMax = " + SqlFloat(wMax),
+                   ", obs = " + Quote(obs),
+                   ", fecha_Manufactura = " + SqlFloat(fecha_Manufactura),
+                   "where id = " + SqlInt(key)});
+        transaction.Commit();
+        id = key;
+    });
 }
 
 bool MaestroCNT::Existe(const std::string& numero) {

@@ -86,6 +86,10 @@ bool manif::BuscarClave(const std::string& key) {
     return Cargar(static_cast<std::uint32_t>(Field("id").AsLargeInt()));
 }
 
+void manif::Reservar(int key) {
+    ExecLines({"update manifiestos set id = id", "where id = " + SqlInt(key)});
+}
+
 int manif::ObtenerId(const std::string& nombreBarco, const std::string& viaje,
                      int tipoManifiesto) {
     return LookupInt({"select id", "from manifiestos", "where Nombre=" + Quote(nombreBarco),

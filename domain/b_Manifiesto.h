@@ -61,6 +61,9 @@ public:
     bool Cargar(std::uint32_t key);
     // True and the manifest loaded when a row has this key text.
     bool BuscarClave(const std::string& key);
+    // Takes the manifest's row for the open transaction (a write that changes nothing): another
+    // workstation that takes it waits until this transaction ends, and then reads what it wrote.
+    void Reservar(int key);
     // The id of the manifest with this vessel name, voyage and type; 0 when there is none.
     int ObtenerId(const std::string& nombreBarco, const std::string& viaje, int tipoManifiesto);
     // How many manifests carry this vessel name (compared as ObtenerId compares it).

@@ -54,6 +54,7 @@ DBConn::~DBConn() = default;
 std::unique_ptr<DBConn> DBConn::Create() { return std::make_unique<DBConn>(); }
 
 bool DBConn::Connect(const std::string& name) {
+    lastError_.clear();
     bool result = true;
     // The component of the kind (an earlier one is replaced).
     try {
@@ -71,9 +72,13 @@ bool DBConn::Connect(const std::string& name) {
                 ibx_ = std::make_unique<platform::firebird::Database>();
                 break;
             default:
+                lastError_ = "Tipo de conexión desconocido";
                 result = false;
                 break;
         }
+    } catch (const std::exception& error) {
+        lastError_ = error.what();
+        result = false;
     } catch (...) {
         result = false;
     }
@@ -85,7 +90,10 @@ bool DBConn::Connect(const std::string& name) {
         if (kind_ == kIBX) {
             ibxName_ = componentName;
             const std::string file = DSNDatabasePath(alias_, IsWow64());
-            if (file.empty()) return false;  // nothing to attach to: no database is ever created
+            if (file.empty()) {  // nothing to attach to: no database is ever created
+                lastError_ = "El origen de datos " + alias_ + " no indica la base de datos";
+                return false;
+            }
             ibx_->Attach(file, usuario_, password_);
             return ibx_->IsOpen();
         }
@@ -94,12 +102,16 @@ bool DBConn::Connect(const std::string& name) {
             Session& s = DefaultSession();
             {
                 std::lock_guard<std::mutex> lock(s.mutex);
-                if (s.databases.count(Lower(componentName))) return false;  // duplicate name
+                if (s.databases.count(Lower(componentName))) {  // duplicate name
+                    lastError_ = "Ya hay una base de datos abierta con el nombre " + componentName;
+                    return false;
+                }
             }
             bde_->connection.Open(alias_, usuario_, password_);
             std::lock_guard<std::mutex> lock(s.mutex);
             if (s.databases.count(Lower(componentName))) {
                 bde_->connection.Close();
+                lastError_ = "Ya hay una base de datos abierta con el nombre " + componentName;
                 return false;
             }
             s.databases[Lower(componentName)] = &bde_->connection;
@@ -114,6 +126,9 @@ bool DBConn::Connect(const std::string& name) {
         ado_->KeepConnection = true;
         ado_->Open();
         return ado_->Connected();
+    } catch (const std::exception& error) {
+        lastError_ = error.what();
+        return false;
     } catch (...) {
         return false;
     }

@@ -38,6 +38,10 @@ public:
     // database that DSNDatabasePath of the alias names; it never creates one.
     bool Connect(const std::string& name);
 
+    // Why the last Connect gave false (the driver's message, or what was refused); empty after
+    // a Connect that succeeded.
+    const std::string& LastError() const { return lastError_; }
+
     // The component name of the connection component of its kind (empty before Connect).
     std::string DatabaseName() const;
 
@@ -70,6 +74,7 @@ private:
     std::string password_;
     std::string alias_;
     std::string driverKind_;
+    std::string lastError_;
     std::uint8_t kind_ = kBDE;
 };
 

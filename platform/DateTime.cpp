@@ -1,9 +1,11 @@
 #include "platform/DateTime.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
+#include <string>
 
 namespace platform {
 namespace {
@@ -73,6 +75,17 @@ TDateTime EncodeDate(int year, int month, int day) {
 
 DateParts DecodeDateTime(TDateTime value) {
     const double v = value.value;
+    // The calendar runs from 1 January 0001 to 31 December 9999; any other number (a stored
+    // value out of range, infinity, NaN) names no date-time.
+    constexpr double kFirstDay = static_cast<double>(DaysFromCivil(1, 1, 1) - kEpochOffset);
+    constexpr double kLastDay = static_cast<double>(DaysFromCivil(9999, 12, 31) - kEpochOffset);
+    const auto outOfRange = [v] {
+        char text[64];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+        return std::out_of_range("Fecha fuera de rango: " +
+                                 (ec == std::errc() ? std::string(text, end) : std::string("?")));
+    };
+    if (!std::isfinite(v) || std::trunc(v) < kFirstDay || std::trunc(v) > kLastDay) throw outOfRange();
     double whole = std::trunc(v);
     double frac = std::fabs(v - whole);
     auto ms = static_cast<std::int64_t>(std::llround(frac * static_cast<double>(kMsPerDay)));
@@ -80,6 +93,7 @@ DateParts DecodeDateTime(TDateTime value) {
         // Midnight of the next day; before the epoch too, the days count up towards zero.
         ms -= kMsPerDay;
         whole += 1;
+        if (whole > kLastDay) throw outOfRange();
     }
     DateParts p;
     CivilFromDays(static_cast<std::int64_t>(whole) + kEpochOffset, p.year, p.month, p.day);

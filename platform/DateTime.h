@@ -29,7 +29,9 @@ bool IsValidDate(int year, int month, int day);
 std::optional<TDateTime> EncodeDateTime(const DateParts& parts);
 TDateTime EncodeDate(int year, int month, int day);  // throws std::invalid_argument when invalid
 
-// The calendar day and time of day of a date-time, rounded to the millisecond.
+// The calendar day and time of day of a date-time, rounded to the millisecond. A number outside
+// the calendar (before 1 January 0001, from 1 January 10000 on, infinite or NaN) throws
+// std::out_of_range naming it.
 DateParts DecodeDateTime(TDateTime value);
 
 // Today's date and the current local date-time.

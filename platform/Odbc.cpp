@@ -79,6 +79,18 @@ OdbcError::OdbcError(std::string sqlstate, int nativeError, const std::string& m
       sqlstate_(std::move(sqlstate)),
       nativeError_(nativeError) {}
 
+bool IsDuplicateKey(const OdbcError& error) {
+    // MariaDB and MySQL: ER_DUP_ENTRY, ER_DUP_ENTRY_WITH_KEY_NAME.
+    if (error.nativeError() == 1062 || error.nativeError() == 1586) return true;
+    const std::string_view text = error.what();
+    return ContainsNoCase(text, "UNIQUE constraint failed") || ContainsNoCase(text, "is not unique");
+}
+
+bool IsLockConflict(const OdbcError& error) {
+    // ER_LOCK_DEADLOCK; SQLSTATE 40001 is a serialization failure.
+    return error.nativeError() == 1213 || error.sqlstate() == "40001";
+}
+
 void* EnvironmentHandle() {
     static SQLHENV env = [] {
         SQLHENV h = SQL_NULL_HENV;
@@ -155,13 +167,44 @@ void Connection::Open(const std::string& dsn, const std::string& user,
     dsn_ = dsn;
     depth_ = 0;
     doomed_ = false;
+    doomReason_.clear();
 
     const std::string dbms = DbmsName();
+    sqlite_ = ContainsNoCase(dbms, "sqlite");
+    if (sqlite_) {
+        // SQLite opens any file and says it is no database only at the first read: read now.
+        try {
+            Statement st(*this);
+            st.Execute("select count(*) from sqlite_master");
+            st.Fetch();
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
     if (ContainsNoCase(dbms, "mariadb") || ContainsNoCase(dbms, "mysql")) {
         try {
             Statement st(*this);
+            // With lower_case_table_names = 0 the server tells table names and aliases apart by
+            // letter case, and the program's statements fail later with unknown columns.
+            st.Execute("select @@lower_case_table_names");
+            if (st.Fetch() && !st.row().empty()) {
+                const Value& v = st.row()[0];
+                const bool caseSensitive = v.kind == Value::Kind::Integer ? v.integer == 0 : v.text == "0";
+                if (caseSensitive) {
+                    throw OdbcError("HY000", 0,
+                                    "El servidor distingue mayúsculas en los nombres de tabla "
+                                    "(lower_case_table_names = 0); el programa necesita un servidor "
+                                    "con lower_case_table_names = 1");
+                }
+            }
+            st.Close();
             st.Execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
                        "'NO_BACKSLASH_ESCAPES')");
+            // Each statement reads what is committed when it runs, not a snapshot taken at the
+            // first read of the transaction: a key read again after another workstation took
+            // it sees that workstation's row.
+            st.Execute("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
         } catch (...) {
             Close();
             throw;
@@ -221,6 +264,34 @@ void Connection::SetStatementObserver(std::function<void(const std::string&)> ob
     observer_ = std::move(observer);
 }
 
+bool Connection::RunQuietly(const char* sql) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(dbc_), &h))) return false;
+    std::vector<SQLCHAR> text(sql, sql + std::strlen(sql) + 1);
+    const SQLRETURN ret = SQLExecDirect(h, text.data(), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return Succeeded(ret) || ret == SQL_NO_DATA;
+}
+
+bool Connection::RestartLostTransaction() {
+    // With autocommit off the SQLite driver opens a transaction before a statement only while it
+    // believes none is open; it goes on believing so after SQLite rolled one back by itself
+    // (a full disk or database). A BEGIN that succeeds therefore means the database had none:
+    // now it has one again, which the driver's next commit or rollback ends.
+    return sqlite_ && RunQuietly("BEGIN");
+}
+
+void Connection::AfterFailedStatement(const OdbcError& error) {
+    if (!open_ || depth_ == 0) return;
+    // SQLSTATE class 40: the server rolled the transaction back (a deadlock victim).
+    bool lost = error.sqlstate().compare(0, 2, "40") == 0 || error.nativeError() == 1213;
+    if (RestartLostTransaction()) lost = true;
+    if (lost && !doomed_) {
+        doomed_ = true;
+        doomReason_ = error.what();
+    }
+}
+
 void Connection::Begin() {
     if (!open_) throw OdbcError("08003", 0, "La conexión no está abierta");
     if (depth_ == 0) {
@@ -228,6 +299,10 @@ void Connection::Begin() {
                                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
         if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
         doomed_ = false;
+        doomReason_.clear();
+        // The transaction is open in the database from here on, whatever an earlier failure
+        // left in the driver.
+        RestartLostTransaction();
     }
     ++depth_;
 }
@@ -235,12 +310,17 @@ void Connection::Begin() {
 void Connection::EndTransaction(bool commit) {
     depth_ = 0;
     doomed_ = false;
+    doomReason_.clear();
     SQLRETURN ret = SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), commit ? SQL_COMMIT : SQL_ROLLBACK);
     if (!Succeeded(ret)) {
         try {
             ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
         } catch (...) {
-            if (commit) SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK);
+            // Nothing of the transaction stays half done, and the driver is told it has ended
+            // (SQLite's driver otherwise keeps believing in a transaction the database ended).
+            if (!Succeeded(SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK)) && RestartLostTransaction()) {
+                SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK);
+            }
             SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
             throw;
@@ -258,7 +338,11 @@ void Connection::Commit() {
         return;
     }
     if (doomed_) {
+        const std::string reason = doomReason_;
         EndTransaction(false);
+        if (!reason.empty()) {
+            throw OdbcError("40000", 0, "La transacción se deshizo por un error anterior: " + reason);
+        }
         throw OdbcError("40000", 0,
                         "La transacción se deshizo porque una parte interior se anuló");
     }
@@ -341,8 +425,9 @@ void Statement::Execute(const std::string& sql) {
     if (ret != SQL_NO_DATA && !Succeeded(ret)) {
         try {
             ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
-        } catch (...) {
+        } catch (const OdbcError& error) {
             SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+            connection_->AfterFailedStatement(error);
             throw;
         }
     }
@@ -388,7 +473,15 @@ bool Statement::Fetch() {
         Close();
         return false;
     }
-    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLFetch");
+    if (!Succeeded(ret)) {
+        try {
+            ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLFetch");
+        } catch (const OdbcError& error) {
+            Close();
+            connection_->AfterFailedStatement(error);
+            throw;
+        }
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) ReadColumn(i);
     return true;
 }

@@ -72,13 +72,23 @@ public:
     // Runs one statement that returns no rows; the number of rows it changed (-1 unknown).
     long long Execute(const std::string& sql);
 
-    // Transactions. Begin at depth 0 leaves autocommit; nested calls count depth. Commit at
-    // depth 1 commits, deeper only counts down. Rollback at depth 1 rolls back; deeper it
-    // counts down and dooms the transaction, whose outer Commit then rolls back and throws.
+    // Transactions. Begin at depth 0 leaves autocommit and makes sure the database really has a
+    // transaction open; nested calls count depth. Commit at depth 1 commits, deeper only counts
+    // down. Rollback at depth 1 rolls back; deeper it counts down and dooms the transaction,
+    // whose outer Commit then rolls back and throws.
+    //
+    // A statement that fails inside a transaction may have ended the transaction in the database
+    // (SQLite rolls back by itself when the disk or the database is full; a server rolls back a
+    // deadlock victim). The layer then dooms the transaction: later statements run in a fresh
+    // transaction that is rolled back at the end, and the outer Commit throws. A failed commit
+    // or rollback leaves the connection back in autocommit at depth 0, nothing half done.
     void Begin();
     void Commit();
     void Rollback();
     int TransactionDepth() const { return depth_; }
+    // Whether the open transaction can no longer commit (an inner rollback, or a failure that
+    // ended it in the database).
+    bool TransactionDoomed() const { return doomed_; }
 
     // Called with the full text of every statement run on this connection (test hook).
     void SetStatementObserver(std::function<void(const std::string&)> observer);
@@ -89,12 +99,21 @@ private:
     friend class Statement;
     void Notify(const std::string& sql) const;
     void EndTransaction(bool commit);
+    // After a failed statement inside a transaction: learns whether the database still has it.
+    void AfterFailedStatement(const OdbcError& error);
+    // SQLite: opens a real transaction when the driver believes one is open but the database
+    // ended it; true when the earlier one was gone.
+    bool RestartLostTransaction();
+    // Runs a statement of the layer's own (not shown to the observer); true when it succeeded.
+    bool RunQuietly(const char* sql);
     std::string InfoText(unsigned short infoType) const;
 
     void* dbc_ = nullptr;
     bool open_ = false;
     int depth_ = 0;
     bool doomed_ = false;
+    std::string doomReason_;
+    bool sqlite_ = false;
     std::vector<Statement*> statements_;  // live statements; their handles go with a disconnect
     std::string dsn_;
     std::function<void(const std::string&)> observer_;
@@ -158,6 +177,34 @@ private:
     std::vector<Value> row_;
     std::vector<char> buffer_;
 };
+
+// A unique key or index refused the row (the server's duplicate-entry error, or SQLite's unique
+// constraint).
+bool IsDuplicateKey(const OdbcError& error);
+// The database rolled the transaction back because it stood in a deadlock with another
+// connection's (or could not serialize them). A lock wait that timed out is not one: running
+// again would wait as long again.
+bool IsLockConflict(const OdbcError& error);
+
+// How often work that lost a lock conflict runs again before the error is reported.
+constexpr int kConflictAttempts = 10;
+
+// Runs work(), which opens and commits its own transaction. When that is the outermost
+// transaction of the connection and it fails for a lock conflict, it is rolled back and run
+// again, up to kConflictAttempts times. Inside an outer transaction the error goes to the outer
+// level (whose work is gone with the rollback) at once.
+template <class Work>
+void RunRetryingConflicts(Connection& connection, Work&& work) {
+    const bool outermost = connection.TransactionDepth() == 0;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return;
+        } catch (const OdbcError& error) {
+            if (!outermost || attempt >= kConflictAttempts || !IsLockConflict(error)) throw;
+        }
+    }
+}
 
 // The handle of the process's ODBC environment (ODBC 3), created on first use.
 void* EnvironmentHandle();

@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/NumberText.h"
 #include "platform/OdbcConfig.h"
@@ -64,90 +65,106 @@ void SortNoCase(std::vector<std::string>& names) {
               [](const std::string& a, const std::string& b) { return LowerText(a) < LowerText(b); });
 }
 
+std::string EnvOr(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : "";
+}
+
 // ----- the files ------------------------------------------------------------------------------
+//
+// A hive file is kept as its lines. Every line the program does not change is written back
+// byte for byte: comments, blank lines, hand-edited values, line endings. The lines are:
+//   blank, or a comment starting with ";" or "#"
+//   [Key\Path]                      a section: the values below belong to that key
+//   "name"="text"                   a string
+//   "name"=int:number               an integer
+//   "name"=hex:48,6f,6c,61          a string of those bytes (written for texts holding
+//                                   control characters, which a line cannot hold)
+// In a quoted text the program writes "\\" for "\" and "\"" for a quote. A text written by hand
+// that does not follow that rule (single backslashes as in c:\temp, quotes left bare) is taken
+// as it stands, from the first quote to the last one on the line; a text without its closing
+// quote runs to the end of the line.
+// A file holding a line of none of these shapes is damaged: reads take what they understand,
+// writes refuse it, so that nothing the program does not understand is ever lost.
 
 struct Value {
     std::string name;
     SettingType type = SettingType::String;
     std::string text;
     std::int64_t integer = 0;
+    bool readable = true;  // false: a number or bytes that do not read
 };
 
 struct Key {
-    std::string path;  // as first written
-    std::vector<Value> values;
+    std::string path;                // as first written
+    std::vector<Value> values;       // in file order; a later line of the same name wins
+    std::unordered_map<std::string, std::size_t> byName;  // lower-case name -> last of that name
 };
 
-struct HiveData {
+// One hive file as read: its lines and an index of keys and values.
+struct HiveFile {
+    std::vector<std::string> lines;  // without their "\n" (a "\r" before it stays)
+    bool finalNewline = true;
+    std::string problem;             // why the file cannot be rewritten; empty when sound
     std::vector<Key> keys;
+    std::unordered_map<std::string, std::size_t> byPath;  // lower-case path -> key
+    // Every key and every key above one, lower-case path -> spelling as first written.
+    std::unordered_map<std::string, std::string> known;
+    // lower-case path of a key -> the spellings of its direct subkeys.
+    std::unordered_map<std::string, std::vector<std::string>> children;
 
-    Key* Find(std::string_view path) {
-        for (auto& k : keys) {
-            if (Same(k.path, path)) return &k;
-        }
-        return nullptr;
+    const Key* Find(std::string_view path) const {
+        auto it = byPath.find(LowerText(path));
+        return it == byPath.end() ? nullptr : &keys[it->second];
     }
-    bool Exists(std::string_view path) {
-        if (path.empty()) return true;
-        const std::string prefix = LowerText(path) + "\\";
-        for (auto& k : keys) {
-            if (Same(k.path, path)) return true;
-            const std::string lower = LowerText(k.path);
-            if (lower.compare(0, prefix.size(), prefix) == 0) return true;
-        }
-        return false;
+    const Value* FindValue(std::string_view path, std::string_view name) const {
+        const Key* k = Find(path);
+        if (!k) return nullptr;
+        auto it = k->byName.find(LowerText(name));
+        return it == k->byName.end() ? nullptr : &k->values[it->second];
     }
-    // The index of the key, created with every key above it when missing; existing keys keep
-    // the case they were first written with.
-    std::size_t Create(const std::vector<std::string>& parts) {
-        std::string path;
-        std::size_t index = 0;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const std::string candidate = path.empty() ? parts[i] : path + "\\" + parts[i];
-            Key* key = Find(candidate);
-            if (key) {
-                index = static_cast<std::size_t>(key - keys.data());
-            } else {
-                keys.push_back({candidate, {}});
-                index = keys.size() - 1;
-            }
-            path = keys[index].path;
-        }
-        return index;
-    }
+    bool Exists(std::string_view path) const { return path.empty() || known.count(LowerText(path)) > 0; }
 };
 
-std::string Escape(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out += c;
-        }
-    }
-    return out + "\"";
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
 }
 
-// Reads a quoted text at pos; false when malformed.
-bool Unescape(const std::string& line, std::size_t& pos, std::string& out) {
+std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+// The text of a quoted value as the program wrote it, or as it stands when it was written by
+// hand (see above).
+std::string QuotedText(std::string_view raw) {
+    std::string decoded;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '"') return std::string(raw);  // a bare quote: written by hand
+        if (c == '\\') {
+            if (i + 1 < raw.size() && (raw[i + 1] == '\\' || raw[i + 1] == '"')) {
+                decoded += raw[++i];
+                continue;
+            }
+            return std::string(raw);  // a single backslash: written by hand
+        }
+        decoded += c;
+    }
+    return decoded;
+}
+
+// The name at the start of a value line ("name"); pos moves past its closing quote.
+bool ReadName(std::string_view line, std::size_t& pos, std::string& out) {
     if (pos >= line.size() || line[pos] != '"') return false;
     ++pos;
     out.clear();
     while (pos < line.size()) {
         const char c = line[pos++];
         if (c == '"') return true;
-        if (c == '\\' && pos < line.size()) {
-            const char e = line[pos++];
-            switch (e) {
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                default: out += e;
-            }
+        if (c == '\\' && pos < line.size() && (line[pos] == '\\' || line[pos] == '"')) {
+            out += line[pos++];
         } else {
             out += c;
         }
@@ -155,79 +172,394 @@ bool Unescape(const std::string& line, std::size_t& pos, std::string& out) {
     return false;
 }
 
-std::string EnvOr(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : "";
+std::optional<std::string> HexBytes(std::string_view text) {
+    std::string out;
+    text = TrimRight(TrimLeft(text));
+    if (text.empty()) return out;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find(',', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view item = TrimRight(TrimLeft(text.substr(pos, end - pos)));
+        if (item.empty() || item.size() > 2) return std::nullopt;
+        int value = 0;
+        for (char c : item) {
+            value *= 16;
+            if (c >= '0' && c <= '9') value += c - '0';
+            else if (c >= 'a' && c <= 'f') value += c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') value += c - 'A' + 10;
+            else return std::nullopt;
+        }
+        out += static_cast<char>(value);
+        pos = end + 1;
+    }
+    return out;
 }
 
-HiveData Load(const std::string& path) {
-    HiveData data;
-    std::ifstream in(path);
-    if (!in) return data;
-    std::string line;
-    std::optional<std::size_t> current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[' && line.back() == ']') {
-            const auto parts = SplitKey(std::string_view(line).substr(1, line.size() - 2));
-            current = parts.empty() ? std::nullopt : std::optional<std::size_t>(data.Create(parts));
+// Reads the value part of a line (after "="); false when it has none of the shapes.
+bool ReadValue(std::string_view rest, Value& v) {
+    rest = TrimLeft(rest);
+    if (rest.compare(0, 4, "int:") == 0) {
+        const auto n = ParseInt(TrimRight(rest.substr(4)));
+        v.type = SettingType::Integer;
+        v.readable = n.has_value();
+        v.integer = n.value_or(0);
+        return n.has_value();
+    }
+    if (rest.compare(0, 4, "hex:") == 0) {
+        const auto bytes = HexBytes(rest.substr(4));
+        v.text = bytes.value_or(std::string());
+        v.readable = bytes.has_value();
+        return bytes.has_value();
+    }
+    if (rest.empty() || rest.front() != '"') return false;
+    const std::string_view body = TrimRight(rest).substr(1);
+    const std::size_t last = body.rfind('"');
+    v.text = QuotedText(last == std::string_view::npos ? body : body.substr(0, last));
+    return true;
+}
+
+void AddKnown(HiveFile& file, const std::vector<std::string>& parts) {
+    std::string lowerPath;
+    std::string spelled;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string parentLower = lowerPath;
+        lowerPath += (i ? "\\" : "") + LowerText(parts[i]);
+        auto found = file.known.find(lowerPath);
+        if (found == file.known.end()) {
+            spelled += (i ? "\\" : "") + parts[i];
+            file.known.emplace(lowerPath, spelled);
+            file.children[parentLower].push_back(parts[i]);
+        } else {
+            spelled = found->second;
+        }
+    }
+}
+
+void Index(HiveFile& file) {
+    file.keys.clear();
+    file.byPath.clear();
+    file.known.clear();
+    file.children.clear();
+    file.problem.clear();
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t current = kNone;  // the key of the section the lines belong to
+    for (std::size_t n = 0; n < file.lines.size(); ++n) {
+        const std::string& raw = file.lines[n];
+        const std::string_view line = TrimRight(TrimLeft(raw));
+        const auto bad = [&](const char* why) {
+            if (file.problem.empty()) file.problem = "línea " + std::to_string(n + 1) + ": " + why;
+        };
+        if (raw.find('\0') != std::string::npos) {
+            bad("contiene bytes nulos");
             continue;
         }
-        if (!current) continue;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') {
+                bad("sección sin cerrar");
+                current = kNone;
+                continue;
+            }
+            const auto parts = SplitKey(line.substr(1, line.size() - 2));
+            if (parts.empty()) {
+                current = kNone;
+                continue;
+            }
+            AddKnown(file, parts);
+            const std::string lower = LowerText(JoinKey(parts, parts.size()));
+            auto it = file.byPath.find(lower);
+            if (it == file.byPath.end()) {
+                file.keys.push_back({file.known.at(lower), {}, {}});
+                it = file.byPath.emplace(lower, file.keys.size() - 1).first;
+            }
+            current = it->second;
+            continue;
+        }
         std::size_t pos = 0;
         Value v;
-        if (!Unescape(line, pos, v.name) || pos >= line.size() || line[pos] != '=') continue;
-        ++pos;
-        if (line.compare(pos, 4, "int:") == 0) {
-            const auto n = ParseInt(std::string_view(line).substr(pos + 4));
-            if (!n) continue;
-            v.type = SettingType::Integer;
-            v.integer = *n;
-        } else if (!Unescape(line, pos, v.text)) {
+        if (!ReadName(line, pos, v.name) || pos >= line.size() || line[pos] != '=') {
+            bad("no es una sección ni un valor");
             continue;
         }
-        auto& values = data.keys[*current].values;
-        auto existing = std::find_if(values.begin(), values.end(),
-                                     [&](const Value& o) { return Same(o.name, v.name); });
-        if (existing != values.end()) {
-            *existing = std::move(v);
-        } else {
-            values.push_back(std::move(v));
+        if (!ReadValue(line.substr(pos + 1), v)) bad("valor no válido");
+        if (current == kNone) {
+            bad("valor fuera de una sección");
+            continue;
         }
+        Key& key = file.keys[current];
+        key.byName[LowerText(v.name)] = key.values.size();
+        key.values.push_back(std::move(v));
     }
-    return data;
 }
 
-std::string Render(const HiveData& data) {
-    std::ostringstream out;
-    out << "; navelos settings; edit with care: one [key] per section, \"name\"=\"text\" or "
-           "\"name\"=int:number\n";
-    std::vector<const Key*> keys;
-    for (const auto& k : data.keys) keys.push_back(&k);
-    std::stable_sort(keys.begin(), keys.end(), [](const Key* a, const Key* b) {
-        return LowerText(a->path) < LowerText(b->path);
+HiveFile Parse(const std::string& text) {
+    HiveFile file;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            file.lines.push_back(text.substr(pos));
+            file.finalNewline = false;
+            break;
+        }
+        file.lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    Index(file);
+    return file;
+}
+
+std::string Render(const HiveFile& file) {
+    std::string out;
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        out += file.lines[i];
+        if (i + 1 < file.lines.size() || file.finalNewline) out += '\n';
+    }
+    return out;
+}
+
+// ----- reading, once per change of the file -----------------------------------------------------
+
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    std::int64_t mtime = 0;
+    std::int64_t ctime = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct Loaded {
+    std::shared_ptr<const HiveFile> file;  // an empty file when missing or unreadable
+    std::string error;                      // why it could not be read; empty when it could
+    bool missing = false;
+};
+
+// Reads the whole file. A missing file is an empty hive; any other failure is reported.
+Loaded ReadHive(const std::string& path) {
+    Loaded result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            result.missing = true;
+        } else {
+            result.error = std::strerror(errno);
+        }
+        result.file = std::make_shared<HiveFile>();
+        return result;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.error = std::strerror(errno);
+            break;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    result.file = std::make_shared<HiveFile>(result.error.empty() ? Parse(text) : HiveFile{});
+    return result;
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// The hive as it stands: read again only when the file changed since it was last read.
+Loaded Current(const std::string& path) {
+    struct Entry {
+        std::optional<FileStamp> stamp;
+        Loaded loaded;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Entry> cache;
+    const std::optional<FileStamp> stamp = StampOf(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = cache.find(path);
+        if (stamp && it != cache.end() && it->second.stamp == stamp) return it->second.loaded;
+    }
+    Loaded loaded = ReadHive(path);
+    // Only a file read whole and unchanged meanwhile is kept for the next read.
+    if (stamp && loaded.error.empty() && StampOf(path) == stamp) {
+        std::lock_guard<std::mutex> lock(mutex);
+        cache[path] = Entry{stamp, loaded};
+    }
+    return loaded;
+}
+
+const HiveFile& FileOf(const Loaded& loaded) { return *loaded.file; }
+
+std::string Quoted(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool HasControl(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
     });
-    for (const Key* k : keys) {
-        out << "\n[" << k->path << "]\n";
-        for (const auto& v : k->values) {
-            out << Escape(v.name) << "=";
-            if (v.type == SettingType::Integer) {
-                out << "int:" << FormatInt(v.integer) << "\n";
+}
+
+std::string ValueLine(const Value& v) {
+    std::string line = Quoted(v.name) + "=";
+    if (v.type == SettingType::Integer) return line + "int:" + FormatInt(v.integer);
+    if (!HasControl(v.text)) return line + Quoted(v.text);
+    static const char* digits = "0123456789abcdef";
+    line += "hex:";
+    for (std::size_t i = 0; i < v.text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(v.text[i]);
+        if (i) line += ',';
+        line += digits[u >> 4];
+        line += digits[u & 15];
+    }
+    return line;
+}
+
+// ----- writing --------------------------------------------------------------------------------
+
+// The lines of a hive being changed; each change keeps every line it does not touch.
+class Editor {
+public:
+    explicit Editor(HiveFile& file) : file_(file) {
+        // New lines end like the file's first line (a file written on Windows keeps its "\r\n").
+        if (!file_.lines.empty() && !file_.lines.front().empty() && file_.lines.front().back() == '\r') cr_ = "\r";
+    }
+
+    // The key, created with every key above it when missing (keys that exist keep their
+    // spelling); the index of the last line of its last section.
+    std::size_t Create(const std::vector<std::string>& parts) {
+        for (std::size_t i = 1; i <= parts.size(); ++i) {
+            const std::string lower = LowerText(JoinKey(parts, i));
+            if (file_.byPath.count(lower) || (i < parts.size() && file_.known.count(lower))) continue;
+            // A key known only as the path of a key below it keeps that spelling.
+            std::string spelled;
+            if (auto known = file_.known.find(lower); known != file_.known.end()) {
+                spelled = known->second;
             } else {
-                out << Escape(v.text) << "\n";
+                if (i > 1) spelled = file_.known.at(LowerText(JoinKey(parts, i - 1))) + "\\";
+                spelled += parts[i - 1];
+            }
+            if (!file_.lines.empty() && !TrimRight(file_.lines.back()).empty()) file_.lines.push_back(cr_);
+            file_.lines.push_back("[" + spelled + "]" + cr_);
+            file_.finalNewline = true;
+            Index(file_);
+        }
+        return SectionEnd(JoinKey(parts, parts.size()));
+    }
+
+    void Put(const std::vector<std::string>& parts, Value value) {
+        const std::string path = JoinKey(parts, parts.size());
+        if (const Key* k = file_.Find(path)) {
+            auto it = k->byName.find(LowerText(value.name));
+            if (it != k->byName.end()) {
+                value.name = k->values[it->second].name;  // the name keeps its spelling
+                std::string& line = file_.lines[LineOf(path, value.name).back()];
+                const bool cr = !line.empty() && line.back() == '\r';
+                line = ValueLine(value) + (cr ? "\r" : "");
+                Index(file_);
+                return;
             }
         }
+        const std::size_t end = Create(parts);
+        file_.lines.insert(file_.lines.begin() + static_cast<std::ptrdiff_t>(end) + 1, ValueLine(value) + cr_);
+        Index(file_);
     }
-    return out.str();
-}
+
+    void Erase(std::string_view path, std::string_view name) {
+        auto lines = LineOf(path, name);
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            file_.lines.erase(file_.lines.begin() + static_cast<std::ptrdiff_t>(*it));
+        }
+        Index(file_);
+    }
+
+    // Removes the sections of the key and of every key below it.
+    void EraseKey(std::string_view path) {
+        const std::string lower = LowerText(path);
+        const std::string prefix = lower + "\\";
+        std::vector<std::string> kept;
+        bool dropping = false;
+        for (const std::string& raw : file_.lines) {
+            const std::string_view line = TrimRight(TrimLeft(raw));
+            if (!line.empty() && line.front() == '[' && line.back() == ']') {
+                const std::string section = LowerText(JoinKey(SplitKey(line.substr(1, line.size() - 2)), 99));
+                dropping = section == lower || section.compare(0, prefix.size(), prefix) == 0;
+            }
+            if (!dropping) kept.push_back(raw);
+        }
+        file_.lines = std::move(kept);
+        Index(file_);
+    }
+
+private:
+    // The section a line belongs to, as a lower-case path ("" before any section), for every line.
+    std::vector<std::string> SectionOfLines() const {
+        std::vector<std::string> out(file_.lines.size());
+        std::string current;
+        for (std::size_t n = 0; n < file_.lines.size(); ++n) {
+            const std::string_view line = TrimRight(TrimLeft(file_.lines[n]));
+            if (!line.empty() && line.front() == '[' && line.back() == ']') {
+                current = LowerText(JoinKey(SplitKey(line.substr(1, line.size() - 2)), 99));
+            }
+            out[n] = current;
+        }
+        return out;
+    }
+
+    // The value lines of that name in the key's sections, in file order.
+    std::vector<std::size_t> LineOf(std::string_view path, std::string_view name) const {
+        const std::string lower = LowerText(path);
+        const std::vector<std::string> sections = SectionOfLines();
+        std::vector<std::size_t> out;
+        for (std::size_t n = 0; n < file_.lines.size(); ++n) {
+            if (sections[n] != lower) continue;
+            const std::string_view line = TrimLeft(file_.lines[n]);
+            std::size_t pos = 0;
+            std::string lineName;
+            if (ReadName(line, pos, lineName) && pos < line.size() && line[pos] == '=' && Same(lineName, name)) {
+                out.push_back(n);
+            }
+        }
+        return out;
+    }
+
+    // The last line of the key's last section that is not blank.
+    std::size_t SectionEnd(std::string_view path) const {
+        const std::string lower = LowerText(path);
+        const std::vector<std::string> sections = SectionOfLines();
+        std::size_t end = 0;
+        for (std::size_t n = 0; n < file_.lines.size(); ++n) {
+            if (sections[n] == lower && !TrimRight(TrimLeft(file_.lines[n])).empty()) end = n;
+        }
+        return end;
+    }
+
+    HiveFile& file_;
+    std::string cr_;
+};
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what, int err) {
     throw SettingsError("No se pudo guardar la configuración en " + path + ": " + what +
                         (err ? std::string(" (") + std::strerror(err) + ")" : std::string()));
 }
 
-// Runs a change on the hive's file: load, change, write a temporary file, rename it over.
+// Runs a change on the hive's file: read it, change its lines, write a temporary file, rename it
+// over. A file that cannot be read or understood is left as it is and the write fails.
 template <typename Change>
 void Modify(Hive hive, Change change) {
     const std::string path = HiveFilePath(hive);
@@ -248,8 +580,12 @@ void Modify(Hive hive, Change change) {
         }
     } unlock{lock};
 
-    HiveData data = Load(path);
-    change(data);
+    const Loaded loaded = ReadHive(path);
+    if (!loaded.error.empty()) Fail(path, "no se pudo leer el archivo: " + loaded.error, 0);
+    HiveFile data = *loaded.file;
+    if (!data.problem.empty()) Fail(path, "el archivo no se entiende (" + data.problem + ")", 0);
+    Editor editor(data);
+    change(editor);
     const std::string text = Render(data);
 
     std::string temp = path + ".XXXXXX";
@@ -344,6 +680,16 @@ std::string HiveFilePath(Hive hive) {
     return "/etc/Quelvar/machine.reg";
 }
 
+std::optional<std::string> HiveFileProblem(Hive hive) {
+    const std::string path = HiveFilePath(hive);
+    const Loaded loaded = Current(path);
+    if (!loaded.error.empty()) return "No se puede leer el archivo de configuración " + path + ": " + loaded.error;
+    if (!loaded.file->problem.empty()) {
+        return "El archivo de configuración " + path + " está dañado (" + loaded.file->problem + ")";
+    }
+    return std::nullopt;
+}
+
 bool KeyExists(Hive hive, std::string_view key) {
     try {
         const auto parts = SplitKey(key);
@@ -355,7 +701,7 @@ bool KeyExists(Hive hive, std::string_view key) {
             return odbc::DataSourceDriver(ScopeOf(hive), odbcPath.subkey).has_value();
         }
         if (parts.size() == 1 && Same(parts[0], "Software")) return true;
-        return Load(HiveFilePath(hive)).Exists(JoinKey(parts, parts.size()));
+        return FileOf(Current(HiveFilePath(hive))).Exists(JoinKey(parts, parts.size()));
     } catch (...) {
         return false;
     }
@@ -370,15 +716,9 @@ std::optional<std::string> ReadString(Hive hive, std::string_view key, std::stri
             if (IsDataSourceList(odbcPath.subkey)) return odbc::DataSourceDriver(ScopeOf(hive), name);
             return odbc::DataSourceAttribute(ScopeOf(hive), odbcPath.subkey, name);
         }
-        HiveData data = Load(HiveFilePath(hive));
-        const Key* k = data.Find(JoinKey(parts, parts.size()));
-        if (!k) return std::nullopt;
-        for (const auto& v : k->values) {
-            if (Same(v.name, name)) {
-                if (v.type != SettingType::String) return std::nullopt;
-                return v.text;
-            }
-        }
+        const Loaded loaded = Current(HiveFilePath(hive));
+        const Value* v = FileOf(loaded).FindValue(JoinKey(parts, parts.size()), name);
+        if (v && v->type == SettingType::String && v->readable) return v->text;
     } catch (...) {
     }
     return std::nullopt;
@@ -388,15 +728,9 @@ std::optional<std::int64_t> ReadInteger(Hive hive, std::string_view key, std::st
     try {
         const auto parts = SplitKey(key);
         if (ClassifyOdbc(parts).inView) return std::nullopt;
-        HiveData data = Load(HiveFilePath(hive));
-        const Key* k = data.Find(JoinKey(parts, parts.size()));
-        if (!k) return std::nullopt;
-        for (const auto& v : k->values) {
-            if (Same(v.name, name)) {
-                if (v.type != SettingType::Integer) return std::nullopt;
-                return v.integer;
-            }
-        }
+        const Loaded loaded = Current(HiveFilePath(hive));
+        const Value* v = FileOf(loaded).FindValue(JoinKey(parts, parts.size()), name);
+        if (v && v->type == SettingType::Integer && v->readable) return v->integer;
     } catch (...) {
     }
     return std::nullopt;
@@ -422,17 +756,10 @@ std::vector<std::string> SubKeys(Hive hive, std::string_view key) {
             SortNoCase(out);
             return out;
         }
-        HiveData data = Load(HiveFilePath(hive));
-        const std::string base = JoinKey(parts, parts.size());
-        const std::string prefix = base.empty() ? "" : LowerText(base) + "\\";
-        for (const auto& k : data.keys) {
-            const std::string lower = LowerText(k.path);
-            if (lower.size() <= prefix.size() || lower.compare(0, prefix.size(), prefix) != 0) continue;
-            const std::string rest = k.path.substr(prefix.size());
-            const std::string child = rest.substr(0, rest.find('\\'));
-            const bool known = std::any_of(out.begin(), out.end(), [&](const std::string& o) { return Same(o, child); });
-            if (!known) out.push_back(child);
-        }
+        const Loaded loaded = Current(HiveFilePath(hive));
+        const HiveFile& file = FileOf(loaded);
+        auto it = file.children.find(LowerText(JoinKey(parts, parts.size())));
+        if (it != file.children.end()) out = it->second;
         if (parts.size() == 1 && Same(parts[0], "Software") &&
             !std::any_of(out.begin(), out.end(), [](const std::string& o) { return Same(o, "ODBC"); })) {
             out.push_back("ODBC");
@@ -458,9 +785,9 @@ std::vector<std::string> ValueNames(Hive hive, std::string_view key) {
             SortNoCase(out);
             return out;
         }
-        HiveData data = Load(HiveFilePath(hive));
-        if (const Key* k = data.Find(JoinKey(parts, parts.size()))) {
-            for (const auto& v : k->values) out.push_back(v.name);
+        const Loaded loaded = Current(HiveFilePath(hive));
+        if (const Key* k = FileOf(loaded).Find(JoinKey(parts, parts.size()))) {
+            for (const auto& [lower, index] : k->byName) out.push_back(k->values[index].name);
         }
         SortNoCase(out);
     } catch (...) {
@@ -471,24 +798,20 @@ std::vector<std::string> ValueNames(Hive hive, std::string_view key) {
 void CreateKey(Hive hive, std::string_view key) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
-    Modify(hive, [&](HiveData& data) { data.Create(parts); });
+    Modify(hive, [&](Editor& editor) { editor.Create(parts); });
 }
 
 namespace {
+// A value name to write: no control characters (a line break would split its line).
+void CheckName(std::string_view name) {
+    if (HasControl(name)) throw SettingsError("Nombre de valor no válido: " + std::string(name));
+}
+
 void Put(Hive hive, std::string_view key, Value value) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
-    Modify(hive, [&](HiveData& data) {
-        Key& k = data.keys[data.Create(parts)];
-        for (auto& v : k.values) {
-            if (Same(v.name, value.name)) {
-                value.name = v.name;  // the name keeps its first spelling
-                v = std::move(value);
-                return;
-            }
-        }
-        k.values.push_back(std::move(value));
-    });
+    CheckName(value.name);
+    Modify(hive, [&](Editor& editor) { editor.Put(parts, std::move(value)); });
 }
 }  // namespace
 
@@ -503,24 +826,14 @@ void WriteInteger(Hive hive, std::string_view key, std::string_view name, std::i
 void DeleteValue(Hive hive, std::string_view key, std::string_view name) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
-    Modify(hive, [&](HiveData& data) {
-        if (Key* k = data.Find(JoinKey(parts, parts.size()))) {
-            std::erase_if(k->values, [&](const Value& v) { return Same(v.name, name); });
-        }
-    });
+    Modify(hive, [&](Editor& editor) { editor.Erase(JoinKey(parts, parts.size()), name); });
 }
 
 void DeleteKey(Hive hive, std::string_view key) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
     const std::string path = JoinKey(parts, parts.size());
-    Modify(hive, [&](HiveData& data) {
-        const std::string prefix = LowerText(path) + "\\";
-        std::erase_if(data.keys, [&](const Key& k) {
-            const std::string lower = LowerText(k.path);
-            return Same(k.path, path) || lower.compare(0, prefix.size(), prefix) == 0;
-        });
-    });
+    Modify(hive, [&](Editor& editor) { editor.EraseKey(path); });
 }
 
 }  // namespace platform

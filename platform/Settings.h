@@ -12,7 +12,13 @@
 // the key of a data source holds its entries; the user hive shows the user DSNs, the machine
 // hive the system DSNs. That part is read-only.
 //
-// Reads never throw: a missing or unreadable file reads as empty. Writes throw SettingsError.
+// Reads never throw: a missing or unreadable file reads as empty, and a damaged one gives what
+// can be understood of it. A file is read again only when it changed (its size, times or
+// inode), and its keys are looked up in an index.
+//
+// Writes keep every line of the file they do not change byte for byte (comments, blank lines,
+// values written by hand). A file that cannot be read, or holds a line that cannot be
+// understood, is never overwritten: the write throws SettingsError naming it.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +39,10 @@ public:
 
 // The file that holds a hive.
 std::string HiveFilePath(Hive hive);
+
+// Why the hive's file cannot be used, naming the file ("cannot be read: ...", or the first line
+// that cannot be understood); nullopt when it is sound or missing.
+std::optional<std::string> HiveFileProblem(Hive hive);
 
 bool KeyExists(Hive hive, std::string_view key);
 // nullopt when the key or the value is missing, or the value is of the other type.

@@ -27,6 +27,7 @@
 #include "app/FormLineaDescarga.h"
 #include "app/FormListaDescarga.h"
 #include "app/ListaDescargaFilas.h"
+#include "app/ListaGuardada.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -308,6 +309,30 @@ TEST_F(FormListaDescargaTest, RepeatedNumbersAreAskedAboutBeforeTheSave) {
     EXPECT_EQ(Aceptar(), app::mrOk);
     EXPECT_EQ(db_.Column("select numero || ':' || indicador from cntdescarga order by numero"),
               (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:0", "TGHU0000013:0"}));
+}
+
+// Another workstation stored the manifest's lines after "Buscar": "Aceptar" asks before it
+// replaces them; No keeps the dialog open with the operator's rows and the other's lines stored.
+TEST_F(FormListaDescargaTest, AceptarAsksBeforeReplacingLinesStoredMeanwhile) {
+    Buscar();
+    db_.Exec("update cntdescarga set precinto01 = 'OTRO' where id = 2");
+    EXPECT_EQ(Aceptar(), app::mrNone);
+    ASSERT_EQ(boxes_.Texts().size(), 1u);
+    EXPECT_EQ(boxes_.Texts()[0], app::kPreguntaListaCambiada);
+    EXPECT_EQ(db_.Column("select id || ':' || ifnull(precinto01, '') from cntdescarga order by id"),
+              (std::vector<std::string>{"1:", "2:OTRO"}));
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")), std::vector<std::string>{"CSQU-305438-3"});
+
+    boxes_.boxes().QueueAnswer(true);
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(boxes_.Texts().size(), 2u);
+    EXPECT_EQ(db_.Column("select numero || ':' || ifnull(precinto01, '') from cntdescarga order by numero"),
+              (std::vector<std::string>{"CSQU-305438-3:", "MSCU-123456-6:"}));
+
+    // Loaded again, the list saves without a question.
+    Buscar();
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(boxes_.Texts().size(), 2u);
 }
 
 TEST_F(FormListaDescargaTest, UnknownPortsAreListedInLogcntAndOpened) {

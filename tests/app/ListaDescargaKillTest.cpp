@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -118,7 +119,9 @@ TEST(ListaDescargaKill, SaveKilledAtRandomMoments) {
     std::uniform_int_distribution<long long> delay(0, wholeUs + wholeUs / 5);
     std::string stored = "V1";
     int committed = 0;
-    for (int version = 2; version <= 7; ++version) {
+    int wholeLists = 0;
+    constexpr int kKills = 20;
+    for (int version = 2; version < 2 + kKills; ++version) {
         const long long waitUs = delay(random);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", version " + std::to_string(version) + ", killed after " +
                      std::to_string(waitUs) + " us of " + std::to_string(wholeUs));
@@ -136,11 +139,16 @@ TEST(ListaDescargaKill, SaveKilledAtRandomMoments) {
         EXPECT_EQ(db.Count("from (select distinct numero " + where + ")"), kLines);
         if (now != stored) ++committed;
         stored = now;
-        EXPECT_EQ(db.Column("pragma integrity_check"), std::vector<std::string>{"ok"});
+        const bool sound = db.Count(where) == kLines && db.Column("pragma integrity_check") == std::vector<std::string>{"ok"};
+        EXPECT_TRUE(sound);
+        wholeLists += sound;
         // Every master record is there once, with the lines that were committed.
         EXPECT_EQ(db.Count("from cntmaestro"), db.Count("from (select distinct descr from cntmaestro)"));
     }
     RecordProperty("committed", committed);
+    std::cout << "[figures] SIGKILL during a " << kLines << "-line save: " << kKills << " kills, " << wholeLists
+              << " left a whole list (" << committed << " the new one, " << kKills - committed
+              << " the old one), " << kKills - wholeLists << " mixed or damaged" << std::endl;
 
     // The database takes the next save as usual.
     ASSERT_EQ(SaveVersion(db.objetos(), 9).estado, app::EstadoGrabacion::Grabada);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_MaestroCNT.h"
 #include "domain/b_imo.h"
+#include "platform/Odbc.h"
+#include "support/SqlQueries.h"
 
 namespace {
 
@@ -104,6 +107,25 @@ TEST_P(MaestroCntTest, AFailingUpdateLeavesNoRowHoldingOnlyItsKey) {
     maestro->Grabar();
     EXPECT_EQ(maestro->id, 1);
     EXPECT_EQ(db->Entero("select count(*) from cntmaestro where descr = 'ABCU-123456-7'"), 1);
+}
+
+// A new key is taken again only when another workstation took it first (the largest key moved);
+// a refusal about anything else is reported at once and leaves no row.
+TEST_P(MaestroCntTest, ARefusalThatIsNotAboutTheKeyIsReportedAtOnce) {
+    if (GetParam() != Motor::SQLite) GTEST_SKIP() << "an index on an expression: SQLite";
+    // Every row that holds only its key counts as the same empty number: the key insert of the
+    // second new record is refused, though its key is free.
+    db->Conexion().Execute("create unique index cntmaestroVacio on cntmaestro (coalesce(descr, ''))");
+    EXPECT_EQ(Nuevo("", 5), 1);
+    auto& grabadas = db->Grabadora();
+    EXPECT_THROW(Nuevo("ABCU-123456-7", 6), platform::odbc::OdbcError);
+    db->DetenerGrabadora();
+    EXPECT_EQ(maestro->id, 0);
+    // Read once for the key, once more to see that nobody took it.
+    const auto maxReads = std::count(grabadas.begin(), grabadas.end(), "select max(id) as maxid from cntmaestro");
+    EXPECT_EQ(maxReads, 2);
+    EXPECT_EQ(db->Conexion().TransactionDepth(), 0);
+    EXPECT_EQ(std::stoi(testsupport::QueryColumn(db->Conexion(), "select count(*) from cntmaestro").at(0)), 1);
 }
 
 TEST_P(MaestroCntTest, LookupsCompareTheNumberExactly) {

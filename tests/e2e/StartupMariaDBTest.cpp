@@ -69,4 +69,53 @@ TEST(StartupMariaDBTest, CargoDatabaseOnAServerGetsItsTablesOnce) {
     EXPECT_EQ(Column("VORDAL", "select count(*) from configterminal"), std::vector<std::string>{"1"});
 }
 
+// A server that tells table names apart by letter case (lower_case_table_names = 0) is refused
+// when the program connects, with a message naming the setting, instead of statements failing
+// later with unknown columns.
+TEST(StartupMariaDBTest, ServerThatTellsTableNamesByCaseIsRefused) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const auto started = e2e::RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/mariadb-test-server", "start"},
+                                         {"NAVELOS_MARIADB_LOWER_CASE_TABLE_NAMES=0"});
+    ASSERT_EQ(started.exitCode, 0) << started.output;
+    // The server's "export NAME=value" lines.
+    std::string port, pid, dir;
+    for (std::size_t pos = 0; pos < started.output.size();) {
+        std::size_t end = started.output.find('\n', pos);
+        if (end == std::string::npos) end = started.output.size();
+        const std::string line = started.output.substr(pos, end - pos);
+        const auto take = [&](const std::string& name, std::string& out) {
+            const std::string prefix = "export " + name + "=";
+            if (line.starts_with(prefix)) out = line.substr(prefix.size());
+        };
+        take("NAVELOS_MARIADB_PORT", port);
+        take("NAVELOS_MARIADB_PID", pid);
+        take("NAVELOS_MARIADB_DIR", dir);
+        pos = end + 1;
+    }
+    ASSERT_FALSE(pid.empty()) << started.output;
+    struct Stop {
+        std::string pid, dir;
+        ~Stop() {
+            e2e::RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/mariadb-test-server", "stop", pid, dir}, {});
+        }
+    } stop{pid, dir};
+
+    testsupport::OdbcSandbox sandbox;
+    platform::CreateKey(platform::Hive::LocalMachine, "Software\\Borland\\Database Engine");
+    sandbox.AddSqliteDsn("aduana");
+    sandbox.AddDsn("VORDAL", "MariaDB Unicode",
+                   {{"Server", "127.0.0.1"},
+                    {"Port", port},
+                    {"Database", "navelos"},
+                    {"User", Env("NAVELOS_MARIADB_USER")},
+                    {"Password", Env("NAVELOS_MARIADB_PASSWORD")},
+                    {"CHARSET", "utf8mb4"}});
+    const auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.messages.size(), 1U);
+    EXPECT_TRUE(run.messages[0].starts_with("Error\tNo se Pudo conectar a Base de datos de Vordal")) << run.messages[0];
+    EXPECT_NE(run.messages[0].find("lower_case_table_names"), std::string::npos) << run.messages[0];
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@ namespace fs = std::filesystem;
 
 const std::string kFalloCarga = "Error\tNo se Pudo conectar a Base de datos de Vordal";
 const std::string kFalloAduana = "Error\tNo se pudo conectar a base de datos Maestra de Aduanas";
+
+// The message of a failed connection: the fixed text, then the data source, its database when
+// the data source names one, and the driver's reason (the log writes line breaks as "\n").
+::testing::AssertionResult OneConnectionFailure(const std::vector<std::string>& messages, const std::string& fixed,
+                                                 const std::string& alias, const std::string& database = {}) {
+    if (messages.size() != 1) return ::testing::AssertionFailure() << messages.size() << " messages";
+    const std::string& m = messages.front();
+    std::string expected = fixed + "\\n\\nOrigen de datos: " + alias;
+    if (!database.empty()) expected += "\\nBase de datos: " + database;
+    expected += "\\nMotivo: ";
+    if (!m.starts_with(expected)) return ::testing::AssertionFailure() << m << "\nexpected to start with " << expected;
+    if (m.size() == expected.size()) return ::testing::AssertionFailure() << m << ": no reason";
+    return ::testing::AssertionSuccess();
+}
 
 void BdeMode() {
     platform::CreateKey(platform::Hive::LocalMachine, "Software\\Borland\\Database Engine");
@@ -64,14 +79,15 @@ TEST_F(StartupTest, AliasParameterIsUpperCasedAndTheLastOneWins) {
     struct Case {
         std::vector<std::string> arguments;
         bool opens;
+        std::string alias;  // the data source that failed
     };
     const std::vector<Case> cases = {
-        {{"/alias=prueba"}, true},
-        {{"/ALIAS=X", "/Alias=Prueba"}, true},
-        {{"/ALIAS=PRUEBA", "/ALIAS=X"}, false},
-        {{}, false},                               // VORDAL does not exist here
-        {{"", "/ALIAS=PRUEBA"}, false},             // the scan stops at an empty parameter
-        {{"otro", "/ALIAS=PRUEBA"}, true},
+        {{"/alias=prueba"}, true, ""},
+        {{"/ALIAS=X", "/Alias=Prueba"}, true, ""},
+        {{"/ALIAS=PRUEBA", "/ALIAS=X"}, false, "X"},
+        {{}, false, "VORDAL"},                     // VORDAL does not exist here
+        {{"", "/ALIAS=PRUEBA"}, false, "VORDAL"},  // the scan stops at an empty parameter
+        {{"otro", "/ALIAS=PRUEBA"}, true, ""},
     };
     for (const auto& c : cases) {
         const auto run = e2e::RunNavelos(e2e::RunOptions().Args(c.arguments));
@@ -82,7 +98,7 @@ TEST_F(StartupTest, AliasParameterIsUpperCasedAndTheLastOneWins) {
         if (c.opens) {
             EXPECT_TRUE(run.messages.empty()) << label;
         } else {
-            EXPECT_EQ(run.messages, std::vector<std::string>{kFalloCarga}) << label;
+            EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloCarga, c.alias)) << label;
         }
     }
 }
@@ -100,7 +116,7 @@ TEST_F(StartupTest, EmptyAliasFailsWithoutCallingTheDriver) {
         const auto run = e2e::RunNavelos(e2e::RunOptions().Args({"/ALIAS"}).In(work.string()));
         ASSERT_TRUE(run.finished) << mode;
         EXPECT_EQ(run.exitCode, 0) << mode;
-        EXPECT_EQ(run.messages, std::vector<std::string>{kFalloCarga}) << mode;
+        EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloCarga, "")) << mode;
         // A driver asked for an empty data source would have made a database file here.
         EXPECT_TRUE(fs::is_empty(work)) << mode;
     }
@@ -113,7 +129,7 @@ TEST_F(StartupTest, MissingCustomsMasterEndsWithCodeOneBeforeTheCargoDatabase) {
     const auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.messages, std::vector<std::string>{kFalloAduana});
+    EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloAduana, "aduana"));
     EXPECT_TRUE(e2e::SqliteObjects(cargo).empty());
     EXPECT_EQ(fs::last_write_time(cargo), before);
 }
@@ -125,7 +141,7 @@ TEST_F(StartupTest, MissingCargoDatabaseShowsTheMessageAndEndsWithoutTheMainWind
     const auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
     ASSERT_TRUE(run.finished) << "the program ran its message loop";
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.messages, std::vector<std::string>{kFalloCarga});
+    EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloCarga, "VORDAL"));
 }
 
 TEST_F(StartupTest, AdoModeOpensTheCargoDatabaseAloneAndFailsLikeBde) {
@@ -142,7 +158,7 @@ TEST_F(StartupTest, AdoModeOpensTheCargoDatabaseAloneAndFailsLikeBde) {
     run = e2e::RunNavelos(e2e::RunOptions().Args({"/ALIAS=NADA"}).WithoutQuit());
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.messages, std::vector<std::string>{kFalloCarga});
+    EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloCarga, "NADA"));
 }
 
 TEST_F(StartupTest, UnknownAccessKindEndsLikeAFailedConnection) {
@@ -198,10 +214,68 @@ TEST_F(StartupTest, FailingCreationOfTheGlobalObjectsIsShownAndEndsStartUp) {
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.messages.size(), 1U);
     EXPECT_TRUE(run.messages[0].starts_with("Error\t")) << run.messages[0];
-    EXPECT_NE(run.messages[0], kFalloCarga);
+    EXPECT_FALSE(run.messages[0].starts_with(kFalloCarga)) << run.messages[0];
     // The configuration was never loaded: the creation stopped at the vessel calls.
     const auto objects = e2e::SqliteObjects(cargo);
     EXPECT_EQ(std::find(objects.begin(), objects.end(), "configterminal"), objects.end());
+}
+
+// A machine settings file that cannot be read or understood is named at start-up, which ends
+// like a failed connection instead of falling back to another access kind.
+TEST_F(StartupTest, DamagedMachineSettingsAreReportedAndEndStartUp) {
+    sandbox.AddSqliteDsn("aduana");
+    const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
+    const std::string schema = e2e::SqliteSchema(cargo);
+    const std::string machine = sandbox.machineSettingsPath();
+    std::string randomBytes;
+    for (int i = 0; i < 2048; ++i) randomBytes += static_cast<char>((i * 40503 + 7) % 256);
+    for (const char* kind : {"random bytes", "a folder"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(machine);
+        if (std::string(kind) == "a folder") {
+            fs::create_directory(machine);
+        } else {
+            std::ofstream(machine, std::ios::binary) << randomBytes;
+        }
+        const auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
+        ASSERT_TRUE(run.finished) << "the program ran its message loop";
+        EXPECT_EQ(run.exitCode, 0);
+        ASSERT_EQ(run.messages.size(), 1U);
+        EXPECT_TRUE(run.messages[0].starts_with("Error\t")) << run.messages[0];
+        EXPECT_NE(run.messages[0].find(machine), std::string::npos) << run.messages[0];
+        EXPECT_EQ(e2e::SqliteSchema(cargo), schema);  // no database was opened
+    }
+    // A missing file is no setting at all, as before: ADO mode opens the cargo database.
+    fs::remove_all(machine);
+    const auto run = e2e::RunNavelos();
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+}
+
+// A customs master file that is no database is reported at start-up; a cargo file of zero bytes
+// is refused before the program puts a table into it.
+TEST_F(StartupTest, FilesThatAreNoDatabaseAreReportedAtStartUp) {
+    BdeMode();
+    const std::string customs = sandbox.AddSqliteDsn("aduana");
+    const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
+    fs::copy_file(customs, customs + ".sano");
+    std::ofstream(customs, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloAduana, "aduana", customs));
+
+    fs::rename(customs + ".sano", customs);
+    std::ofstream(cargo, std::ios::binary | std::ios::trunc).close();
+    fs::remove(cargo + "-wal");
+    fs::remove(cargo + "-shm");
+    run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloCarga, "VORDAL", cargo));
+    EXPECT_EQ(fs::file_size(cargo), 0U);
 }
 
 }  // namespace

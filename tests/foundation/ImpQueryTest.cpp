@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include <locale>
 
 #include "foundation/ADOConnectionEx.h"
@@ -79,6 +82,14 @@ TEST(DateToSQL, LiteralOfEachDatabaseKind) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(foundation::DateToSQL(c.kind, c.value), c.literal) << "kind '" << c.kind << "'";
+    }
+}
+
+// A date-time read from a stored number out of the calendar gives no literal at all.
+TEST(DateToSQL, RefusesNumbersOutsideTheCalendar) {
+    for (const char* kind : {"DEFAULT", "ORACLE", "ACCESS", "MYSQL", ""}) {
+        EXPECT_THROW(foundation::DateToSQL(kind, platform::TDateTime(1e20)), std::out_of_range) << kind;
+        EXPECT_THROW(foundation::DateToSQL(kind, platform::TDateTime(std::nan(""))), std::out_of_range) << kind;
     }
 }
 

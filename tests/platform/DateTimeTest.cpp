@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 using platform::DateParts;
 using platform::DecodeDateTime;
 using platform::EncodeDateTime;
@@ -44,4 +47,22 @@ TEST(DateTime, DecodeRoundsToTheMillisecond) {
     EXPECT_EQ(r, (DateParts{1899, 12, 30, 0, 0, 0, 0}));
     const auto s = DecodeDateTime(platform::TDateTime(-2.0000000001));
     EXPECT_EQ(s, (DateParts{1899, 12, 28, 0, 0, 0, 0}));
+}
+
+// A stored number out of the calendar is an error, never a garbage date.
+TEST(DateTime, NumbersOutsideTheCalendarAreRefused) {
+    const double outside[] = {1e20,
+                              -1e20,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              2958466.0,        // 1 January 10000
+                              2958465.999999999,  // rounds up to it
+                              -693594.0,        // 31 December 0000
+                              9.3e18};
+    for (double v : outside) {
+        EXPECT_THROW(DecodeDateTime(platform::TDateTime(v)), std::out_of_range) << v;
+    }
+    EXPECT_EQ(DecodeDateTime(platform::TDateTime(-693593.0)), (DateParts{1, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(DecodeDateTime(platform::TDateTime(2958465.5)), (DateParts{9999, 12, 31, 12, 0, 0, 0}));
 }

@@ -249,3 +249,70 @@ TEST(Odbc, StatementSurvivesReconnect) {
     ASSERT_TRUE(st.Fetch());
     EXPECT_EQ(st.row()[0].text.empty() ? st.row()[0].integer : std::stoll(st.row()[0].text), 2);
 }
+
+namespace {
+
+long long CountRows(Connection& c, const std::string& table) {
+    Statement st(c);
+    st.Execute("select count(*) from " + table);
+    st.Fetch();
+    const Value& v = st.row()[0];
+    return v.kind == Value::Kind::Integer ? v.integer : std::stoll(v.text);
+}
+
+// Makes the SQLite file of the connection full: no page may be added beyond the ones it holds.
+void FillDatabase(Connection& c) {
+    Statement st(c);
+    st.Execute("pragma page_count");
+    st.Fetch();
+    const Value& v = st.row()[0];
+    const long long pages = v.kind == Value::Kind::Integer ? v.integer : std::stoll(v.text);
+    st.Close();
+    c.Execute("pragma max_page_count = " + std::to_string(pages));
+}
+
+}  // namespace
+
+// A failure that ends the transaction inside the driver (SQLite rolls back by itself when the
+// database is full) must not leave the wrapper believing a transaction is open, nor make the
+// next transaction run in autocommit.
+TEST(Odbc, SqliteTransactionsStayAtomicAfterADatabaseFullFailure) {
+    OdbcSandbox sandbox;
+    sandbox.AddSqliteDsn("VORDAL");
+    Connection c;
+    c.Open("VORDAL", "", "");
+    c.Execute("create table t(id integer, pad text)");
+    c.Execute("insert into t values(0, 'x')");
+    const std::string pad(4000, 'p');
+
+    FillDatabase(c);
+    {
+        Transaction tx(c);
+        EXPECT_THROW(
+            for (int i = 1; i < 1000; ++i) c.Execute("insert into t values(" + std::to_string(i) + ", '" + pad + "')"),
+            OdbcError);
+    }
+    EXPECT_EQ(c.TransactionDepth(), 0);
+    c.Execute("pragma max_page_count = 1000000");
+    EXPECT_EQ(CountRows(c, "t"), 1);
+
+    // A later transaction whose last statement fails leaves nothing behind.
+    for (int round = 0; round < 3; ++round) {
+        {
+            Transaction tx(c);
+            c.Execute("insert into t values(100, 'a')");
+            c.Execute("insert into t values(101, 'b')");
+            EXPECT_THROW(c.Execute("insert into falta values(1)"), OdbcError);
+        }
+        EXPECT_EQ(c.TransactionDepth(), 0);
+        EXPECT_EQ(CountRows(c, "t"), 1) << "round " << round;
+    }
+
+    // And one that succeeds commits without a complaint.
+    {
+        Transaction tx(c);
+        c.Execute("insert into t values(200, 'c')");
+        EXPECT_NO_THROW(tx.Commit());
+    }
+    EXPECT_EQ(CountRows(c, "t"), 2);
+}

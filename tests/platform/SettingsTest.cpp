@@ -86,7 +86,13 @@ TEST(Settings, SubkeysAreListedSortedAndKeysDeleted) {
     // A key name that would break the file is refused, and nothing else changes.
     EXPECT_THROW(platform::CreateKey(Hive::CurrentUser, aliases + "\\X\n[Software\\Hack]"), platform::SettingsError);
     EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, "Software\\Hack"));
+    EXPECT_THROW(platform::WriteString(Hive::CurrentUser, aliases, "x\n[Software\\Hack]", "y"), platform::SettingsError);
+    EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, "Software\\Hack"));
     EXPECT_EQ(platform::SubKeys(Hive::CurrentUser, aliases), (std::vector<std::string>{"Beta", "VORDAL"}));
+    // A key that so far only stood in the path of a key below it keeps that spelling.
+    std::ofstream(sandbox.userSettingsPath()) << "[Software\\Quelvar\\navelos\\aliases\\VORDAL]\n";
+    platform::WriteString(Hive::CurrentUser, "SOFTWARE\\QUELVAR\\NAVELOS\\ALIASES", "x", "y");
+    EXPECT_NE(FileText(sandbox.userSettingsPath()).find("[Software\\Quelvar\\navelos\\aliases]"), std::string::npos);
 }
 
 TEST(Settings, UnreadableFilesReadAsEmptyAndFailedWritesThrow) {
@@ -119,4 +125,130 @@ TEST(Settings, OdbcKeysComeFromTheOdbcConfiguration) {
     EXPECT_EQ(platform::SubKeys(Hive::LocalMachine, "Software\\ODBC\\ODBC.INI"),
               (std::vector<std::string>{"Maestro", "ODBC Data Sources"}));
     EXPECT_THROW(platform::WriteString(Hive::CurrentUser, list, "X", "y"), platform::SettingsError);
+}
+
+namespace {
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+}  // namespace
+
+// A file edited by hand keeps everything the program does not change, byte for byte, and its
+// hand-written values read as they were written.
+TEST(Settings, WritesKeepEveryLineTheyDoNotChange) {
+    OdbcSandbox sandbox;
+    const std::string original =
+        "; configuración del puesto 3\r\n"
+        "\r\n"
+        "[Software\\Quelvar\\navelos]\r\n"
+        "# ruta escrita a mano\r\n"
+        "\"Plantillas\"=\"c:\\temp\\nuevas\\plantillas\"\r\n"
+        "\"Servidor\"=\"\\\\servidor\\compartido\"\r\n"
+        "\"Nota\"=\"dijo \"hola\" y se fue\"\r\n"
+        "\"SinCerrar\"=\"texto sin comilla final\r\n"
+        "\"Escapado\"=\"a\\\\b \\\"c\\\"\"\r\n"
+        "\"Numero\"=int:12   \r\n"
+        "\r\n"
+        "[Software\\Quelvar\\navelos\\aliases\\VORDAL]\r\n"
+        "\"empresa\"=\"Terminal Sur\"\r\n";
+    WriteFile(sandbox.userSettingsPath(), original);
+    const std::string key = "Software\\Quelvar\\navelos";
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "Plantillas"), "c:\\temp\\nuevas\\plantillas");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "Servidor"), "\\\\servidor\\compartido");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "Nota"), "dijo \"hola\" y se fue");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "SinCerrar"), "texto sin comilla final");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "Escapado"), "a\\b \"c\"");
+    EXPECT_EQ(platform::ReadInteger(Hive::CurrentUser, key, "Numero"), 12);
+
+    platform::WriteString(Hive::CurrentUser, key, "Numero", "otro");          // changes one line
+    platform::WriteString(Hive::CurrentUser, key, "MailClient", "thunder\\bird");  // adds one line
+    const std::vector<std::string> before = Lines(original);
+    const std::vector<std::string> after = Lines(FileText(sandbox.userSettingsPath()));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    for (std::size_t i = 0, j = 0; i < before.size(); ++i, ++j) {
+        if (before[i].rfind("\"Numero\"", 0) == 0) {
+            EXPECT_EQ(after[j], "\"Numero\"=\"otro\"\r");
+            ++j;  // the new value follows the last line of its key, ending as the file's lines do
+            EXPECT_EQ(after[j], "\"MailClient\"=\"thunder\\\\bird\"\r");
+            continue;
+        }
+        EXPECT_EQ(after[j], before[i]) << "line " << i + 1;
+    }
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "MailClient"), "thunder\\bird");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "Plantillas"), "c:\\temp\\nuevas\\plantillas");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "Nota"), "dijo \"hola\" y se fue");
+
+    // Deleting a value removes its line only.
+    platform::DeleteValue(Hive::CurrentUser, key, "MailClient");
+    const std::vector<std::string> deleted = Lines(FileText(sandbox.userSettingsPath()));
+    EXPECT_EQ(deleted.size(), before.size());
+    EXPECT_EQ(deleted.front(), before.front());
+    EXPECT_EQ(deleted.back(), before.back());
+}
+
+// A file that cannot be read or understood is never replaced: the write reports it and the file
+// stays as it was.
+TEST(Settings, AFileThatCannotBeReadOrUnderstoodIsNeverOverwritten) {
+    OdbcSandbox sandbox;
+    const std::string key = "Software\\Quelvar\\navelos";
+    std::string randomBytes;
+    for (int i = 0; i < 4096; ++i) randomBytes += static_cast<char>((i * 7919 + 13) % 256);
+    const struct {
+        const char* what;
+        std::string text;
+    } damaged[] = {
+        {"random bytes", randomBytes},
+        {"a line of no known shape", "[Software\\Quelvar\\navelos]\n\"a\"=\"1\"\nesto no es nada\n"},
+        {"an integer that is not a number", "[Software\\Quelvar\\navelos]\n\"a\"=int:doce\n"},
+        {"a section left open", "[Software\\Quelvar\\navelos\n\"a\"=\"1\"\n"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        WriteFile(sandbox.userSettingsPath(), c.text);
+        try {
+            platform::WriteString(Hive::CurrentUser, key, "CERT1", "x");
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const platform::SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find(sandbox.userSettingsPath()), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(FileText(sandbox.userSettingsPath()), c.text);
+        EXPECT_TRUE(platform::HiveFileProblem(Hive::CurrentUser).has_value());
+    }
+
+    // A folder where the file should be: nothing is written, the write fails.
+    std::filesystem::remove(sandbox.userSettingsPath());
+    std::filesystem::create_directory(sandbox.userSettingsPath());
+    EXPECT_THROW(platform::WriteString(Hive::CurrentUser, key, "CERT1", "x"), platform::SettingsError);
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.userSettingsPath()));
+    EXPECT_TRUE(std::filesystem::is_empty(sandbox.userSettingsPath()));
+    EXPECT_TRUE(platform::HiveFileProblem(Hive::CurrentUser).has_value());
+
+    // A missing file is no problem: the first write makes it.
+    std::filesystem::remove(sandbox.userSettingsPath());
+    EXPECT_FALSE(platform::HiveFileProblem(Hive::CurrentUser).has_value());
+    platform::WriteString(Hive::CurrentUser, key, "CERT1", "x");
+    EXPECT_FALSE(platform::HiveFileProblem(Hive::CurrentUser).has_value());
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "CERT1"), "x");
+}
+
+// Reads see every change of the file, by the program or by anyone else.
+TEST(Settings, ReadsFollowChangesOfTheFile) {
+    OdbcSandbox sandbox;
+    const std::string key = "Software\\Quelvar\\navelos";
+    WriteFile(sandbox.userSettingsPath(), "[Software\\Quelvar\\navelos]\n\"a\"=\"1\"\n");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "a"), "1");
+    // Same size, written again at once by another program.
+    WriteFile(sandbox.userSettingsPath(), "[Software\\Quelvar\\navelos]\n\"a\"=\"2\"\n");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "a"), "2");
+    platform::WriteString(Hive::CurrentUser, key, "a", "3");
+    EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "a"), "3");
+    std::filesystem::remove(sandbox.userSettingsPath());
+    EXPECT_FALSE(platform::ReadString(Hive::CurrentUser, key, "a"));
 }

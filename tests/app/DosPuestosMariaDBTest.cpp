@@ -1,0 +1,252 @@
+// Two workstations on one MariaDB server, each on its own connection and in its own thread, the
+// way two operators' programs meet on the shared cargo database: creating names and container
+// master records at once, saving a list while the other creates records, and both saving one
+// manifest. No operation may fail, hang or mix lists because of the other workstation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <latch>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ListaDescargaDb.h"
+#include "app/ListaDescargaGrabar.h"
+#include "app/ListaGuardada.h"
+#include "app/tablas.h"
+#include "foundation/ADOConnectionEx.h"
+#include "platform/Odbc.h"
+
+namespace {
+
+using listatest::Fila;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 20;
+constexpr int kLines = 2000;
+
+// The second workstation: its own connection to the same data source and its own objects.
+struct Puesto {
+    explicit Puesto(const std::string& dsn) : conexion(Open(dsn)) {}
+    static std::unique_ptr<foundation::TADOConnectionEx> Open(const std::string& dsn) {
+        auto connection = std::make_unique<foundation::TADOConnectionEx>();
+        connection->SetConnectionString(app::Tt::CadenaConexionADO(dsn));
+        connection->Open();
+        return connection;
+    }
+    // Opened before the objects that borrow it, closed after them.
+    std::unique_ptr<foundation::TADOConnectionEx> conexion;
+    foundation::TADOConnectionEx& ado = *conexion;
+    domain::Armador armador{ado};
+    domain::Servicio servicio{ado};
+    domain::recintos recintos{ado};
+    domain::NombreBarco nombreBarco{ado};
+    domain::Barco barco{ado};
+    domain::manif manif{ado, armador, servicio, recintos};
+    domain::Imo imo{ado};
+    domain::ContenedorDescarga linea{ado, imo};
+    domain::MaestroCNT maestro{ado};
+
+    app::ObjetosLista Lista() { return app::ObjetosLista{manif, barco, linea, maestro}; }
+};
+
+// What one workstation did: operations tried, failed (with the first messages), longest.
+struct Tally {
+    int tried = 0;
+    int failed = 0;
+    std::vector<std::string> errors;
+    Clock::duration longest{};
+
+    template <class Operation>
+    void Run(Operation&& operation) {
+        ++tried;
+        const auto start = Clock::now();
+        try {
+            operation();
+        } catch (const std::exception& error) {
+            ++failed;
+            if (errors.size() < 3) errors.push_back(error.what());
+        }
+        longest = std::max(longest, Clock::now() - start);
+    }
+    void Add(const Tally& other) {
+        tried += other.tried;
+        failed += other.failed;
+        for (const auto& e : other.errors) {
+            if (errors.size() < 3) errors.push_back(e);
+        }
+        longest = std::max(longest, other.longest);
+    }
+    std::string Text() const {
+        std::string text = std::to_string(failed) + " of " + std::to_string(tried) + " failed, longest " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()) +
+                           " ms";
+        for (const auto& e : errors) text += "\n    " + e;
+        return text;
+    }
+};
+
+// Runs the two workstations' work at the same moment and waits for both.
+void AtOnce(const std::function<void()>& first, const std::function<void()>& second) {
+    std::latch start(2);
+    std::thread other([&] {
+        start.arrive_and_wait();
+        second();
+    });
+    start.arrive_and_wait();
+    first();
+    other.join();
+}
+
+void CreateNamesAndMasters(domain::NombreBarco& names, domain::MaestroCNT& masters, const std::string& tag,
+                           int count, Tally& tally) {
+    for (int i = 0; i < count; ++i) {
+        tally.Run([&] {
+            names.Limpiar();
+            names.nombre = tag + " " + std::to_string(i);
+            names.Grabar();
+        });
+        tally.Run([&] {
+            masters.Limpiar();
+            masters.Descr = tag + "/" + std::to_string(i);  // at most 13 characters
+            masters.Grabar();
+        });
+    }
+}
+
+platform::ListItems Rows(const std::string& owner, int version, int first, int count, bool full) {
+    platform::ListItems rows;
+    for (int i = first; i < first + count; ++i) {
+        rows.push_back(Fila(listatest::Numero(owner, version * 10000 + i),
+                            {"22G1", "12000.5", "2300", "S", "", "CONSIGNATARIO", "MSC", "", "UY MVD", "BR SSZ",
+                             "AR BUE", "", "", owner + std::to_string(version), full ? "SI" : "NO"}));
+    }
+    return rows;
+}
+
+class DosPuestosMariaDB : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "the MariaDB test server is not running";
+        db_ = std::make_unique<listatest::ListaDb>(false, true);
+        otro_ = std::make_unique<Puesto>("VORDAL");
+    }
+    void TearDown() override {
+        otro_.reset();
+        db_.reset();
+    }
+
+    std::unique_ptr<listatest::ListaDb> db_;
+    std::unique_ptr<Puesto> otro_;
+};
+
+TEST_F(DosPuestosMariaDB, NamesAndMasterRecordsCreatedAtOnce) {
+    listatest::Objetos& uno = db_->objetos();
+    Tally first, second;
+    for (int round = 0; round < kRounds; ++round) {
+        AtOnce([&] { CreateNamesAndMasters(uno.nombreBarco, uno.maestro, "U" + std::to_string(round), 5, first); },
+               [&] {
+                   CreateNamesAndMasters(otro_->nombreBarco, otro_->maestro, "D" + std::to_string(round), 5, second);
+               });
+    }
+    Tally both = first;
+    both.Add(second);
+    std::cout << "[figures] two workstations, " << kRounds
+              << " rounds of 5 names and 5 master records each at once: " << both.Text() << std::endl;
+    EXPECT_EQ(both.failed, 0) << both.Text();
+    EXPECT_EQ(db_->Count("from NOMBRESNAVELOS where NombreBarco like 'U%' or NombreBarco like 'D%'"),
+              2 * kRounds * 5);
+    EXPECT_EQ(db_->Count("from cntmaestro"), 2 * kRounds * 5);
+}
+
+TEST_F(DosPuestosMariaDB, ListSavedWhileTheOtherCreatesRecords) {
+    const int manifest = db_->AddManifest("DOS PUESTOS", "001", 0, 3);
+    const std::string where = "from cntdescarga where manifiesto = " + std::to_string(manifest);
+    app::ObjetosLista lista = db_->objetos().Lista();
+    Tally saves, creations;
+    int whole = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<bool> saving{true};
+        AtOnce(
+            [&] {
+                platform::ListItems full = Rows("SAVU", round, 0, kLines / 2, true);
+                platform::ListItems empty = Rows("SAVU", round, kLines / 2, kLines / 2, false);
+                saves.Run([&] {
+                    const auto result = app::GrabarListaDescarga(lista, {"DOS PUESTOS", "001", 0}, full, empty);
+                    if (result.estado != app::EstadoGrabacion::Grabada) throw std::runtime_error(result.mensaje);
+                });
+                saving = false;
+            },
+            [&] {
+                for (int i = 0; saving; ++i) {
+                    CreateNamesAndMasters(otro_->nombreBarco, otro_->maestro,
+                                          "C" + std::to_string(round) + "-" + std::to_string(i), 1, creations);
+                }
+            });
+        const auto versions = db_->Column("select distinct observaciones " + where);
+        whole += versions == std::vector<std::string>{"SAVU" + std::to_string(round)} && db_->Count(where) == kLines;
+    }
+    std::cout << "[figures] two workstations, " << kRounds << " rounds of a " << kLines
+              << "-line list save while the other creates records: saves " << saves.Text() << "; creations "
+              << creations.Text() << "; " << whole << " of " << kRounds << " rounds left the whole new list"
+              << std::endl;
+    EXPECT_EQ(saves.failed, 0) << saves.Text();
+    EXPECT_EQ(creations.failed, 0) << creations.Text();
+    EXPECT_EQ(whole, kRounds);
+    EXPECT_EQ(db_->Count("from cntmaestro"), db_->Count("from (select distinct descr from cntmaestro) d"));
+}
+
+// Both workstations load one manifest and save their own list at once: the second to save is
+// asked before the first one's list is replaced, and the manifest always holds one whole list.
+TEST_F(DosPuestosMariaDB, BothSaveOneManifest) {
+    constexpr int kManifestLines = 500;
+    db_->AddManifest("UN MANIFIESTO", "002", 0, 3);
+    const int manifest = db_->objetos().manif.ObtenerId("UN MANIFIESTO", "002", 0);
+    const std::string where = "from cntdescarga where manifiesto = " + std::to_string(manifest);
+    app::ObjetosLista uno = db_->objetos().Lista();
+    app::ObjetosLista dos = otro_->Lista();
+    Tally saves;
+    int asked = 0, whole = 0, askedOneReplaced = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string loadedOne = app::FirmaListaGuardada(uno.linea, manifest);
+        const std::string loadedTwo = app::FirmaListaGuardada(dos.linea, manifest);
+        std::atomic<int> questions{0};
+        std::string askedOwner;
+        const auto save = [&](app::ObjetosLista& objetos, const std::string& owner, const std::string& loaded) {
+            platform::ListItems full = Rows(owner, round, 0, kManifestLines / 2, true);
+            platform::ListItems empty = Rows(owner, round, kManifestLines / 2, kManifestLines / 2, false);
+            saves.Run([&] {
+                const auto result = app::GrabarPreguntandoSiCambio(
+                    objetos, {"UN MANIFIESTO", "002", 0}, full, empty, loaded, [&](const std::string&) {
+                        ++questions;
+                        askedOwner = owner;
+                        return true;
+                    });
+                if (result.estado != app::EstadoGrabacion::Grabada) throw std::runtime_error(result.mensaje);
+            });
+        };
+        AtOnce([&] { save(uno, "UNOU", loadedOne); }, [&] { save(dos, "DOSU", loadedTwo); });
+        asked += questions;
+        const auto versions = db_->Column("select distinct observaciones " + where);
+        const bool isWhole = versions.size() == 1 && db_->Count(where) == kManifestLines;
+        whole += isWhole;
+        // The list kept is the one saved last, by the workstation that was asked.
+        askedOneReplaced += isWhole && questions == 1 && versions.front() == askedOwner + std::to_string(round);
+    }
+    std::cout << "[figures] two workstations, " << kRounds << " rounds of both saving one manifest ("
+              << kManifestLines << " lines each): saves " << saves.Text() << "; " << whole << " of " << kRounds
+              << " rounds left one whole list (0 lost or mixed: " << (whole == kRounds ? "yes" : "no") << "); "
+              << asked << " questions, " << askedOneReplaced << " rounds where the list replaced was asked for first"
+              << std::endl;
+    EXPECT_EQ(saves.failed, 0) << saves.Text();
+    EXPECT_EQ(whole, kRounds);
+    EXPECT_EQ(asked, kRounds);
+    EXPECT_EQ(askedOneReplaced, kRounds);
+}
+
+}  // namespace
