@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +32,29 @@ struct ListDeleter {
 struct MimeDeleter {
     void operator()(curl_mime* mime) const { curl_mime_free(mime); }
 };
+
+// The no-progress watch: libcurl's own low-speed limit averages over several seconds, so a
+// request whose body went out fast would wait that much longer; here the clock restarts at
+// every byte that moves either way.
+struct Progress {
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    curl_off_t moved = -1;
+    std::chrono::seconds idle{60};
+    bool stalled = false;
+};
+
+int OnProgress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* progress = static_cast<Progress*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != progress->moved) {
+        progress->moved = downloaded + uploaded;
+        progress->lastMove = now;
+        return 0;
+    }
+    if (now - progress->lastMove < progress->idle) return 0;
+    progress->stalled = true;
+    return 1;
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
@@ -86,8 +110,10 @@ public:
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_);
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.idleTimeoutSeconds);
+        progress_.idle = std::chrono::seconds(options.idleTimeoutSeconds);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &progress_);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body_);
         // Only a configured proxy applies: "" switches off the environment's http_proxy.
@@ -133,6 +159,11 @@ public:
         CURL* c = curl_.get();
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers_.get());
         const CURLcode code = curl_easy_perform(c);
+        if (code == CURLE_ABORTED_BY_CALLBACK && progress_.stalled) {
+            throw HttpError(HttpError::Kind::Timeout, url_,
+                            "se agotó el tiempo de espera (ningún dato en " +
+                                std::to_string(progress_.idle.count()) + " s)");
+        }
         if (code != CURLE_OK) throw TransportError(code, url_, error_);
         HttpResponse response;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
@@ -154,6 +185,7 @@ private:
     std::unique_ptr<curl_slist, ListDeleter> headers_;
     std::string proxy_, proxyUser_, proxyPassword_, caFile_, userAgent_;
     std::string body_;
+    Progress progress_;
     char error_[CURL_ERROR_SIZE];
 };
 

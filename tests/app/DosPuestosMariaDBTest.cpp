@@ -134,7 +134,7 @@ protected:
     void SetUp() override {
         if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "the MariaDB test server is not running";
         db_ = std::make_unique<listatest::ListaDb>(false, true);
-        otro_ = std::make_unique<Puesto>("VORDAL");
+        otro_ = std::make_unique<Puesto>(db_->cargoDsn());
     }
     void TearDown() override {
         otro_.reset();

@@ -57,6 +57,7 @@ ListaDb::ListaDb(bool withCustoms, bool mariaDb) : mariaDb_(mariaDb) {
         cargoFile_ = sandbox_.AddSqliteDsn(cargoDsn);
         sandbox_.AddSqliteDsn(customs);
     }
+    cargoDsn_ = cargoDsn;
     OpenGlobalDatabases(true, cargoDsn, customs);
     RunScript(cargo(), "cargo-schema.sql");
     RunScript(cargo(), "cargo-seed.sql");

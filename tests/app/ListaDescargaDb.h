@@ -50,6 +50,8 @@ public:
     platform::odbc::Connection& cargo();
     Objetos& objetos() { return *objetos_; }
     const std::string& cargoFile() const { return cargoFile_; }
+    // The data source name of the cargo database (a name of its own on MariaDB).
+    const std::string& cargoDsn() const { return cargoDsn_; }
     testsupport::OdbcSandbox& sandbox() { return sandbox_; }
 
     void Exec(const std::string& sql);
@@ -68,6 +70,7 @@ private:
 
     testsupport::OdbcSandbox sandbox_;
     std::string cargoFile_;
+    std::string cargoDsn_;
     std::unique_ptr<Objetos> objetos_;
 };
 

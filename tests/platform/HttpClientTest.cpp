@@ -127,6 +127,24 @@ TEST(HttpClient, AnAnswerThatNeverComesEndsAtTheIdleTimeout) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
 
+// The clock restarts at every byte moved: a post whose body went out at once is abandoned one
+// idle period after the last byte, not after libcurl's averaging window.
+TEST(HttpClient, APostWhoseAnswerNeverComesEndsAtTheIdleTimeout) {
+    LoopbackHttp peer([](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        response.set_content("tarde", "text/plain");
+    });
+    const std::string body(500'000, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        platform::HttpPost(peer.base() + "/soap/lento.exe", body, "text/xml", Quick());
+        FAIL() << "no error";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpError::Kind::Timeout) << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+}
+
 TEST(HttpClient, TheEnvironmentsProxyIsNeverUsed) {
     LoopbackHttp peer([](const httplib::Request&, httplib::Response& response) { response.set_content("directo", "text/plain"); });
     const std::string proxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
