@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 
 namespace app {
@@ -105,6 +107,10 @@ int ScaledWidth(const QWidget* widget, int originalPixels) {
     return static_cast<int>(std::ceil(originalPixels * factor));
 }
 
+QSize ScaledSize(const QWidget* widget, int originalWidth, int originalHeight) {
+    return {ScaledWidth(widget, originalWidth), ScaledWidth(widget, originalHeight)};
+}
+
 void SetFixedDialogFrame(QDialog* dialog) {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -116,13 +122,40 @@ void KeepSelectorWidth(QComboBox* combo, int characters) {
     combo->setSizePolicy(QSizePolicy::Fixed, combo->sizePolicy().verticalPolicy());
 }
 
+void FitEditToMask(QLineEdit* edit) {
+    QString mask = edit->inputMask();
+    if (const auto blank = mask.lastIndexOf(QLatin1Char(';')); blank >= 0) mask.truncate(blank);
+    QString full;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char('\\') && i + 1 < mask.size()) {
+            full += mask[++i];
+        } else if (QStringLiteral("AaXx").contains(c)) {
+            full += QLatin1Char('W');
+        } else if (QStringLiteral("Nn90Dd#HhBb").contains(c)) {
+            full += QLatin1Char('8');
+        } else if (!QStringLiteral("<>!").contains(c)) {
+            full += c;
+        }
+    }
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // The edit keeps 2 pixels of its own each side of the text besides the frame.
+    const QSize text(edit->fontMetrics().horizontalAdvance(full) + margins.left() + margins.right() + 4,
+                     edit->fontMetrics().height());
+    edit->setFixedWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+}
+
 void SetupListView(QTreeWidget* list, const std::vector<ListColumn>& columns) {
     list->setColumnCount(static_cast<int>(columns.size()));
     QStringList captions;
     for (const auto& column : columns) captions << QString::fromStdString(column.caption);
     list->setHeaderLabels(captions);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        list->setColumnWidth(static_cast<int>(i), ScaledWidth(list, columns[i].width));
+        const int index = static_cast<int>(i);
+        list->setColumnWidth(index, std::max(ScaledWidth(list, columns[i].width), list->header()->sectionSizeHint(index)));
     }
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -130,6 +163,13 @@ void SetupListView(QTreeWidget* list, const std::vector<ListColumn>& columns) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setAllColumnsShowFocus(true);
     list->header()->setStretchLastSection(false);
+}
+
+void ShowEveryColumn(QTreeWidget* list) {
+    int columns = 0;
+    for (int c = 0; c < list->columnCount(); ++c) columns += list->columnWidth(c);
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(columns + scrollBar + 2 * list->frameWidth());
 }
 
 void FillList(QTreeWidget* list, const platform::ListItems& items,

@@ -62,10 +62,17 @@ private:
 // are 6 pixels wide, scaled to the font the widget draws with (never narrower than given), so
 // the texts meant for them fit whatever font is in use.
 int ScaledWidth(const QWidget* widget, int originalPixels);
+// A client area given in the original's pixels, scaled the same way: the least size of a dialog
+// whose controls were laid out for that area.
+QSize ScaledSize(const QWidget* widget, int originalWidth, int originalHeight);
 
 // The frame of a dialog of fixed size: title, system menu and close box; no minimise or
-// maximise buttons.
+// maximise buttons. A resizable dialog that offers only the close box gets the same frame.
 void SetFixedDialogFrame(QDialog* dialog);
+
+// A masked edit exactly as wide as its mask filled with wide letters and digits, so a whole
+// entry shows whatever font is in use.
+void FitEditToMask(QLineEdit* edit);
 
 // A selector (drop-down list) as wide as `characters` average characters of its font plus its
 // arrow, whatever items it holds: filling it never moves the controls beside it.
@@ -90,7 +97,11 @@ struct ListColumn {
     std::string caption;
     int width = 100;
 };
+// A column is never narrower than its caption.
 void SetupListView(QTreeWidget* list, const std::vector<ListColumn>& columns);
+// The list view is never narrower than its columns together, with its frame and a vertical
+// scroll bar, so every column shows without scrolling sideways.
+void ShowEveryColumn(QTreeWidget* list);
 // Replaces the rows of the list view by the items (image from the images by image index,
 // key, image index and state index kept with the row).
 void FillList(QTreeWidget* list, const platform::ListItems& items,

@@ -12,8 +12,8 @@ TfrmArmador* frmArmador = nullptr;
 
 TfrmArmador::TfrmArmador(QWidget* parent) : TNameDialog(parent), ui_(std::make_unique<Ui::frmArmador>()) {
     ui_->setupUi(this);
-
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Resizable, with the close box only.
+    SetFixedDialogFrame(this);
     Setup(ui_->edtNombre, ui_->BitBtn1, ui_->BitBtn2, [] { return oArmador.get(); });
 }
 

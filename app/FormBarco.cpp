@@ -41,9 +41,10 @@ TfrmNavelos::TfrmNavelos(QWidget* parent) : TDialog(parent), ui_(std::make_uniqu
     ui_->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     SetFixedDialogFrame(this);
-    for (QComboBox* selector : {ui_->cboNombreBarco, ui_->cboArmador, ui_->cboServicio, ui_->recintos}) {
+    for (QComboBox* selector : {ui_->cboNombreBarco, ui_->cboArmador, ui_->cboServicio}) {
         KeepSelectorWidth(selector, 30);
     }
+    KeepSelectorWidth(ui_->recintos, 40);  // the bonded areas' names are longer
     KeepSelectorWidth(ui_->cboTipo, 12);
     ui_->cboTipo->setCurrentIndex(-1);
     SetupDateEdit(ui_->edtFecha);

@@ -45,11 +45,17 @@ QAction* Accion(QMenu* menu, const char* nombre) {
 
 TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmBooking>()) {
     ui_->setupUi(this);
+    KeepSelectorWidth(ui_->cboNombreBarco, 30);
+    KeepSelectorWidth(ui_->cboViaje, 10);
+    KeepSelectorWidth(ui_->cboBooking, 14);
     SetupListView(ui_->lvLineas, {{"NCM", 100}, {"CBM", 60}, {"IMO", 40}, {"Pod", 70}, {"FD", 70},
                                   {"Cantidad 20", 80}, {"Cantidad 40", 80}, {"Tipo", 60}});
     SetupListView(ui_->lvCuarenta, kColumnasContenedores);
     SetupListView(ui_->lvVeinte, kColumnasContenedores);
-    for (QTreeWidget* lista : {ui_->lvLineas, ui_->lvCuarenta, ui_->lvVeinte}) ShowGridLines(lista);
+    for (QTreeWidget* lista : {ui_->lvLineas, ui_->lvCuarenta, ui_->lvVeinte}) {
+        ShowGridLines(lista);
+        ShowEveryColumn(lista);
+    }
     ui_->lvLineas->viewport()->installEventFilter(this);
 
     pop40_ = MenuDeLista(ui_->lvCuarenta, "Pop40", "Agregar1", "Eliminar1");

@@ -22,12 +22,20 @@ TfrmCalculo* frmCalculo = nullptr;
 
 TfrmCalculo::TfrmCalculo(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmCalculo>()) {
     ui_->setupUi(this);
+    KeepSelectorWidth(ui_->cboNombreBarco, 30);
+    KeepSelectorWidth(ui_->cboViaje, 10);
+    KeepSelectorWidth(ui_->tipo, 12);
+    KeepSelectorWidth(ui_->contenedores, 14);
     ui_->tipo->setCurrentIndex(-1);
     SetupDateEdit(ui_->fecha);
     SetupListView(ui_->lista, {{"Concepto", 400}, {"Importe", 120}});
     ui_->lista->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     ui_->lista->setSelectionMode(QAbstractItemView::SingleSelection);
     ShowGridLines(ui_->lista);
+    ShowEveryColumn(ui_->lista);
+    // A dialog border: the size it opens with, at least the form's own scaled to the font.
+    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 580, 420)));
+    SetFixedDialogFrame(this);
     ui_->BitBtn2->setDefault(true);
     connect(ui_->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui_->cboViaje, &QComboBox::activated, this, Guarded([this] { cboViajeChange(); }));

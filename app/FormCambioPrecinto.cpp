@@ -5,6 +5,7 @@
 #include "ui_FormCambioPrecinto.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,6 +20,8 @@ TfrmCambioPrecinto* frmCambioPrecinto = nullptr;
 TfrmCambioPrecinto::TfrmCambioPrecinto(domain::ContenedorDescarga& linea, QWidget* parent)
     : TDialog(parent), ui(std::make_unique<Ui::frmCambioPrecinto>()), linea_(linea) {
     ui->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetFixedDialogFrame(this);
     BindOkButton(ui->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui->BitBtn2);
     connect(ui->BitBtn3, &QPushButton::clicked, this, [this] { done(mrAbort); });

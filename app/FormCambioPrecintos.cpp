@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "app/CambioPrecintosDatos.h"
@@ -86,18 +84,16 @@ FilaConvalidada FilaDe(const QTreeWidgetItem* item) {
 TfrmCambioPrecintos::TfrmCambioPrecintos(const ObjetosConvalidada& objetos, QWidget* parent)
     : TDialog(parent), ui(std::make_unique<Ui::frmCambioPrecintos>()), objetos_(objetos) {
     ui->setupUi(this);
+    KeepSelectorWidth(ui->cboNombreBarco, 30);
+    KeepSelectorWidth(ui->cboViaje, 10);
+    KeepSelectorWidth(ui->tipo, 12);
     FillComboTexts(ui->tipo, {"DESCARGA", "CARGA"});
 
-    // Columns wide enough for a whole number with its picture, and for a seal, at the font in use.
-    const QFontMetrics metrics(ui->lvContenedores->font());
-    const int number = metrics.horizontalAdvance(QStringLiteral("WWWW-888888-8")) + 40;
-    const int seal = std::max(metrics.horizontalAdvance(QStringLiteral("Precinto 1")),
-                              metrics.horizontalAdvance(QStringLiteral("WWW888888888"))) + 16;
-    const int state = metrics.horizontalAdvance(QStringLiteral("Estado")) + 20;
-    SetupListView(ui->lvContenedores, {{"Numero", number}, {"Precinto 1", seal}, {"Precino 2", seal}, {"Estado", state}});
+    // Columns (in the original's pixels) for a whole number with its picture, and for a seal.
+    SetupListView(ui->lvContenedores, {{"Numero", 130}, {"Precinto 1", 90}, {"Precino 2", 90}, {"Estado", 50}});
     ui->lvContenedores->setIconSize(QSize(16, 16));
     ShowGridLines(ui->lvContenedores);
-    ui->lvContenedores->setMinimumWidth(number + 2 * seal + state + 24);
+    ShowEveryColumn(ui->lvContenedores);
 
     const auto& images = ImagenesConvalidada();
     for (auto [label, index] : {std::pair{ui->Image3, 3}, std::pair{ui->Image6, 6}, std::pair{ui->Image4, 4},
@@ -105,8 +101,8 @@ TfrmCambioPrecintos::TfrmCambioPrecintos(const ObjetosConvalidada& objetos, QWid
         label->setPixmap(images[static_cast<std::size_t>(index)].pixmap(16, 16));
         label->setFixedSize(16, 16);
     }
-    const int entry = metrics.horizontalAdvance(QStringLiteral("WWWW-888888-8")) + 24;
-    for (QLineEdit* edit : {ui->mskNumContenedor, ui->edtPrecinto1, ui->edtPrecinto2}) edit->setMinimumWidth(entry);
+    FitEditToMask(ui->mskNumContenedor);
+    for (QLineEdit* edit : {ui->edtPrecinto1, ui->edtPrecinto2}) edit->setMinimumWidth(ui->mskNumContenedor->width());
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");

@@ -5,7 +5,6 @@
 #include "ui_FormContenedor.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -35,13 +34,16 @@ TfrmContenedor::TfrmContenedor(domain::Armador& armador, domain::MaestroCNT& mae
     : TDialog(parent), ui(std::make_unique<Ui::frmContenedor>()), armador_(armador), maestro_(maestro) {
     ui->setupUi(this);
     SetupDateEdit(ui->edtFechaManuf);
-    const QFontMetrics metrics(ui->mskNumContenedor->font());
-    ui->mskNumContenedor->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("WWWW-888888-8")) + 24);
-    ui->edtFechaManuf->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("88/88/8888")) + 24);
+    FitEditToMask(ui->mskNumContenedor);
+    FitEditToMask(ui->edtFechaManuf);
+    KeepSelectorWidth(ui->cboArmador, 30);
+    KeepSelectorWidth(ui->cboCliente, 30);
+    KeepSelectorWidth(ui->cboTipo, 10);
     BindOkButton(ui->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui->BitBtn2);
     FormCreate();
     setFixedSize(sizeHint().expandedTo(size()));
+    SetFixedDialogFrame(this);
 }
 
 TfrmContenedor::~TfrmContenedor() {

@@ -5,7 +5,6 @@
 #include "ui_FormConvalidada.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -21,29 +20,29 @@ TfrmConvalidada* frmConvalidada = nullptr;
 TfrmConvalidada::TfrmConvalidada(const ObjetosConvalidada& objetos, QWidget* parent)
     : TDialog(parent), ui(std::make_unique<Ui::frmConvalidada>()), objetos_(objetos) {
     ui->setupUi(this);
+    KeepSelectorWidth(ui->cboNombreBarco, 30);
+    KeepSelectorWidth(ui->cboViaje, 10);
+    KeepSelectorWidth(ui->tipo, 12);
     FillComboTexts(ui->tipo, {"DESCARGA", "CARGA"});
-    // Widths for a whole number, a type code, a place code and a seal at the font in use.
-    const QFontMetrics metrics(ui->lvContenedores->font());
-    const auto width = [&metrics](const char* sample) {
-        return metrics.horizontalAdvance(QString::fromLatin1(sample)) + 16;
-    };
-    const int place = width("F.DEST WW");
-    const int seal = width("WWW888888888");
-    SetupListView(ui->lvContenedores, {{"Contenedor", width("WWWW-888888-8")},
-                                       {"Tipo", width("88WW")},
-                                       {"P.O.L", place},
-                                       {"P.O.D", place},
-                                       {"F.DEST", place},
-                                       {"Estado", width("Estado")},
-                                       {"Precinto 1", seal},
-                                       {"Precinto 2", seal},
-                                       {"IMO", width("IMO 8.8")}});
+    // Widths in the original's pixels, as the list editor's columns of the same fields.
+    SetupListView(ui->lvContenedores, {{"Contenedor", 110},
+                                       {"Tipo", 60},
+                                       {"P.O.L", 70},
+                                       {"P.O.D", 70},
+                                       {"F.DEST", 70},
+                                       {"Estado", 50},
+                                       {"Precinto 1", 90},
+                                       {"Precinto 2", 90},
+                                       {"IMO", 50}});
     ShowGridLines(ui->lvContenedores);
+    ShowEveryColumn(ui->lvContenedores);
     connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     FormCreate();
-    // A dialog-style window: its size stays as it opens.
-    setFixedSize(sizeHint().expandedTo(QSize(950, 442)));
+    // A dialog-style window: its size stays as it opens, at least the original's client area
+    // scaled to the font in use.
+    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 950, 442)));
+    SetFixedDialogFrame(this);
 }
 
 void MostrarConvalidada(QWidget* parent) {

@@ -145,7 +145,7 @@ TfrmListaDescarga::TfrmListaDescarga(const ObjetosEditor& objetos, QWidget* pare
     ui->Memo->setVisible(false);
     KeepSelectorWidth(ui->cboNombreBarco, 30);
     KeepSelectorWidth(ui->cboViaje, 10);
-    KeepSelectorWidth(ui->tipo, 10);
+    KeepSelectorWidth(ui->tipo, 12);
     FillComboTexts(ui->tipo, {"DESCARGA", "CARGA"});
     PrepararLista(ui->lvContenedores, true);
     PrepararLista(ui->lvVacios, false);

@@ -38,7 +38,7 @@ TfrmListaDescargaConvalidad::TfrmListaDescargaConvalidad(QWidget* parent) : TDia
     Label1 = new QLabel(QStringLiteral("Buque: "), this);
     cboBuques = new QComboBox(this);
     cboBuques->setObjectName("cboBuques");
-    cboBuques->setMinimumWidth(220);
+    KeepSelectorWidth(cboBuques, 30);
     Label1->setBuddy(cboBuques);
     layout->addWidget(Label1, 0, 0);
     layout->addWidget(cboBuques, 0, 1);
@@ -55,7 +55,7 @@ TfrmListaDescargaConvalidad::TfrmListaDescargaConvalidad(QWidget* parent) : TDia
     buttons->addWidget(btnPDF);
     layout->addLayout(buttons, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFixedDialogFrame(this);
     connect(btnHTML, &QPushButton::clicked, this, Guarded([this] { btnHTMLClick(); }));
     FormCreate();
 }

@@ -99,7 +99,10 @@ TFormPrintParameters::TFormPrintParameters(QWidget* parent) : TDialog(parent) {
     buttons->addWidget(BitBtn2);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFixedDialogFrame(this);
+    KeepSelectorWidth(cboplantilla, 30);
+    KeepSelectorWidth(impresora, 30);
+    KeepSelectorWidth(tipo_exportacion, 6);
 
     connect(cboplantilla, &QComboBox::activated, this, Guarded([this] { cboplantillaChange(); }));
     connect(preview, &QCheckBox::toggled, impresora, [this](bool on) { impresora->setEnabled(!on); });

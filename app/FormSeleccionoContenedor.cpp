@@ -5,6 +5,7 @@
 #include "ui_FormSeleccionoContenedor.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,11 @@ TfrmSeleccionoContenedor::TfrmSeleccionoContenedor(domain::Armador& armador, dom
                                                    QWidget* parent)
     : TDialog(parent), ui(std::make_unique<Ui::frmSeleccionoContenedor>()), armador_(armador), maestro_(maestro) {
     ui->setupUi(this);
+    KeepSelectorWidth(ui->cboCliente, 30);
+    KeepSelectorWidth(ui->cboTipo, 10);
+    KeepSelectorWidth(ui->cboArmador, 30);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetFixedDialogFrame(this);
     BindOkButton(ui->BitBtn1);
     BindCancelButton(ui->BitBtn2);
     connect(ui->cboArmador, &QComboBox::activated, this, Guarded([this] { cboArmadorChange(); }));

@@ -28,7 +28,7 @@ TfrmSelectBarco::TfrmSelectBarco(QWidget* parent)
     SetFixedDialogFrame(this);
     KeepSelectorWidth(ui_->cboNombreBarco, 30);
     KeepSelectorWidth(ui_->cboViaje, 10);
-    KeepSelectorWidth(ui_->tipo, 10);
+    KeepSelectorWidth(ui_->tipo, 12);
     ui_->tipo->setCurrentIndex(-1);
     BindOkButton(ui_->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui_->BitBtn2);

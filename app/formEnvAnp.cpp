@@ -69,7 +69,10 @@ std::string ArchivoListaFirmada(const std::string& firmado) {
 
 TfrmEnvioAnp::TfrmEnvioAnp(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmEnvioAnp>()) {
     ui_->setupUi(this);
-    setFixedSize(size());
+    KeepSelectorWidth(ui_->cboNombreBarco, 30);
+    KeepSelectorWidth(ui_->cboViaje, 10);
+    KeepSelectorWidth(ui_->tipo, 12);
+    KeepSelectorWidth(ui_->via, 12);
     ui_->tipo->setCurrentIndex(-1);
     ui_->via->setCurrentIndex(0);
     SetupListView(ui_->lista, {{"Contenedor", 120},
@@ -84,6 +87,10 @@ TfrmEnvioAnp::TfrmEnvioAnp(QWidget* parent) : TDialog(parent), ui_(std::make_uni
     ui_->lista->headerItem()->setTextAlignment(kColumnaPeso, Qt::AlignRight | Qt::AlignVCenter);
     ui_->lista->setSelectionMode(QAbstractItemView::SingleSelection);
     ShowGridLines(ui_->lista);
+    ShowEveryColumn(ui_->lista);
+    // The client area of the original, scaled to the font in use.
+    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 903, 412)));
+    SetFixedDialogFrame(this);
     BindOkButton(ui_->enviar, [this] { enviarClick(); });
     // Enter in an edit must not send the list: only a click on "Enviar a ANP" does.
     ui_->enviar->setDefault(false);

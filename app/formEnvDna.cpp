@@ -197,7 +197,9 @@ void ActualizarAceptadas(domain::ListaCnt& lista) {
 TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_unique<Ui::frmEnvioDna>()) {
     if (!ObjetosCreados()) throw std::logic_error("Los objetos del sistema no fueron creados");
     ui->setupUi(this);
-    setFixedSize(size());
+    KeepSelectorWidth(ui->cboNombreBarco, 30);
+    KeepSelectorWidth(ui->cboViaje, 10);
+    KeepSelectorWidth(ui->tipo, 12);
     SetupListView(ui->lista, {{"Contenedor", 140},
                               {"Estado", 60},
                               {"Tipo", 50},
@@ -210,12 +212,18 @@ TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_uniq
                               {"Imo", 120},
                               {"Imo DNA", 60},
                               {"Operacion", 90}});
+    ShowEveryColumn(ui->lista);
     ui->lista->setProperty("navelosCheckBoxes", true);
     ui->lista->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     ShowGridLines(ui->lista);
     SetupDateEdit(ui->fechacierre);
     ui->horacierre->setInputMask(QStringLiteral("99:99;_"));
     ui->horacierre->setMaxLength(5);
+    FitEditToMask(ui->fechacierre);
+    FitEditToMask(ui->horacierre);
+    // The client area of the original, scaled to the font in use.
+    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 1006, 411)));
+    SetFixedDialogFrame(this);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");

@@ -142,7 +142,10 @@ TEST_F(FormEnvioAnpTest, EveryCaptionFitsItsControl) {
     d.show();
     Prepare(d);
     QApplication::processEvents();
-    EXPECT_EQ(d.size(), QSize(903, 412));
+    // The original's client area at least, grown with the font; fixed.
+    EXPECT_GE(d.width(), 903);
+    EXPECT_GE(d.height(), 412);
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
     for (QWidget* w : d.findChildren<QWidget*>()) {
         if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w)) continue;
         if (!w->isVisible()) continue;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,7 +157,7 @@ TEST_F(FormListaDescargaTest, FormAndMenus) {
 }
 
 // Both lists: the sixteen column captions and their widths (in the original's pixels, scaled to
-// the font in use); the empty list's "CodIMO" is narrower.
+// the font in use, never narrower than the caption); the empty list's "CodIMO" is narrower.
 TEST_F(FormListaDescargaTest, ListColumnsCaptionsAndWidths) {
     struct Column {
         const char* caption;
@@ -176,7 +178,8 @@ TEST_F(FormListaDescargaTest, ListColumnsCaptionsAndWidths) {
         for (int c = 0; c < 16; ++c) {
             const Column& want = columns[static_cast<std::size_t>(c)];
             EXPECT_EQ(list->headerItem()->text(c).toStdString(), want.caption) << name << " " << c;
-            EXPECT_EQ(list->columnWidth(c), app::ScaledWidth(list, full ? want.full : want.empty))
+            EXPECT_EQ(list->columnWidth(c), std::max(app::ScaledWidth(list, full ? want.full : want.empty),
+                                                     list->header()->sectionSizeHint(c)))
                 << name << " " << want.caption;
         }
     }

@@ -1,0 +1,276 @@
+// Every dialog of the program, one table: the frame of the fixed-size ones, texts that fit their
+// controls and list columns wide enough for their captions, at the usual font and at a large one.
+//
+// Set NAVELOS_DIALOG_PICTURES to a folder to get a picture of every dialog at every font there.
+#include "AppTestSupport.h"
+#include "CargoFixture.h"
+#include "app/Dialogs.h"
+#include "app/FormArmador.h"
+#include "app/FormBarco.h"
+#include "app/FormBooking.h"
+#include "app/FormCalculo.h"
+#include "app/FormCambioPrecinto.h"
+#include "app/FormCambioPrecintos.h"
+#include "app/FormContenedor.h"
+#include "app/FormConvalidada.h"
+#include "app/FormLineaDescarga.h"
+#include "app/FormListaDeNavelos.h"
+#include "app/FormListaDescarga.h"
+#include "app/FormListaDescargaConvalidad.h"
+#include "app/FormNombreBarco.h"
+#include "app/FormPrintParameters.h"
+#include "app/FormSeleccionarCombo.h"
+#include "app/FormSeleccionoContenedor.h"
+#include "app/FormSelectBarco.h"
+#include "app/FormServicio.h"
+#include "app/formConfig.h"
+#include "app/formEnvAnp.h"
+#include "app/formEnvDna.h"
+#include "app/objetos.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How the window system frames a dialog.
+enum class Frame {
+    Fixed,      // fixed size; title, system menu and close box only
+    CloseOnly,  // resizable; title, system menu and close box only
+    Sizeable,   // resizable with the window system's usual buttons
+};
+
+struct DialogCase {
+    const char* name;
+    Frame frame;
+    std::function<std::unique_ptr<QDialog>()> make;
+    // Whether every column of its list views shows without scrolling sideways (the list windows
+    // have more columns than a screen is wide).
+    bool everyColumnShows = true;
+};
+
+std::vector<DialogCase> EveryDialog() {
+    using std::make_unique;
+    return {
+        {"frmNombreBarco", Frame::Fixed, [] { return make_unique<app::TfrmNombreBarco>(); }},
+        {"frmArmador", Frame::CloseOnly, [] { return make_unique<app::TfrmArmador>(); }},
+        {"frmServicio", Frame::Fixed, [] { return make_unique<app::TfrmServicio>(); }},
+        {"frmSeleccionarCombo", Frame::Fixed, [] { return make_unique<app::TfrmSeleccionarCombo>(); }},
+        {"frmNavelos", Frame::Fixed, [] { return make_unique<app::TfrmNavelos>(); }},
+        {"frmSelectBarco", Frame::Fixed, [] { return make_unique<app::TfrmSelectBarco>(); }},
+        {"frmListaManif", Frame::Sizeable, [] { return make_unique<app::TfrmListaManif>(); }, false},
+        {"frmListaDescarga", Frame::Sizeable,
+         [] { return make_unique<app::TfrmListaDescarga>(app::ObjetosGlobalesEditor()); }, false},
+        {"frmLineaDescarga", Frame::Fixed,
+         [] { return make_unique<app::TfrmLineaDescarga>(*app::oMaestroCNT, *app::oImo); }},
+        {"frmSeleccionoContenedor", Frame::Fixed,
+         [] { return make_unique<app::TfrmSeleccionoContenedor>(*app::oArmador, *app::oMaestroCNT); }},
+        {"frmContenedor", Frame::Fixed,
+         [] { return make_unique<app::TfrmContenedor>(*app::oArmador, *app::oMaestroCNT); }},
+        {"frmCambioPrecintos", Frame::Sizeable,
+         [] { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada()); }},
+        {"frmConvalidada", Frame::Fixed,
+         [] { return make_unique<app::TfrmConvalidada>(app::ObjetosGlobalesConvalidada()); }},
+        {"frmCambioPrecinto", Frame::Fixed,
+         [] { return make_unique<app::TfrmCambioPrecinto>(*app::oContenedorDescarga); }},
+        {"frmCalculo", Frame::Fixed, [] { return make_unique<app::TfrmCalculo>(); }},
+        {"frmBooking", Frame::Sizeable, [] { return make_unique<app::TfrmBooking>(); }},
+        {"frmEnvioAnp", Frame::Fixed, [] { return make_unique<app::TfrmEnvioAnp>(); }},
+        {"frmEnvioDna", Frame::Fixed, [] { return make_unique<app::TfrmEnvioDna>(); }},
+        {"frmConfig", Frame::Fixed, [] { return make_unique<app::TfrmConfig>(); }},
+        {"frmListaDescargaConvalidad", Frame::Fixed, [] { return make_unique<app::TfrmListaDescargaConvalidad>(); }},
+        {"FormPrintParameters", Frame::Fixed, [] { return make_unique<app::TFormPrintParameters>(); }},
+    };
+}
+
+// A text standing for what a masked edit holds when full: a wide letter or digit for each place.
+QString FullMaskText(const QLineEdit* edit) {
+    QString mask = edit->inputMask();
+    if (const int blank = mask.lastIndexOf(QLatin1Char(';')); blank >= 0) mask.truncate(blank);
+    QString text;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char('\\') && i + 1 < mask.size()) {
+            text += mask[++i];
+        } else if (QStringLiteral("Aa").contains(c)) {
+            text += QLatin1Char('W');
+        } else if (QStringLiteral("Nn90Dd#HhBbXx").contains(c)) {
+            text += QLatin1Char('8');
+        } else if (!QStringLiteral("<>!").contains(c)) {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The controls of the dialog whose text does not fit them, each as "control: text (needed > has)".
+std::vector<std::string> TextsThatDoNotFit(const QWidget* dialog) {
+    std::vector<std::string> misfits;
+    const auto check = [&misfits](const QWidget* w, const QString& text, int needed, int has) {
+        if (needed > has) {
+            misfits.push_back(w->objectName().toStdString() + ": \"" + text.toStdString() + "\" (" +
+                              std::to_string(needed) + " > " + std::to_string(has) + ")");
+        }
+    };
+    for (const QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog)) continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->wordWrap() || label->text().isEmpty()) continue;
+            check(w, label->text(), label->sizeHint().width(), label->width());
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            if (button->text().isEmpty()) continue;
+            check(w, button->text(), button->sizeHint().width(), button->width());
+        } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
+            check(w, group->title(), group->minimumSizeHint().width(), group->width());
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            // Every item the program puts in it by itself (records come later, from the database).
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            for (int i = 0; i < combo->count(); ++i) {
+                const QString text = combo->itemText(i);
+                const QSize contents(combo->fontMetrics().horizontalAdvance(text), combo->fontMetrics().height());
+                check(w, text, combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width(),
+                      combo->width());
+            }
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            if (edit->inputMask().isEmpty()) continue;
+            const QString text = FullMaskText(edit);
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+            const QMargins margins = edit->textMargins();
+            const QSize contents(edit->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 4,
+                                 edit->fontMetrics().height());
+            check(w, text, edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width(),
+                  edit->width());
+        } else if (const auto* list = qobject_cast<const QTreeWidget*>(w)) {
+            const QHeaderView* header = list->header();
+            if (header->isHidden()) continue;
+            for (int c = 0; c < list->columnCount(); ++c) {
+                check(w, list->headerItem()->text(c), header->sectionSizeHint(c), list->columnWidth(c));
+            }
+        }
+    }
+    return misfits;
+}
+
+class EveryDialogTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        apptest::Application();
+        previous_ = QApplication::font();
+        QFont font = previous_;
+        font.setPointSize(GetParam());
+        QApplication::setFont(font);
+    }
+    void TearDown() override { QApplication::setFont(previous_); }
+
+    static void Picture(QWidget* dialog) {
+        const char* folder = std::getenv("NAVELOS_DIALOG_PICTURES");
+        if (folder == nullptr || *folder == '\0') return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        dialog->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + dialog->objectName() +
+                            QStringLiteral("-%1pt.png").arg(QApplication::font().pointSize()));
+    }
+
+    apptest::CargoDatabase db_;
+    QFont previous_;
+};
+
+TEST_P(EveryDialogTest, FollowsTheDialogConventions) {
+    for (const DialogCase& c : EveryDialog()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog = c.make();
+        EXPECT_EQ(dialog->objectName().toStdString(), c.name);
+        dialog->show();
+        QCoreApplication::processEvents();
+        Picture(dialog.get());
+
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        if (c.frame == Frame::Fixed) {
+            EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        } else {
+            EXPECT_NE(dialog->minimumSize(), dialog->maximumSize());
+        }
+        if (c.frame != Frame::Sizeable) {
+            // Without the customise hint the window system draws every button it has.
+            EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+            EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+            EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        }
+        EXPECT_EQ(TextsThatDoNotFit(dialog.get()), std::vector<std::string>{});
+        if (c.everyColumnShows) {
+            for (const QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) {
+                // Room is left for the vertical scroll bar that rows bring.
+                const int scrollBar = list->verticalScrollBar()->isVisible()
+                                          ? 0
+                                          : list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+                EXPECT_LE(list->header()->length(), list->viewport()->width() - scrollBar)
+                    << list->objectName().toStdString();
+            }
+        }
+    }
+}
+
+// A selector's width does not follow the items it holds, whether they are filled before the
+// dialog shows or changed afterwards, so the controls beside it stay where they are.
+TEST_P(EveryDialogTest, SelectorsKeepTheirWidthWhateverTheirItems) {
+    const auto fill = [](QDialog& dialog, const QString& text) {
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+            combo->clear();
+            combo->addItem(text);
+            combo->setCurrentIndex(0);
+        }
+    };
+    const auto widths = [](QDialog& dialog) {
+        std::vector<std::pair<std::string, int>> result;
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+            result.emplace_back(combo->objectName().toStdString(), combo->width());
+        return result;
+    };
+    for (const DialogCase& c : EveryDialog()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> shortItems = c.make();
+        std::unique_ptr<QDialog> longItems = c.make();
+        fill(*shortItems, QStringLiteral("1"));
+        fill(*longItems, QString(60, QLatin1Char('W')));
+        shortItems->show();
+        longItems->show();
+        QCoreApplication::processEvents();
+        const auto before = widths(*shortItems);
+        EXPECT_EQ(widths(*longItems), before);
+        fill(*shortItems, QString(60, QLatin1Char('W')));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widths(*shortItems), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, EveryDialogTest, ::testing::Values(9, 14),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::to_string(param.param) + "Points";
+                         });
+
+}  // namespace
