@@ -1,7 +1,7 @@
 // Every dialog of the program, one table: the frame of the fixed-size ones, texts that fit their
 // controls and list columns wide enough for their captions, at the usual font and at a large one.
 //
-// Set NAVELOS_DIALOG_PICTURES to a folder to get a picture of every dialog at every font there.
+// Set NAVELOS_SCREENSHOT_DIR to a folder to get a picture of every dialog at every font there.
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
 #include "app/Dialogs.h"
@@ -187,7 +187,7 @@ protected:
     void TearDown() override { QApplication::setFont(previous_); }
 
     static void Picture(QWidget* dialog) {
-        const char* folder = std::getenv("NAVELOS_DIALOG_PICTURES");
+        const char* folder = std::getenv("NAVELOS_SCREENSHOT_DIR");
         if (folder == nullptr || *folder == '\0') return;
         QDir().mkpath(QString::fromLocal8Bit(folder));
         dialog->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + dialog->objectName() +
