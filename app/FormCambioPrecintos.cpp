@@ -102,7 +102,7 @@ TfrmCambioPrecintos::TfrmCambioPrecintos(const ObjetosConvalidada& objetos, QWid
         label->setFixedSize(16, 16);
     }
     FitEditToMask(ui->mskNumContenedor);
-    for (QLineEdit* edit : {ui->edtPrecinto1, ui->edtPrecinto2}) edit->setMinimumWidth(ui->mskNumContenedor->width());
+    for (QLineEdit* edit : {ui->edtPrecinto1, ui->edtPrecinto2}) edit->setMinimumWidth(ui->mskNumContenedor->minimumWidth());
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
