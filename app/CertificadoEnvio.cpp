@@ -11,7 +11,9 @@ bool PrepararCertificadoFirma(const std::string& rut) {
     if (oFirmaPreparada) return true;
     const std::string nombre = foundation::ReadSetting("CERT" + rut);
     if (!oX509Certificate->SelectByName(nombre)) {
-        foundation::ShowError("No se encontro certificado Digital de " + nombre);
+        // No certificate chosen yet: the message alone would end on an empty name.
+        foundation::ShowError("No se encontro certificado Digital de " + nombre +
+                              (nombre.empty() ? "\nElija el certificado de firma en Configuracion." : ""));
         return false;
     }
     if (!oX509Certificate->HasPrivateKey()) {

@@ -9,7 +9,8 @@
 namespace app {
 
 // True when the global signer holds the configured certificate (set up now or earlier in this
-// run). Otherwise shows why ("No se encontro certificado Digital de " + the name, or
+// run). Otherwise shows why ("No se encontro certificado Digital de " + the name, pointing at
+// "Configuracion" when no certificate was chosen, or
 // "Certificado no tiene clave privada") and answers false; the caller then closes its dialog.
 bool PrepararCertificadoFirma(const std::string& rut);
 

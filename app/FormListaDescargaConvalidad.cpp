@@ -1,12 +1,12 @@
 #include "app/FormListaDescargaConvalidad.h"
 
+#include "app/AbrirEscritorio.h"
 #include "app/Application.h"
 #include "app/objetos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_NombreBarco.h"
 #include "foundation/Funciones.h"
 #include "foundation/PageBuffer.h"
-#include "platform/Shell.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -74,7 +74,7 @@ void TfrmListaDescargaConvalidad::FormCreate() {
 void TfrmListaDescargaConvalidad::btnHTMLClick() {
     if (!oBarco || !oNombreBarco) throw std::logic_error("Los objetos del sistema no fueron creados");
     const std::string path = PaginaDescarga(*oBarco, *oNombreBarco);
-    if (!platform::ShellOpen(path)) foundation::ShowError("No se pudo abrir la página " + path);
+    AbrirEnEscritorio(path);
 }
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/AbrirEscritorio.h"
+
 #include "domain/b_Armador.h"
 #include "domain/b_Barco.h"
 #include "domain/b_Manifiesto.h"
@@ -11,7 +13,6 @@
 #include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "platform/Program.h"
-#include "platform/Shell.h"
 
 namespace app {
 
@@ -78,7 +79,7 @@ std::string ListadoExcel(const ObjetosListado& objetos, const SeleccionListado& 
                          const platform::ListItems& llenos, const platform::ListItems& vacios) {
     const CabeceraListado cabecera = ArmarCabecera(objetos, seleccion);
     const std::string path = EscribirListado(PlantillaListado(), cabecera, llenos, vacios);
-    if (!platform::ShellOpen(path)) foundation::ShowError("No se pudo abrir el listado " + path);
+    AbrirEnEscritorio(path);
     return path;
 }
 

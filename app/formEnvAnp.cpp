@@ -1,5 +1,6 @@
 #include "app/formEnvAnp.h"
 
+#include "app/AbrirEscritorio.h"
 #include "app/Application.h"
 #include "app/CertificadoEnvio.h"
 #include "app/FirmaEnvio.h"
@@ -205,7 +206,7 @@ void TfrmEnvioAnp::EnviarPorServicio(const std::string& firmado, const std::stri
         foundation::ShowError(std::string("No se puede guardar lista de errores, ") + fallo.what());
         return;
     }
-    platform::ShellOpen(ruta);  // the shell's answer is of no concern here
+    AbrirEnEscritorio(ruta);
 }
 
 void TfrmEnvioAnp::EnviarPorCorreo(const std::string& firmado, const std::string& buzon) {

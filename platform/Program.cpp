@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace platform {
 
@@ -18,8 +19,13 @@ std::string& NameOverride() {
 
 std::string ProgramPath() {
     std::error_code ec;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
+    std::string path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) return {};
+    // The kernel marks an executable replaced on disk while it runs (an update, a rebuild): the
+    // program keeps its name, and with it its settings key.
+    constexpr std::string_view kReplaced = " (deleted)";
+    if (path.ends_with(kReplaced)) path.erase(path.size() - kReplaced.size());
+    return path;
 }
 
 std::string ProgramName() {

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// The executable's full path (/proc/self/exe).
+// The executable's full path (/proc/self/exe), also after the file was replaced on disk.
 std::string ProgramPath();
 // P: the file name of the executable without folder and extension ("navelos").
 std::string ProgramName();

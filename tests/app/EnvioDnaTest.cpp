@@ -569,7 +569,8 @@ TEST(CertificadoEnvio, SetUpOnceItSucceedsForTheRestOfTheRun) {
         std::string message;
     };
     const Case cases[] = {
-        {"no setting", std::nullopt, false, "No se encontro certificado Digital de "},
+        {"no setting", std::nullopt, false,
+         "No se encontro certificado Digital de \nElija el certificado de firma en Configuracion."},
         {"not in the store", "Firma Perdida", false, "No se encontro certificado Digital de Firma Perdida"},
         {"letter case counts", "firma buena", false, "No se encontro certificado Digital de firma buena"},
         {"no private key", "Sin Clave", false, "Certificado no tiene clave privada"},

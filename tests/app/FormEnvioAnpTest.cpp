@@ -281,6 +281,18 @@ TEST_F(FormEnvioAnpTest, ARefusedListWritesItsMessagesToTheErrorFileAndOpensIt) 
     }
 }
 
+TEST_F(FormEnvioAnpTest, AnErrorFileTheDesktopCannotOpenIsNamedInABox) {
+    peer_.Answer(200, testsupport::ExecuteAnswer(false, {{"Contenedor sin precinto", "E", "101"}}));
+    runner_ = std::make_shared<platform::ScriptedProcessRunner>(true, 3);
+    platform::SetProcessRunner(runner_);
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    QCoreApplication::processEvents();
+    const std::string path = Path(app::kErroresAnp);
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"Error", "No se pudo abrir el archivo\n" + path + "\nÁbralo a mano."}));
+}
+
 TEST_F(FormEnvioAnpTest, AMissingHostOrAFaultIsAnErrorNamingItAndTheDialogStaysOpen) {
     platform::DeleteValue(platform::Hive::LocalMachine, foundation::SettingsKey(), "AnpWebHost");
     {

@@ -320,6 +320,31 @@ TEST_F(ListadosTest, TheListEditorsExcelButtonOpensTheListing) {
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// Without a program for the file (the desktop's opener answers 3), the spreadsheet and the HTML
+// page are named in a box, so that the operator can open them by hand.
+TEST_F(ListadosTest, ListingsTheDesktopCannotOpenAreNamedInABox) {
+    NewCall();
+    const InFolder folder;
+    fs::copy_file(kTemplate, folder.path() + "/ListadoBase.ods");
+    std::ofstream(folder.path() + "/descarga.html") << "<html><#BUQUE></html>";
+    runner_ = std::make_shared<platform::ScriptedProcessRunner>(true, 3);
+    platform::SetProcessRunner(runner_);
+    const app::ObjetosListado objetos{*app::oManif, *app::oBarco, *app::oServicio, *app::oArmador};
+    app::ListadoExcel(objetos, {"MSC ALFA", "V01", 0}, Rows(1, "F"), {});
+    auto driver = apptest::DriveModal({[&](QWidget* d) {
+        Click(d, "btnHTML");
+        d->close();
+    }});
+    window.DescargaConvalidada1Click();
+    apptest::ProcessEvents();
+    ASSERT_EQ(runner_->started().size(), 2u);
+    std::vector<std::string> expected;
+    for (const auto& started : runner_->started()) {
+        expected.push_back("No se pudo abrir el archivo\n" + started.arguments.at(0) + "\nÁbralo a mano.");
+    }
+    EXPECT_EQ(boxes.Texts(), expected);
+}
+
 TEST_F(ListadosTest, ExcelWithoutATemplateIsAnErrorNamingIt) {
     const InFolder folder;
     const app::ObjetosListado objetos{*app::oManif, *app::oBarco, *app::oServicio, *app::oArmador};
