@@ -16,7 +16,7 @@
 #include "interchange/awsconvalidada.h"
 #include "platform/CodePage.h"
 #include "platform/DrivePath.h"
-#include "platform/FileWrite.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
 #include "ui_formEnvAnp.h"
 
@@ -168,7 +168,7 @@ void TfrmEnvioAnp::enviarClick() {
     if (!FirmarDocumento(documento, firmado)) {
         return Refuse("La lista no se pudo firmar: no se envio a ANP.", nullptr);
     }
-    if (volcar) platform::WriteFileReplacing(Ruta(kVolcadoAnp), ArchivoListaFirmada(firmado));
+    if (volcar) platform::WriteFileAtomically(Ruta(kVolcadoAnp), ArchivoListaFirmada(firmado), 0600);
 
     if (porServicio) {
         EnviarPorServicio(firmado, destino);
@@ -193,7 +193,7 @@ void TfrmEnvioAnp::EnviarPorServicio(const std::string& firmado, const std::stri
     for (const std::string& linea : LineasErroresAnp(*resultado)) texto += linea + "\r\n";
     const std::string ruta = Ruta(kErroresAnp);
     try {
-        platform::WriteFileReplacing(ruta, texto);
+        platform::WriteFileAtomically(ruta, texto, 0600);
     } catch (const std::exception& fallo) {
         foundation::ShowError(std::string("No se puede guardar lista de errores, ") + fallo.what());
         return;
@@ -203,7 +203,7 @@ void TfrmEnvioAnp::EnviarPorServicio(const std::string& firmado, const std::stri
 
 void TfrmEnvioAnp::EnviarPorCorreo(const std::string& firmado, const std::string& buzon) {
     const std::string adjunto = Ruta(kAdjuntoAnp);
-    platform::WriteFileReplacing(adjunto, ArchivoListaFirmada(firmado));
+    platform::WriteFileAtomically(adjunto, ArchivoListaFirmada(firmado), 0600);
     const std::string cuerpo =
         "Convalidada " + oNombreBarco->ObtenerNombre(oBarco->IDNombreBarco) + " - " + oBarco->Viaje;
     foundation::SendMail("Listas Convalidadas", cuerpo, buzon, adjunto);

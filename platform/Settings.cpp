@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "platform/OdbcConfig.h"
 
@@ -588,32 +589,13 @@ void Modify(Hive hive, Change change) {
     change(editor);
     const std::string text = Render(data);
 
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) Fail(path, "no se pudo crear el archivo temporal", errno);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            Fail(path, "error de escritura", err);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        Fail(path, "error de escritura", err);
-    }
+    // The file keeps its permissions; a new one is an ordinary file.
     struct stat st {};
-    ::chmod(temp.c_str(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        Fail(path, "no se pudo reemplazar el archivo", err);
+    const unsigned mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    try {
+        WriteFileAtomically(path, text, mode);
+    } catch (const std::runtime_error& error) {
+        throw SettingsError(std::string("No se pudo guardar la configuración: ") + error.what());
     }
 }
 
