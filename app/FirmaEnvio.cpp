@@ -1,12 +1,10 @@
 #include "app/FirmaEnvio.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
-
-#include <memory>
 
 #include "app/objetos.h"
 #include "foundation/x509cert.h"
+#include "platform/XmlRead.h"
 
 namespace app {
 
@@ -23,13 +21,8 @@ bool IsDSig(xmlNodePtr node, const char* name) {
 }  // namespace
 
 bool TieneFirma(const std::string& firmado) {
-    struct DocFree {
-        void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-    };
     // The document's own DTD reference is never fetched: no network, no DTD loading.
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(firmado.data(), static_cast<int>(firmado.size()), nullptr,
-                                                       "ISO-8859-1",
-                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const platform::XmlDocPtr doc = platform::ReadXmlMemory(firmado, nullptr, "ISO-8859-1");
     if (!doc) return false;
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     xmlNodePtr last = root ? xmlLastElementChild(root) : nullptr;

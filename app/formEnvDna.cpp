@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstring>
@@ -38,6 +37,7 @@
 #include "platform/DrivePath.h"
 #include "platform/NumberText.h"
 #include "platform/Odbc.h"
+#include "platform/XmlRead.h"
 
 namespace app {
 
@@ -69,18 +69,6 @@ std::string Caracteres(const std::string& text, std::size_t from, std::size_t co
 std::string Cierre(const char* element, const std::optional<platform::TDateTime>& moment) {
     if (!moment) return std::string("<") + element + kXsiNil;
     return std::string("<") + element + ">" + FechaHoraDAE(*moment) + "</" + element + ">";
-}
-
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-
-// No network, no entity substitution, no DTD loading, no messages on the console.
-DocPtr Parse(const std::string& text, const char* encoding) {
-    if (text.empty()) return nullptr;
-    return DocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), "respuesta.xml", encoding,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 bool Nombre(xmlNodePtr node, const char* name) {
@@ -164,7 +152,7 @@ std::string TextoLineas(const std::vector<std::string>& lineas) {
 }
 
 bool RespuestaAceptada(const std::string& respuesta) {
-    DocPtr doc = Parse(respuesta, nullptr);
+    const platform::XmlDocPtr doc = platform::ReadXmlMemory(respuesta, "respuesta.xml");
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr) return false;
     xmlNodePtr respuestas = nullptr;

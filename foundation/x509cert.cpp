@@ -3,6 +3,7 @@
 #include "foundation/Funciones.h"
 #include "platform/AsciiText.h"
 #include "platform/MessageBox.h"
+#include "platform/XmlRead.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -181,10 +182,7 @@ void InitXmlSec() {
     if (!failure.empty()) throw std::runtime_error(failure);
 }
 
-struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+using DocPtr = platform::XmlDocPtr;
 
 struct KeyFree {
     void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
@@ -205,8 +203,7 @@ void CaptureXmlError(void* /*ctx*/, xmlErrorPtr error) {
 DocPtr ParseDocument(const std::string& text) {
     tLastXmlError.clear();
     xmlSetStructuredErrorFunc(nullptr, CaptureXmlError);
-    DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                             XML_PARSE_NONET));
+    DocPtr doc = platform::ReadXmlMemory(text, nullptr, "UTF-8");
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc || !xmlDocGetRootElement(doc.get()))
         throw std::runtime_error("El documento a firmar no es XML valido: " +

@@ -1,6 +1,5 @@
 #include "interchange/ListaConvalidadaSoap.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "interchange/SoapRegistry.h"
 #include "platform/Program.h"
 #include "platform/Settings.h"
+#include "platform/XmlRead.h"
 
 namespace interchange {
 
@@ -30,10 +30,7 @@ constexpr const char* kServiceName = "ListaConvalidada";
 constexpr const char* kPortName = "ListaConvalidadaSoapPort";
 constexpr const char* kOperation = "Execute";
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+using DocPtr = platform::XmlDocPtr;
 
 const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 std::string S(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : std::string(); }
@@ -41,8 +38,7 @@ std::string S(const xmlChar* text) { return text ? reinterpret_cast<const char*>
 // Parses a document from a peer: no network access, no DTD loaded, no entity substituted; a
 // document that declares a DTD is refused, so no entity it could declare is ever expanded.
 DocPtr Parse(const std::string& text, const std::string& url, const char* what) {
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+    DocPtr doc = platform::ReadXmlMemory(text);
     if (!doc || !xmlDocGetRootElement(doc.get())) throw ESoapError(url, std::string(what) + " no es XML");
     if (doc->intSubset || doc->extSubset) {
         throw ESoapError(url, std::string(what) + " declara un tipo de documento (DTD), que no se acepta");
