@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -298,6 +300,9 @@ std::optional<platform::TDateTime> ParseMaskedDate(const std::string& text) {
 }  // namespace app
 
 namespace app {
+
+CursorOcupado::CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+CursorOcupado::~CursorOcupado() { QApplication::restoreOverrideCursor(); }
 
 std::string TrimText(const std::string& text) {
     std::size_t first = 0;

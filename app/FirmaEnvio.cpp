@@ -2,8 +2,12 @@
 
 #include <libxml/tree.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/objetos.h"
 #include "foundation/x509cert.h"
+#include "platform/DrivePath.h"
 #include "platform/XmlRead.h"
 
 namespace app {
@@ -19,6 +23,11 @@ bool IsDSig(xmlNodePtr node, const char* name) {
 }
 
 }  // namespace
+
+bool VolcadoActivado() {
+    std::error_code error;
+    return std::filesystem::exists(platform::MapDrivePath(kMarcaVolcado), error);
+}
 
 bool TieneFirma(const std::string& firmado) {
     // The document's own DTD reference is never fetched: no network, no DTD loading.

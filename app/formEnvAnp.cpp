@@ -20,9 +20,7 @@
 #include "platform/Shell.h"
 #include "ui_formEnvAnp.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -38,15 +36,6 @@ TfrmEnvioAnp* frmEnvioAnp = nullptr;
 namespace {
 
 constexpr int kColumnaPeso = 5;
-
-// The busy cursor while a request is out.
-class CursorOcupado {
-public:
-    CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
 
 std::string Ruta(const char* windowsPath) { return platform::MapDrivePath(windowsPath); }
 
@@ -135,7 +124,7 @@ void TfrmEnvioAnp::enviarClick() {
     std::error_code error;
     std::filesystem::create_directories(Ruta(kCarpetaEnvioAnp), error);
     if (error) throw std::runtime_error("No se pudo crear la carpeta " + Ruta(kCarpetaEnvioAnp) + ": " + error.message());
-    const bool volcar = std::filesystem::exists(Ruta(kMarcaVolcado), error);
+    const bool volcar = VolcadoActivado();
 
     const int manifiesto = Manifiesto();
     if (manifiesto <= 0) return Refuse("No se encontro Manifiesto", nullptr);

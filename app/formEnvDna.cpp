@@ -5,10 +5,8 @@
 #include "ui_formEnvDna.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeWidget>
@@ -80,12 +78,7 @@ bool MismoNamespace(xmlNsPtr a, xmlNsPtr b) {
     return std::strcmp(reinterpret_cast<const char*>(a->href), reinterpret_cast<const char*>(b->href)) == 0;
 }
 
-// The marker file that turns on the dumps, and the dumps beside it.
-bool Marcador() {
-    std::error_code error;
-    return std::filesystem::exists(platform::MapDrivePath("c:\\temp\\ws.dat"), error);
-}
-
+// A dump beside the marker file.
 void Volcar(const char* windowsPath, const std::string& bytes) {
     std::ofstream out(platform::MapDrivePath(windowsPath), std::ios::binary | std::ios::trunc);
     out << bytes << "\r\n";
@@ -101,14 +94,6 @@ std::optional<platform::TDateTime> Hora(const std::string& text) {
     if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return std::nullopt;
     return platform::TDateTime((static_cast<double>(*hour) * 60.0 + static_cast<double>(*minute)) / (24.0 * 60.0));
 }
-
-// The busy cursor while the request is out.
-struct CursorOcupado {
-    CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
 
 }  // namespace
 
@@ -279,7 +264,7 @@ void TfrmEnvioDna::MarcarLista(bool marcado) {
 }
 
 void TfrmEnvioDna::enviarClick() {
-    const bool volcar = Marcador();
+    const bool volcar = VolcadoActivado();
 
     const int manifiesto = ManifiestoElegido();
     if (manifiesto <= 0) return Refuse("No se encontro Manifiesto", nullptr);
