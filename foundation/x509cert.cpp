@@ -2,6 +2,7 @@
 
 #include "foundation/Funciones.h"
 #include "platform/AsciiText.h"
+#include "platform/Base64.h"
 #include "platform/MessageBox.h"
 #include "platform/XmlRead.h"
 
@@ -297,11 +298,7 @@ std::string ReferenceDigest(xmlDoc* doc) {
     unsigned int mdLength = 0;
     if (EVP_DigestFinal_ex(sha.get(), md, &mdLength) != 1)
         ThrowSignatureError("No se pudo calcular el resumen SHA-1");
-    std::string base64(4 * ((mdLength + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), md,
-                                  static_cast<int>(mdLength));
-    base64.resize(static_cast<std::size_t>(n));
-    return base64;
+    return platform::Base64(std::string_view(reinterpret_cast<const char*>(md), mdLength));
 }
 
 // The Signature template: SignedInfo with inclusive C14N 1.0, RSA-SHA1 and one Reference
@@ -455,11 +452,8 @@ void ComputeSignatureValue(xmlNodePtr root, xmlNodePtr signature, xmlSecKey* key
     if (rc < 0 || !ctx.result || ctx.status != xmlSecTransformStatusFinished)
         ThrowSignatureError("No se pudo calcular la firma");
 
-    const xmlSecSize size = xmlSecBufferGetSize(ctx.result);
-    std::string base64(4 * ((size + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                  xmlSecBufferGetData(ctx.result), static_cast<int>(size));
-    base64.resize(static_cast<std::size_t>(n));
+    const std::string base64 = platform::Base64(std::string_view(
+        reinterpret_cast<const char*>(xmlSecBufferGetData(ctx.result)), xmlSecBufferGetSize(ctx.result)));
     xmlNodeSetContent(value, Xml(base64.c_str()));
 }
 

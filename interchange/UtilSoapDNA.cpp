@@ -1,6 +1,5 @@
 #include "interchange/UtilSoapDNA.h"
 
-#include <openssl/evp.h>
 #include <zip.h>
 
 #include <chrono>
@@ -82,15 +81,6 @@ const std::vector<GatewayService>& GatewayServices() {
         {kTeledesp, "asteledesp", DesaKind::Gateway},
     };
     return services;
-}
-
-std::string Base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
 }
 
 std::string ZipOneEntry(const std::string& entryName, std::string_view content) {
