@@ -19,29 +19,30 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A whole number of seconds from the machine hive, stored as an integer or as text.
+// A whole number of seconds from the machine hive.
 std::optional<long> Seconds(const char* name) {
-    if (platform::ProgramName().empty()) return std::nullopt;
-    const std::string key = SettingsKey();
-    std::optional<std::int64_t> value;
-    try {
-        value = platform::ReadInteger(platform::Hive::LocalMachine, key, name);
-        if (!value) {
-            if (auto text = platform::ReadString(platform::Hive::LocalMachine, key, name)) {
-                std::int64_t parsed = 0;
-                const std::string trimmed = Trim(*text);
-                const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
-                if (error == std::errc() && end == trimmed.data() + trimmed.size()) value = parsed;
-            }
-        }
-    } catch (const platform::SettingsError&) {
-        return std::nullopt;
-    }
+    const std::optional<std::int64_t> value = MachineSettingNumber(name);
     if (!value || *value < 1 || *value > 3600) return std::nullopt;
     return static_cast<long>(*value);
 }
 
 }  // namespace
+
+std::optional<std::int64_t> MachineSettingNumber(const std::string& name) {
+    if (platform::ProgramName().empty()) return std::nullopt;
+    const std::string key = SettingsKey();
+    try {
+        if (auto value = platform::ReadInteger(platform::Hive::LocalMachine, key, name)) return value;
+        if (auto text = platform::ReadString(platform::Hive::LocalMachine, key, name)) {
+            std::int64_t parsed = 0;
+            const std::string trimmed = Trim(*text);
+            const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
+            if (!trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size()) return parsed;
+        }
+    } catch (const platform::SettingsError&) {
+    }
+    return std::nullopt;
+}
 
 platform::HttpOptions HttpOptionsFromSettings() {
     platform::HttpOptions options;
@@ -61,6 +62,13 @@ std::string RequiredMachineSetting(const std::string& name) {
         throw std::runtime_error("Falta configurar \"" + name + "\" en la configuración del equipo (clave " + key +
                                  " de " + platform::HiveFilePath(platform::Hive::LocalMachine) + ")");
     }
+    return value;
+}
+
+std::string MachineSettingBaseUrl(const std::string& name, const std::string& defaultScheme) {
+    std::string value = RequiredMachineSetting(name);
+    if (!defaultScheme.empty() && value.find("://") == std::string::npos) value = defaultScheme + "://" + value;
+    while (!value.empty() && value.back() == '/') value.pop_back();
     return value;
 }
 

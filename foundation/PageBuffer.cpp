@@ -68,9 +68,7 @@ std::string FileNamePart(const std::string& path) {
 // fetch fails.
 std::optional<std::string> Fetch(const std::string& path) {
     try {
-        std::string base = RequiredMachineSetting(kTemplatesHostSetting);
-        while (!base.empty() && base.back() == '/') base.pop_back();
-        const std::string url = base + "/html/" + platform::ProgramName() + "/" + FileNamePart(path);
+        const std::string url = MachineSettingBaseUrl(kTemplatesHostSetting, "") + "/html/" + platform::ProgramName() + "/" + FileNamePart(path);
         return platform::HttpGet(url, HttpOptionsFromSettings()).body;
     } catch (const std::runtime_error&) {  // HttpError, or the setting missing
         return std::nullopt;

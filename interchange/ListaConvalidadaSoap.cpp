@@ -288,10 +288,7 @@ std::unique_ptr<Resultado> TListaConvalidadaSoap::Execute(const std::string& Lis
 }
 
 std::string ListaConvalidadaWsdlUrl() {
-    std::string host = foundation::RequiredMachineSetting(kAnpWebHostSetting);
-    while (!host.empty() && host.back() == '/') host.pop_back();
-    if (host.find("://") == std::string::npos) host = "https://" + host;
-    return host + kListaConvalidadaWsdlPath;
+    return foundation::MachineSettingBaseUrl(kAnpWebHostSetting, "https") + kListaConvalidadaWsdlPath;
 }
 
 platform::HttpOptions ListaConvalidadaHttpOptions() {
@@ -300,14 +297,7 @@ platform::HttpOptions ListaConvalidadaHttpOptions() {
     const std::string key = foundation::SettingsKey();
     options.caFile = Trimmed(foundation::ReadRegistryString(platform::Hive::LocalMachine, key, kAnpCaFileSetting));
     // Stored as the integer 1 or the text "1"; anything else leaves certificates checked.
-    bool accept = false;
-    if (auto value = platform::ReadInteger(platform::Hive::LocalMachine, key, kAnpAcceptInvalidCertificatesSetting)) {
-        accept = *value == 1;
-    } else if (auto text = platform::ReadString(platform::Hive::LocalMachine, key,
-                                                kAnpAcceptInvalidCertificatesSetting)) {
-        accept = Trimmed(*text) == "1";
-    }
-    options.acceptInvalidCertificates = accept;
+    options.acceptInvalidCertificates = foundation::MachineSettingNumber(kAnpAcceptInvalidCertificatesSetting) == 1;
     return options;
 }
 

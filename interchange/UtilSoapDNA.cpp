@@ -47,12 +47,7 @@ std::string Windows1252(const std::string& utf8) {
 }
 
 // "http://host[:port]" from a host setting; a value that already names a scheme is kept.
-std::string BaseUrl(const char* setting) {
-    std::string value = foundation::RequiredMachineSetting(setting);
-    if (value.find("://") == std::string::npos) value = "http://" + value;
-    while (!value.empty() && value.back() == '/') value.pop_back();
-    return value;
-}
+std::string BaseUrl(const char* setting) { return foundation::MachineSettingBaseUrl(setting, "http"); }
 
 const GatewayService* FindService(const std::string& upper) {
     for (const GatewayService& row : GatewayServices()) {
