@@ -304,13 +304,7 @@ namespace app {
 CursorOcupado::CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
 CursorOcupado::~CursorOcupado() { QApplication::restoreOverrideCursor(); }
 
-std::string TrimText(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
+std::string TrimText(const std::string& text) { return foundation::TrimBlanks(text); }
 
 std::string TrimText(const QString& text) { return TrimText(text.toStdString()); }
 

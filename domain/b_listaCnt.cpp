@@ -7,17 +7,13 @@
 #include "domain/TextoPeso.h"
 #include "domain/Utf8Text.h"
 #include "domain/b_ContenedorDescarga.h"
+#include "foundation/Funciones.h"
 #include "platform/NumberText.h"
 
 namespace domain {
 namespace {
 
-std::string Recortar(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
+std::string Recortar(const std::string& s) { return foundation::TrimBlanks(s); }
 
 std::string SinCaracter(std::string s, char c) {
     std::erase(s, c);

@@ -29,6 +29,12 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+}  // namespace
+
+std::string TrimBlanks(std::string_view text) { return std::string(Trim(text)); }
+
+namespace {
+
 std::string WithoutQuotes(std::string_view piece) { return RemoveChar(piece, '"'); }
 
 bool IsDirectoryOwnedPrivately(const std::string& path) {

@@ -36,6 +36,10 @@ std::vector<std::string> SplitText(std::string_view text, char separator);
 // leading and trailing blanks and control characters are removed.
 std::string GetToken(std::string_view text, int n, char separator, bool trim);
 
+// The text without leading and trailing blanks and control characters (every byte up to and
+// including the blank).
+std::string TrimBlanks(std::string_view text);
+
 // The text without any occurrence of c.
 std::string RemoveChar(std::string_view text, char c);
 

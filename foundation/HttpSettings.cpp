@@ -13,12 +13,6 @@ namespace foundation {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // A whole number of seconds from the machine hive.
 std::optional<long> Seconds(const char* name) {
     const std::optional<std::int64_t> value = MachineSettingNumber(name);
@@ -35,7 +29,7 @@ std::optional<std::int64_t> MachineSettingNumber(const std::string& name) {
         if (auto value = platform::ReadInteger(platform::Hive::LocalMachine, key, name)) return value;
         if (auto text = platform::ReadString(platform::Hive::LocalMachine, key, name)) {
             std::int64_t parsed = 0;
-            const std::string trimmed = Trim(*text);
+            const std::string trimmed = TrimBlanks(*text);
             const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
             if (!trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size()) return parsed;
         }
@@ -57,7 +51,7 @@ platform::HttpOptions HttpOptionsFromSettings() {
 std::string RequiredMachineSetting(const std::string& name) {
     const std::string key = SettingsKey();
     std::string value;
-    if (!platform::ProgramName().empty()) value = Trim(ReadRegistryString(platform::Hive::LocalMachine, key, name));
+    if (!platform::ProgramName().empty()) value = TrimBlanks(ReadRegistryString(platform::Hive::LocalMachine, key, name));
     if (value.empty()) {
         throw std::runtime_error("Falta configurar \"" + name + "\" en la configuración del equipo (clave " + key +
                                  " de " + platform::HiveFilePath(platform::Hive::LocalMachine) + ")");

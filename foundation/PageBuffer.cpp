@@ -39,13 +39,6 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-std::string Trim(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
-
 std::string HtmlText(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -131,7 +124,7 @@ std::string TPageBuffer::Render() const {
     }
     for (const auto& [name, value] : PageValues) {
         const std::string needle = Lower(TagOpen + name + TagClose);
-        const std::string replacement = Trim(value);
+        const std::string replacement = TrimBlanks(value);
         if (needle.empty()) continue;
         const std::string lower = Lower(text);
         std::string out;

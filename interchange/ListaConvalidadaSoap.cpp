@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/AppSettings.h"
+#include "foundation/Funciones.h"
 #include "foundation/HttpSettings.h"
 #include "interchange/SoapRegistry.h"
 #include "platform/Program.h"
@@ -92,12 +93,6 @@ std::string Text(xmlNodePtr node) {
     return text;
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 struct QName {
     std::string nameSpace;
     std::string local;
@@ -141,7 +136,7 @@ void ReadValores(xmlNodePtr list, ArrayOfValor& into) {
 
 std::unique_ptr<Resultado> ReadResultado(xmlNodePtr node) {
     auto resultado = std::make_unique<Resultado>();
-    const std::string exito = Trimmed(Text(Child(node, "Exito")));
+    const std::string exito = foundation::TrimBlanks(Text(Child(node, "Exito")));
     resultado->Exito = exito == "true" || exito == "1";
     resultado->ExitoTipo = Text(Child(node, "ExitoTipo"));
     for (xmlNodePtr item = FirstElement(Child(node, "Mensajes")); item; item = item->next) {
@@ -168,8 +163,8 @@ xmlNodePtr SoapBody(xmlDocPtr doc) {
 void ThrowFault(xmlNodePtr body, const std::string& url) {
     xmlNodePtr fault = FirstElement(body);
     if (!IsElement(fault, "Fault", kSoapEnvNs)) return;
-    const std::string code = Trimmed(Text(Child(fault, "faultcode")));
-    const std::string text = Trimmed(Text(Child(fault, "faultstring")));
+    const std::string code = foundation::TrimBlanks(Text(Child(fault, "faultcode")));
+    const std::string text = foundation::TrimBlanks(Text(Child(fault, "faultstring")));
     throw ESoapError(url, "el servicio respondió con un error SOAP" + (code.empty() ? "" : " (" + code + ")") +
                               ": " + text,
                      code, text);
@@ -188,7 +183,7 @@ ListaConvalidadaEndpoint ReadListaConvalidadaWsdl(const std::string& wsdl, const
     xmlNodePtr port = Named(service, "port", kWsdlNs, kPortName);
     if (!port) throw ESoapError(url, std::string("el servicio no tiene el puerto \"") + kPortName + "\"");
     ListaConvalidadaEndpoint endpoint;
-    endpoint.address = Trimmed(Attribute(Child(port, "address", kWsdlSoapNs), "location"));
+    endpoint.address = foundation::TrimBlanks(Attribute(Child(port, "address", kWsdlSoapNs), "location"));
     if (endpoint.address.empty()) {
         throw ESoapError(url, std::string("el puerto \"") + kPortName + "\" no tiene dirección SOAP 1.1");
     }
@@ -295,7 +290,7 @@ platform::HttpOptions ListaConvalidadaHttpOptions() {
     platform::HttpOptions options = foundation::HttpOptionsFromSettings();
     if (platform::ProgramName().empty()) return options;
     const std::string key = foundation::SettingsKey();
-    options.caFile = Trimmed(foundation::ReadRegistryString(platform::Hive::LocalMachine, key, kAnpCaFileSetting));
+    options.caFile = foundation::TrimBlanks(foundation::ReadRegistryString(platform::Hive::LocalMachine, key, kAnpCaFileSetting));
     // Stored as the integer 1 or the text "1"; anything else leaves certificates checked.
     options.acceptInvalidCertificates = foundation::MachineSettingNumber(kAnpAcceptInvalidCertificatesSetting) == 1;
     return options;

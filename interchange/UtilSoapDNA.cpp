@@ -26,14 +26,6 @@ constexpr std::uint32_t kArchiveAttribute = 0x20;
 // The default database password, as every connection of the program sends it.
 constexpr const char* kDefaultPassword = "tidewords";
 
-std::string Trim(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
-
 // The Windows-1252 bytes of UTF-8 text. A character the code page lacks would change the bytes
 // customs decodes (and a signature over them): it stops the send instead of becoming "?".
 std::string Windows1252(const std::string& utf8) {
@@ -198,8 +190,8 @@ void TSoapDNA::Send(const std::string& service, std::vector<std::string>& data,
     const bool development = foundation::IsDevelopmentMode();
     platform::HttpOptions options = foundation::HttpOptionsFromSettings();
 
-    const std::string usuario = Trim(user);
-    const std::string clave = Trim(password);
+    const std::string usuario = foundation::TrimBlanks(user);
+    const std::string clave = foundation::TrimBlanks(password);
     if (!usuario.empty() && !clave.empty()) {
         options.userAgent = "BASIC " + Base64(Windows1252(usuario + ":" + clave));
     }
