@@ -30,6 +30,7 @@
 #include "interchange/UtilSoapDNA.h"
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/OdbcSandbox.h"
 #include "tests/support/SqlQueries.h"
 #include "tests/support/TestCertificates.h"
@@ -71,30 +72,20 @@ std::string TemplateOf(std::string text) {
 class Gateway {
 public:
     explicit Gateway(std::string answer) : answer_(std::move(answer)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0)
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
     ~Gateway() {
         stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
+        ::shutdown(listener_.fd(), SHUT_RDWR);
         thread_.join();
     }
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     std::size_t lastBodySize() const { return lastBody_; }
 
 private:
     void Serve() {
         while (!stop_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
+            const int c = ::accept(listener_.fd(), nullptr, nullptr);
             if (c < 0) return;
             std::string data;
             char buffer[65536];
@@ -121,8 +112,7 @@ private:
     }
 
     std::string answer_;
-    int fd_ = -1;
-    int port_ = 0;
+    testsupport::LoopbackListener listener_;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> lastBody_{0};
     std::thread thread_;
