@@ -25,6 +25,22 @@ std::string Folder(const std::string& folder) {
     return folder.back() == '/' ? folder : folder + '/';
 }
 
+// Writes every byte to the descriptor; false (errno set) when a write fails.
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 // A new file "<path>.XXXXXX" (letters and digits no other file there has), created with the
 // permission bits `createMode` less the umask.
 int OpenTemporaryBeside(const std::string& path, mode_t createMode, std::string& temporary) {
@@ -63,17 +79,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, unsign
         Fail(step, path, cause);
     };
     if (fixedMode && ::fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0) abandon("fchmod", errno);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            abandon("write", errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (!WriteAll(fd, bytes)) abandon("write", errno);
     if (::fsync(fd) != 0) abandon("fsync", errno);
     if (::close(fd) != 0) {
         const int cause = errno;
@@ -103,17 +109,7 @@ std::string WriteUniqueFile(const std::string& folder, std::string_view prefix, 
         Fail(step, path, cause);
     };
     if (::fchmod(fd, 0644) != 0) abandon("fchmod", errno);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            abandon("write", errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (!WriteAll(fd, bytes)) abandon("write", errno);
     if (::close(fd) != 0) {
         const int cause = errno;
         ::unlink(path.c_str());
