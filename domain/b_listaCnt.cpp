@@ -37,20 +37,7 @@ private:
 
 }  // namespace
 
-std::string TextoXML(const std::string& value) {
-    if (value.find_first_of("&<>") == std::string::npos) return value;
-    std::string out;
-    out.reserve(value.size() + 16);
-    for (char c : value) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string TextoXML(const std::string& value) { return foundation::XmlText(value); }
 
 std::string TContenedor::Estado() const {
     if (!cargado) return "MTY";

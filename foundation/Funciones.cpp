@@ -206,6 +206,21 @@ std::string QuoteSQLText(std::string_view text, bool blankQuotes, bool trim) {
     return "'" + out + "'";
 }
 
+std::string XmlText(std::string_view text) {
+    if (text.find_first_of("&<>") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string LocalName(std::string_view name) {
     if (name.find(':') == std::string_view::npos) return std::string(name);
     return GetToken(name, 2, ':', false);

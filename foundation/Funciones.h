@@ -61,6 +61,9 @@ std::string WindowsDir();
 // go unless that leaves nothing (a text of blanks stays as it is).
 std::string QuoteSQLText(std::string_view text, bool blankQuotes, bool trim);
 
+// Text for XML element content or HTML: "&", "<" and ">" written as entities, the rest as it is.
+std::string XmlText(std::string_view text);
+
 // The part of an XML name after its prefix: "ns:Codigo" -> "Codigo", "a:b:c" -> "b".
 std::string LocalName(std::string_view name);
 

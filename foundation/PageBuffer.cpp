@@ -39,19 +39,6 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-std::string HtmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string FileNamePart(const std::string& path) {
     const auto slash = path.find_last_of("\\/:");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -77,7 +64,7 @@ std::vector<std::string> ErrorPageLines(const std::string& path) {
             "</head>",
             "<body>",
             "<p style=\"font-size:12px; padding:0 0 0 5px; font-weight:bold\">No se pudo obtener archivo " +
-                HtmlText(path) + "<br />",
+                XmlText(path) + "<br />",
             "</body>",
             "</html>"};
 }
