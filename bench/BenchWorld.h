@@ -1,5 +1,5 @@
 #pragma once
-// The private world of a benchmark: a folder of its own holding the ODBC configuration of SQLite
+// The private world of a benchmark, and the helpers that fill its databases: a folder of its own holding the ODBC configuration of SQLite
 // data sources (each an empty database file in WAL mode), the settings files, the drive root and
 // the temporary folder, all reached through the environment. Removed at the end.
 
@@ -9,12 +9,42 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "foundation/Funciones.h"
+#include "platform/NumberText.h"
+
 namespace bench {
+
+// The whole of a file (a schema or seed script); throws when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs SQL through the sqlite3 C API; throws with SQLite's message and the start of the SQL.
+inline void Exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(message + " in: " + sql.substr(0, 200));
+    }
+}
+
+// A valid container number "OWNR-NNNNNN-C" of an owner code and a serial.
+inline std::string Number(const std::string& owner, int serial) {
+    std::string digits = platform::FormatInt(serial);
+    digits.insert(0, 6 - digits.size(), '0');
+    return owner + "-" + digits + "-" + platform::FormatInt(foundation::ContainerCheckDigit(owner, digits));
+}
 
 class BenchWorld {
 public:

@@ -36,6 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Exec;
+using bench::Number;
+using bench::ReadFile;
+
 constexpr int kListLines = 2000;
 constexpr int kManifest = 1;
 using Clock = std::chrono::steady_clock;
@@ -54,29 +58,6 @@ std::string Show(const Figure& f, double scale, const char* unit) {
     char text[128];
     std::snprintf(text, sizeof text, "%.3f %s (%.3f-%.3f)", f.median * scale, unit, f.low * scale, f.high * scale);
     return text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message + " in: " + sql.substr(0, 200));
-    }
-}
-
-std::string Number(const std::string& owner, int serial) {
-    std::string digits = platform::FormatInt(serial);
-    digits.insert(0, 6 - digits.size(), '0');
-    return owner + "-" + digits + "-" + platform::FormatInt(foundation::ContainerCheckDigit(owner, digits));
 }
 
 struct Figures {

@@ -46,32 +46,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Exec;
+using bench::Number;
+using bench::ReadFile;
+
 constexpr int kListLines = 2000;
 const std::string kVessel = "BENCH";
 const std::string kVoyage = "B01";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message + " in: " + sql.substr(0, 200));
-    }
-}
-
-std::string Number(const std::string& owner, int serial) {
-    std::string digits = platform::FormatInt(serial);
-    digits.insert(0, 6 - digits.size(), '0');
-    return owner + "-" + digits + "-" + platform::FormatInt(foundation::ContainerCheckDigit(owner, digits));
-}
 
 struct Objects {
     explicit Objects(const std::string& cargo)

@@ -42,6 +42,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Exec;
+using bench::ReadFile;
+
 constexpr int kLines = 200000;
 constexpr int kManifestLines = 20000;
 constexpr int kManifest = 100005;
@@ -71,22 +74,6 @@ Stats Measure(const std::function<void()>& run, const std::function<void()>& bef
 void Print(const char* what, const Stats& s) {
     std::printf("%-62s median %8.1f ms  (runs %.1f .. %.1f ms)\n", what, s.median * 1e3, s.fastest * 1e3,
                 s.slowest * 1e3);
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void Fill(const fs::path& database) {
