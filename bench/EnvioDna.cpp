@@ -34,6 +34,7 @@
 #include "tests/support/OdbcSandbox.h"
 #include "tests/support/SqlQueries.h"
 #include "tests/support/TestCertificates.h"
+#include "XmlsecSign.h"
 
 namespace {
 
@@ -55,16 +56,6 @@ struct Figures {
 
 void Print(const char* name, const Figures& f) {
     std::printf("  %-34s %9.2f ms   (%.2f - %.2f)\n", name, f.Median(), f.Min(), f.Max());
-}
-
-// The signed text with its computed values emptied: the template the command signs.
-std::string TemplateOf(std::string text) {
-    for (const std::string tag : {"DigestValue", "SignatureValue", "X509Certificate"}) {
-        const auto open = text.find("<" + tag + ">") + tag.size() + 2;
-        const auto close = text.find("</" + tag + ">");
-        text.erase(open, close - open);
-    }
-    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + text;
 }
 
 // A gateway on 127.0.0.1 that reads each request whole and answers at once. (The test peer's
@@ -205,12 +196,7 @@ int main() {
     }
 
     const auto& dir = store.dir();
-    testcerts::WriteFile(dir / "template.xml", TemplateOf(firmada));
-    testcerts::WriteKeyPem(dir / "key.pem", testcerts::SharedKey(0));
-    testcerts::WriteCertPem(dir / "cert.pem", cert);
-    const std::vector<std::string> sign1 = {"xmlsec1", "--sign", "--privkey-pem",
-                                            (dir / "key.pem") + "," + (dir / "cert.pem"), "--output",
-                                            dir / "signed.xml", dir / "template.xml"};
+    const std::vector<std::string> sign1 = bench::XmlsecSignCommand(dir, firmada, cert);
     for (int run = 0; run <= kRuns; ++run) {
         const auto t = Clock::now();
         if (testcerts::Run(sign1) != 0) {
