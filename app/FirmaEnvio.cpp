@@ -8,6 +8,7 @@
 #include "app/objetos.h"
 #include "foundation/x509cert.h"
 #include "platform/DrivePath.h"
+#include "platform/Files.h"
 #include "platform/XmlRead.h"
 
 namespace app {
@@ -27,6 +28,10 @@ bool IsDSig(xmlNodePtr node, const char* name) {
 bool VolcadoActivado() {
     std::error_code error;
     return std::filesystem::exists(platform::MapDrivePath(kMarcaVolcado), error);
+}
+
+void Volcar(const char* windowsPath, const std::string& bytes) {
+    platform::WriteFileAtomically(platform::MapDrivePath(windowsPath), bytes, 0600);
 }
 
 bool TieneFirma(const std::string& firmado) {

@@ -14,6 +14,11 @@ inline constexpr const char* kMarcaVolcado = "c:\\temp\\ws.dat";
 // Whether the marker file exists.
 bool VolcadoActivado();
 
+// Writes a dump (the bytes as they are) to the mapped place of a Windows path beside the marker,
+// readable by the user alone, through a temporary file renamed into place. Throws
+// std::runtime_error naming the file when it cannot be written.
+void Volcar(const char* windowsPath, const std::string& bytes);
+
 // Signs the document (UTF-8 text) with the global signer, without white-space stripping; the
 // signed text (ISO-8859-1, no XML declaration) goes to `firmado`. False when the signature
 // could not be made.

@@ -157,7 +157,7 @@ void TfrmEnvioAnp::enviarClick() {
     if (!FirmarDocumento(documento, firmado)) {
         return Refuse("La lista no se pudo firmar: no se envio a ANP.", nullptr);
     }
-    if (volcar) platform::WriteFileAtomically(Ruta(kVolcadoAnp), ArchivoListaFirmada(firmado), 0600);
+    if (volcar) Volcar(kVolcadoAnp, ArchivoListaFirmada(firmado));
 
     if (porServicio) {
         EnviarPorServicio(firmado, destino);

@@ -15,7 +15,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -78,10 +77,13 @@ bool MismoNamespace(xmlNsPtr a, xmlNsPtr b) {
     return std::strcmp(reinterpret_cast<const char*>(a->href), reinterpret_cast<const char*>(b->href)) == 0;
 }
 
-// A dump beside the marker file.
-void Volcar(const char* windowsPath, const std::string& bytes) {
-    std::ofstream out(platform::MapDrivePath(windowsPath), std::ios::binary | std::ios::trunc);
-    out << bytes << "\r\n";
+// A dump of the exchange, and a line break after it. A dump that cannot be written is passed over:
+// it must never keep a list the customs accepted from being recorded.
+void VolcarIntercambio(const char* windowsPath, const std::string& bytes) {
+    try {
+        Volcar(windowsPath, bytes + "\r\n");
+    } catch (const std::exception&) {
+    }
 }
 
 // hh:nn as a time of day; nullopt when it is none.
@@ -304,7 +306,7 @@ void TfrmEnvioDna::enviarClick() {
         // Nothing goes out unsigned; the signer has said why.
         return Refuse("No se pudo firmar la lista: no se envio a la DNA", nullptr);
     }
-    if (volcar) Volcar("c:\\temp\\convalidadaDNA.xml", firmada);
+    if (volcar) VolcarIntercambio("c:\\temp\\convalidadaDNA.xml", firmada);
 
     std::vector<std::string> datos{platform::ToUtf8(firmada, platform::CodePage::Latin1)};
     std::string respuesta;
@@ -314,7 +316,7 @@ void TfrmEnvioDna::enviarClick() {
     } catch (const std::exception& error) {
         return Refuse(error.what(), nullptr);  // nothing was updated; the operator may retry
     }
-    if (volcar) Volcar("c:\\temp\\convalidadaDNAResp.xml", respuesta);
+    if (volcar) VolcarIntercambio("c:\\temp\\convalidadaDNAResp.xml", respuesta);
 
     if (!RespuestaAceptada(respuesta)) {
         foundation::ShowError("Con errores a Dna");
