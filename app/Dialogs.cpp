@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -339,13 +341,10 @@ std::optional<platform::TDateTime> ParseMaskedDate(const std::string& text) {
 
 namespace app {
 
-std::string TrimText(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
+CursorOcupado::CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+CursorOcupado::~CursorOcupado() { QApplication::restoreOverrideCursor(); }
+
+std::string TrimText(const std::string& text) { return foundation::TrimBlanks(text); }
 
 std::string TrimText(const QString& text) { return TrimText(text.toStdString()); }
 

@@ -130,6 +130,15 @@ std::string DateEditText(const QLineEdit* edit);  // the typed text, unfilled pl
 // month may stand with a blank); nullopt when it is no date or a day that does not exist.
 std::optional<platform::TDateTime> ParseMaskedDate(const std::string& text);
 
+// The busy cursor for as long as the object lives (a request to a peer is out).
+class CursorOcupado {
+public:
+    CursorOcupado();
+    ~CursorOcupado();
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+};
+
 // Item-data roles under which rows and items keep their data.
 inline constexpr int KeyRole = Qt::UserRole;
 inline constexpr int ImageIndexRole = Qt::UserRole + 1;

@@ -1,12 +1,15 @@
 #include "app/FirmaEnvio.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <memory>
+#include <filesystem>
+#include <system_error>
 
 #include "app/objetos.h"
 #include "foundation/x509cert.h"
+#include "platform/DrivePath.h"
+#include "platform/Files.h"
+#include "platform/XmlRead.h"
 
 namespace app {
 
@@ -22,14 +25,18 @@ bool IsDSig(xmlNodePtr node, const char* name) {
 
 }  // namespace
 
+bool VolcadoActivado() {
+    std::error_code error;
+    return std::filesystem::exists(platform::MapDrivePath(kMarcaVolcado), error);
+}
+
+void Volcar(const char* windowsPath, const std::string& bytes) {
+    platform::WriteFileAtomically(platform::MapDrivePath(windowsPath), bytes, 0600);
+}
+
 bool TieneFirma(const std::string& firmado) {
-    struct DocFree {
-        void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-    };
     // The document's own DTD reference is never fetched: no network, no DTD loading.
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(firmado.data(), static_cast<int>(firmado.size()), nullptr,
-                                                       "ISO-8859-1",
-                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const platform::XmlDocPtr doc = platform::ReadXmlMemory(firmado, nullptr, "ISO-8859-1");
     if (!doc) return false;
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     xmlNodePtr last = root ? xmlLastElementChild(root) : nullptr;

@@ -2,13 +2,7 @@
 
 #include "app/AbrirEscritorio.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -18,7 +12,7 @@
 #include "domain/b_Manifiesto.h"
 #include "platform/CodePage.h"
 #include "platform/DrivePath.h"
-#include "platform/NumberText.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
 
 namespace app {
@@ -38,21 +32,6 @@ platform::ListItems Representables(platform::ListItems rows) {
         for (std::string& sub : row.subItems) sub = Representable(sub);
     }
     return rows;
-}
-
-[[noreturn]] void Fallo(const std::string& what, const std::string& path, int error) {
-    throw std::runtime_error("No se pudo escribir " + path + ": " + what + " (" +
-                             std::strerror(error) + ")");
-}
-
-// A new file next to `path` that no one else holds, created with the user's usual permissions.
-int AbrirTemporal(const std::string& path, std::string& temporal) {
-    for (int attempt = 0;; ++attempt) {
-        temporal = path + "." + platform::FormatInt(::getpid()) + "." + platform::FormatInt(attempt) + ".tmp";
-        const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST || attempt >= 100) Fallo("open", path, errno);
-    }
 }
 
 }  // namespace
@@ -86,38 +65,8 @@ std::string EscribirArchivoCodeco(const std::string& windowsPath, const std::str
                                  error.message());
     }
 
-    std::string temporal;
-    const int fd = AbrirTemporal(path, temporal);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            const int cause = errno;
-            ::close(fd);
-            ::unlink(temporal.c_str());
-            Fallo("write", path, cause);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fsync(fd) != 0) {
-        const int cause = errno;
-        ::close(fd);
-        ::unlink(temporal.c_str());
-        Fallo("fsync", path, cause);
-    }
-    if (::close(fd) != 0) {
-        const int cause = errno;
-        ::unlink(temporal.c_str());
-        Fallo("close", path, cause);
-    }
-    if (std::rename(temporal.c_str(), path.c_str()) != 0) {
-        const int cause = errno;
-        ::unlink(temporal.c_str());
-        Fallo("rename", path, cause);
-    }
+    // Created like any new file of the user's, so other programs open it as they would his own.
+    platform::WriteFileAtomically(path, bytes, platform::kModeFromUmask);
     return path;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "foundation/Funciones.h"
+
 namespace app {
 
 platform::ListItem FilaVacia() {
@@ -22,14 +24,7 @@ void FijarCelda(platform::ListItem& row, std::size_t column, std::string value) 
     row.subItems[column] = std::move(value);
 }
 
-std::string Recortar(std::string_view text) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin])) ++begin;
-    while (end > begin && blank(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
-}
+std::string Recortar(std::string_view text) { return foundation::TrimBlanks(text); }
 
 std::string Mayusculas(std::string_view text) {
     std::string out(text);

@@ -17,13 +17,11 @@
 #include "interchange/awsconvalidada.h"
 #include "platform/CodePage.h"
 #include "platform/DrivePath.h"
-#include "platform/FileWrite.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
 #include "ui_formEnvAnp.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -39,15 +37,6 @@ TfrmEnvioAnp* frmEnvioAnp = nullptr;
 namespace {
 
 constexpr int kColumnaPeso = 5;
-
-// The busy cursor while a request is out.
-class CursorOcupado {
-public:
-    CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
 
 std::string Ruta(const char* windowsPath) { return platform::MapDrivePath(windowsPath); }
 
@@ -143,7 +132,7 @@ void TfrmEnvioAnp::enviarClick() {
     std::error_code error;
     std::filesystem::create_directories(Ruta(kCarpetaEnvioAnp), error);
     if (error) throw std::runtime_error("No se pudo crear la carpeta " + Ruta(kCarpetaEnvioAnp) + ": " + error.message());
-    const bool volcar = std::filesystem::exists(Ruta(kMarcaVolcado), error);
+    const bool volcar = VolcadoActivado();
 
     const int manifiesto = Manifiesto();
     if (manifiesto <= 0) return Refuse("No se encontro Manifiesto", nullptr);
@@ -176,7 +165,7 @@ void TfrmEnvioAnp::enviarClick() {
     if (!FirmarDocumento(documento, firmado)) {
         return Refuse("La lista no se pudo firmar: no se envio a ANP.", nullptr);
     }
-    if (volcar) platform::WriteFileReplacing(Ruta(kVolcadoAnp), ArchivoListaFirmada(firmado));
+    if (volcar) Volcar(kVolcadoAnp, ArchivoListaFirmada(firmado));
 
     if (porServicio) {
         EnviarPorServicio(firmado, destino);
@@ -201,7 +190,7 @@ void TfrmEnvioAnp::EnviarPorServicio(const std::string& firmado, const std::stri
     for (const std::string& linea : LineasErroresAnp(*resultado)) texto += linea + "\r\n";
     const std::string ruta = Ruta(kErroresAnp);
     try {
-        platform::WriteFileReplacing(ruta, texto);
+        platform::WriteFileAtomically(ruta, texto, 0600);
     } catch (const std::exception& fallo) {
         foundation::ShowError(std::string("No se puede guardar lista de errores, ") + fallo.what());
         return;
@@ -211,7 +200,7 @@ void TfrmEnvioAnp::EnviarPorServicio(const std::string& firmado, const std::stri
 
 void TfrmEnvioAnp::EnviarPorCorreo(const std::string& firmado, const std::string& buzon) {
     const std::string adjunto = Ruta(kAdjuntoAnp);
-    platform::WriteFileReplacing(adjunto, ArchivoListaFirmada(firmado));
+    platform::WriteFileAtomically(adjunto, ArchivoListaFirmada(firmado), 0600);
     const std::string cuerpo =
         "Convalidada " + oNombreBarco->ObtenerNombre(oBarco->IDNombreBarco) + " - " + oBarco->Viaje;
     foundation::SendMail("Listas Convalidadas", cuerpo, buzon, adjunto);

@@ -3,6 +3,7 @@
 // authority's list service or by mail to its list mailbox. Nothing is marked in the database.
 
 #include "app/Dialogs.h"
+#include "app/FirmaEnvio.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +21,6 @@ namespace app {
 
 // Working files, all in "c:\temp".
 inline constexpr const char* kCarpetaEnvioAnp = "c:\\temp";
-inline constexpr const char* kMarcaVolcado = "c:\\temp\\ws.dat";
 inline constexpr const char* kVolcadoAnp = "c:\\temp\\convalidadaANP.xml";
 inline constexpr const char* kAdjuntoAnp = "c:\\temp\\listas.xml";
 inline constexpr const char* kErroresAnp = "c:\\temp\\respconvanp.txt";

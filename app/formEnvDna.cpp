@@ -5,20 +5,16 @@
 #include "ui_formEnvDna.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeWidget>
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -38,6 +34,7 @@
 #include "platform/DrivePath.h"
 #include "platform/NumberText.h"
 #include "platform/Odbc.h"
+#include "platform/XmlRead.h"
 
 namespace app {
 
@@ -71,18 +68,6 @@ std::string Cierre(const char* element, const std::optional<platform::TDateTime>
     return std::string("<") + element + ">" + FechaHoraDAE(*moment) + "</" + element + ">";
 }
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-
-// No network, no entity substitution, no DTD loading, no messages on the console.
-DocPtr Parse(const std::string& text, const char* encoding) {
-    if (text.empty()) return nullptr;
-    return DocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), "respuesta.xml", encoding,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
 bool Nombre(xmlNodePtr node, const char* name) {
     return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
@@ -92,15 +77,13 @@ bool MismoNamespace(xmlNsPtr a, xmlNsPtr b) {
     return std::strcmp(reinterpret_cast<const char*>(a->href), reinterpret_cast<const char*>(b->href)) == 0;
 }
 
-// The marker file that turns on the dumps, and the dumps beside it.
-bool Marcador() {
-    std::error_code error;
-    return std::filesystem::exists(platform::MapDrivePath("c:\\temp\\ws.dat"), error);
-}
-
-void Volcar(const char* windowsPath, const std::string& bytes) {
-    std::ofstream out(platform::MapDrivePath(windowsPath), std::ios::binary | std::ios::trunc);
-    out << bytes << "\r\n";
+// A dump of the exchange, and a line break after it. A dump that cannot be written is passed over:
+// it must never keep a list the customs accepted from being recorded.
+void VolcarIntercambio(const char* windowsPath, const std::string& bytes) {
+    try {
+        Volcar(windowsPath, bytes + "\r\n");
+    } catch (const std::exception&) {
+    }
 }
 
 // hh:nn as a time of day; nullopt when it is none.
@@ -113,14 +96,6 @@ std::optional<platform::TDateTime> Hora(const std::string& text) {
     if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return std::nullopt;
     return platform::TDateTime((static_cast<double>(*hour) * 60.0 + static_cast<double>(*minute)) / (24.0 * 60.0));
 }
-
-// The busy cursor while the request is out.
-struct CursorOcupado {
-    CursorOcupado() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
 
 }  // namespace
 
@@ -164,7 +139,7 @@ std::string TextoLineas(const std::vector<std::string>& lineas) {
 }
 
 bool RespuestaAceptada(const std::string& respuesta) {
-    DocPtr doc = Parse(respuesta, nullptr);
+    const platform::XmlDocPtr doc = platform::ReadXmlMemory(respuesta, "respuesta.xml");
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr) return false;
     xmlNodePtr respuestas = nullptr;
@@ -299,7 +274,7 @@ void TfrmEnvioDna::MarcarLista(bool marcado) {
 }
 
 void TfrmEnvioDna::enviarClick() {
-    const bool volcar = Marcador();
+    const bool volcar = VolcadoActivado();
 
     const int manifiesto = ManifiestoElegido();
     if (manifiesto <= 0) return Refuse("No se encontro Manifiesto", nullptr);
@@ -339,7 +314,7 @@ void TfrmEnvioDna::enviarClick() {
         // Nothing goes out unsigned; the signer has said why.
         return Refuse("No se pudo firmar la lista: no se envio a la DNA", nullptr);
     }
-    if (volcar) Volcar("c:\\temp\\convalidadaDNA.xml", firmada);
+    if (volcar) VolcarIntercambio("c:\\temp\\convalidadaDNA.xml", firmada);
 
     std::vector<std::string> datos{platform::ToUtf8(firmada, platform::CodePage::Latin1)};
     std::string respuesta;
@@ -349,7 +324,7 @@ void TfrmEnvioDna::enviarClick() {
     } catch (const std::exception& error) {
         return Refuse(error.what(), nullptr);  // nothing was updated; the operator may retry
     }
-    if (volcar) Volcar("c:\\temp\\convalidadaDNAResp.xml", respuesta);
+    if (volcar) VolcarIntercambio("c:\\temp\\convalidadaDNAResp.xml", respuesta);
 
     if (!RespuestaAceptada(respuesta)) {
         foundation::ShowError("Con errores a Dna");

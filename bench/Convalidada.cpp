@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "app/CambioPrecintosDatos.h"
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_MaestroCNT.h"
@@ -34,6 +35,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::Exec;
+using bench::Number;
+using bench::ReadFile;
 
 constexpr int kListLines = 2000;
 constexpr int kManifest = 1;
@@ -55,69 +60,6 @@ std::string Show(const Figure& f, double scale, const char* unit) {
     return text;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message + " in: " + sql.substr(0, 200));
-    }
-}
-
-std::string Number(const std::string& owner, int serial) {
-    std::string digits = platform::FormatInt(serial);
-    digits.insert(0, 6 - digits.size(), '0');
-    return owner + "-" + digits + "-" + platform::FormatInt(foundation::ContainerCheckDigit(owner, digits));
-}
-
-// A private folder with the ODBC configuration of the cargo database and the settings paths.
-class World {
-public:
-    World() {
-        char pattern[] = "/tmp/navelos-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        dir_ = pattern;
-        WriteFile(dir_ / "odbcinst.ini", "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n");
-        WriteFile(dir_ / "odbc.ini", "");
-        WriteFile(dir_ / "odbc-user.ini", "[VORDAL]\nDriver=SQLite3\nDatabase=" + Cargo().string() +
-                                              "\nTimeout=5000\nJournalMode=WAL\nNoCreat=1\n");
-        sqlite3* db = nullptr;
-        sqlite3_open(Cargo().c_str(), &db);
-        Exec(db, "PRAGMA journal_mode=WAL");
-        sqlite3_close(db);
-        for (const char* sub : {"config", "data", "tmp"}) fs::create_directories(dir_ / sub);
-        ::setenv("ODBCSYSINI", dir_.c_str(), 1);
-        ::setenv("ODBCINI", (dir_ / "odbc-user.ini").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-        ::setenv("NAVELOS_USER_SETTINGS", (dir_ / "user.reg").c_str(), 1);
-        ::setenv("NAVELOS_MACHINE_SETTINGS", (dir_ / "machine.reg").c_str(), 1);
-        ::setenv("NAVELOS_DRIVE_ROOT", (dir_ / "c").c_str(), 1);
-        // The driver manager keeps the configuration files it has read; a profile write makes it
-        // read them again.
-        SQLWritePrivateProfileString("scratch", "written", "1", (dir_ / "scratch.ini").c_str());
-    }
-    ~World() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path Cargo() const { return dir_ / "VORDAL.db"; }
-
-private:
-    fs::path dir_;
-};
-
 struct Figures {
     Figure entry;      // seconds per entry
     Figure accept;     // seconds
@@ -127,10 +69,10 @@ struct Figures {
 };
 
 Figures Run(int history) {
-    World world;
+    const bench::BenchWorld world({"VORDAL"});
     {
         sqlite3* cargo = nullptr;
-        sqlite3_open(world.Cargo().c_str(), &cargo);
+        sqlite3_open(world.Database("VORDAL").c_str(), &cargo);
         Exec(cargo, ReadFile(fs::path(NAVELOS_SOURCE_DIR) / "db/sqlite/cargo-schema.sql"));
         sqlite3_close(cargo);
     }
@@ -150,7 +92,7 @@ Figures Run(int history) {
         // master record.
         const int containers = history / 4;
         sqlite3* db = nullptr;
-        sqlite3_open(world.Cargo().c_str(), &db);
+        sqlite3_open(world.Database("VORDAL").c_str(), &db);
         sqlite3_busy_timeout(db, 5000);
         Exec(db, "begin");
         sqlite3_stmt* line = nullptr;

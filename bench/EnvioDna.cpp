@@ -30,9 +30,11 @@
 #include "interchange/UtilSoapDNA.h"
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/OdbcSandbox.h"
 #include "tests/support/SqlQueries.h"
 #include "tests/support/TestCertificates.h"
+#include "XmlsecSign.h"
 
 namespace {
 
@@ -56,45 +58,25 @@ void Print(const char* name, const Figures& f) {
     std::printf("  %-34s %9.2f ms   (%.2f - %.2f)\n", name, f.Median(), f.Min(), f.Max());
 }
 
-// The signed text with its computed values emptied: the template the command signs.
-std::string TemplateOf(std::string text) {
-    for (const std::string tag : {"DigestValue", "SignatureValue", "X509Certificate"}) {
-        const auto open = text.find("<" + tag + ">") + tag.size() + 2;
-        const auto close = text.find("</" + tag + ">");
-        text.erase(open, close - open);
-    }
-    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + text;
-}
-
 // A gateway on 127.0.0.1 that reads each request whole and answers at once. (The test peer's
 // HTTP library refuses form bodies over 8 KB; a 2,000-line request is megabytes.)
 class Gateway {
 public:
     explicit Gateway(std::string answer) : answer_(std::move(answer)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0)
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
     ~Gateway() {
         stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
+        ::shutdown(listener_.fd(), SHUT_RDWR);
         thread_.join();
     }
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     std::size_t lastBodySize() const { return lastBody_; }
 
 private:
     void Serve() {
         while (!stop_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
+            const int c = ::accept(listener_.fd(), nullptr, nullptr);
             if (c < 0) return;
             std::string data;
             char buffer[65536];
@@ -121,8 +103,7 @@ private:
     }
 
     std::string answer_;
-    int fd_ = -1;
-    int port_ = 0;
+    testsupport::LoopbackListener listener_;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> lastBody_{0};
     std::thread thread_;
@@ -215,12 +196,7 @@ int main() {
     }
 
     const auto& dir = store.dir();
-    testcerts::WriteFile(dir / "template.xml", TemplateOf(firmada));
-    testcerts::WriteKeyPem(dir / "key.pem", testcerts::SharedKey(0));
-    testcerts::WriteCertPem(dir / "cert.pem", cert);
-    const std::vector<std::string> sign1 = {"xmlsec1", "--sign", "--privkey-pem",
-                                            (dir / "key.pem") + "," + (dir / "cert.pem"), "--output",
-                                            dir / "signed.xml", dir / "template.xml"};
+    const std::vector<std::string> sign1 = bench::XmlsecSignCommand(dir, firmada, cert);
     for (int run = 0; run <= kRuns; ++run) {
         const auto t = Clock::now();
         if (testcerts::Run(sign1) != 0) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "BenchFigures.h"
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaGrabar.h"
@@ -45,82 +46,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Exec;
+using bench::Number;
+using bench::ReadFile;
+
 constexpr int kListLines = 2000;
 const std::string kVessel = "BENCH";
 const std::string kVoyage = "B01";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message + " in: " + sql.substr(0, 200));
-    }
-}
-
-std::string Number(const std::string& owner, int serial) {
-    std::string digits = platform::FormatInt(serial);
-    digits.insert(0, 6 - digits.size(), '0');
-    return owner + "-" + digits + "-" + platform::FormatInt(foundation::ContainerCheckDigit(owner, digits));
-}
-
-// A private folder with the ODBC configuration, the two database files and the settings paths.
-class World {
-public:
-    World() {
-        char pattern[] = "/tmp/navelos-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        dir_ = pattern;
-        WriteFile(dir_ / "odbcinst.ini",
-                  "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n");
-        WriteFile(dir_ / "odbc.ini", "");
-        std::string user;
-        for (const char* dsn : {"VORDAL", "aduana"}) {
-            user += std::string("[") + dsn + "]\nDriver=SQLite3\nDatabase=" + (dir_ / (std::string(dsn) + ".db")).string() +
-                    "\nTimeout=5000\nJournalMode=WAL\nNoCreat=1\n\n";
-            sqlite3* db = nullptr;
-            sqlite3_open((dir_ / (std::string(dsn) + ".db")).c_str(), &db);
-            Exec(db, "PRAGMA journal_mode=WAL");
-            sqlite3_close(db);
-        }
-        WriteFile(dir_ / "odbc-user.ini", user);
-        fs::create_directories(dir_ / "config");
-        fs::create_directories(dir_ / "data");
-        fs::create_directories(dir_ / "tmp");
-        ::setenv("ODBCSYSINI", dir_.c_str(), 1);
-        ::setenv("ODBCINI", (dir_ / "odbc-user.ini").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-        ::setenv("NAVELOS_USER_SETTINGS", (dir_ / "user.reg").c_str(), 1);
-        ::setenv("NAVELOS_MACHINE_SETTINGS", (dir_ / "machine.reg").c_str(), 1);
-        ::setenv("NAVELOS_DRIVE_ROOT", (dir_ / "c").c_str(), 1);
-        // The driver manager keeps the configuration files it has read; a profile write
-        // through it makes it read them again.
-        SQLWritePrivateProfileString("scratch", "written", "1", (dir_ / "scratch.ini").c_str());
-    }
-    ~World() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path File(const char* dsn) const { return dir_ / (std::string(dsn) + ".db"); }
-
-private:
-    fs::path dir_;
-};
 
 struct Objects {
     explicit Objects(const std::string& cargo)
@@ -191,16 +123,16 @@ struct Figures {
 constexpr int kRuns = 7;
 
 Figures Run(int history) {
-    World world;
+    const bench::BenchWorld world({"VORDAL", "aduana"});
     const fs::path source = NAVELOS_SOURCE_DIR;
     {
         sqlite3* cargo = nullptr;
-        sqlite3_open(world.File("VORDAL").c_str(), &cargo);
+        sqlite3_open(world.Database("VORDAL").c_str(), &cargo);
         Exec(cargo, ReadFile(source / "db/sqlite/cargo-schema.sql"));
         Exec(cargo, ReadFile(source / "db/sqlite/cargo-seed.sql"));
         sqlite3_close(cargo);
         sqlite3* customs = nullptr;
-        sqlite3_open(world.File("aduana").c_str(), &customs);
+        sqlite3_open(world.Database("aduana").c_str(), &customs);
         Exec(customs, ReadFile(source / "db/sqlite/aduana-schema.sql"));
         Exec(customs, ReadFile(source / "db/sqlite/aduana-seed.sql"));
         sqlite3_close(customs);
@@ -218,7 +150,7 @@ Figures Run(int history) {
         // master record; then the vessel call and manifest of the list.
         const int containers = history / 4;
         sqlite3* db = nullptr;
-        sqlite3_open(world.File("VORDAL").c_str(), &db);
+        sqlite3_open(world.Database("VORDAL").c_str(), &db);
         sqlite3_busy_timeout(db, 5000);
         Exec(db, "begin");
         sqlite3_stmt* line = nullptr;
@@ -300,7 +232,7 @@ Figures Run(int history) {
 
         // The same statements through the sqlite3 C API, one transaction.
         sqlite3* customsDb = nullptr;
-        sqlite3_open(world.File("aduana").c_str(), &customsDb);
+        sqlite3_open(world.Database("aduana").c_str(), &customsDb);
         figures.sqliteApi = bench::Time(
             kRuns,
             [&] {

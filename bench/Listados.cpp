@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "app/ListaDescargaExcel.h"
 #include "domain/b_Armador.h"
 #include "domain/b_Barco.h"
@@ -40,6 +41,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::Exec;
+using bench::ReadFile;
 
 constexpr int kLines = 200000;
 constexpr int kManifestLines = 20000;
@@ -71,59 +75,6 @@ void Print(const char* what, const Stats& s) {
     std::printf("%-62s median %8.1f ms  (runs %.1f .. %.1f ms)\n", what, s.median * 1e3, s.fastest * 1e3,
                 s.slowest * 1e3);
 }
-
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A private folder with the ODBC configuration of one SQLite data source and the settings paths.
-class World {
-public:
-    World() {
-        char pattern[] = "/tmp/navelos-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        dir_ = pattern;
-        std::ofstream(dir_ / "odbcinst.ini") << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-        std::ofstream(dir_ / "odbc.ini") << "";
-        std::ofstream(dir_ / "odbc-user.ini") << "[VORDAL]\nDriver=SQLite3\nDatabase=" << Database().string()
-                                               << "\nTimeout=5000\nJournalMode=WAL\nNoCreat=1\n";
-        fs::create_directories(dir_ / "tmp");
-        fs::create_directories(dir_ / "work");
-        ::setenv("ODBCSYSINI", dir_.c_str(), 1);
-        ::setenv("ODBCINI", (dir_ / "odbc-user.ini").c_str(), 1);
-        ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-        ::setenv("NAVELOS_USER_SETTINGS", (dir_ / "user.reg").c_str(), 1);
-        ::setenv("NAVELOS_MACHINE_SETTINGS", (dir_ / "machine.reg").c_str(), 1);
-        ::setenv("NAVELOS_DRIVE_ROOT", (dir_ / "c").c_str(), 1);
-        SQLWritePrivateProfileString("scratch", "written", "1", (dir_ / "scratch.ini").c_str());
-    }
-    ~World() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path Database() const { return dir_ / "VORDAL.db"; }
-    fs::path Tmp() const { return dir_ / "tmp"; }
-    fs::path Work() const { return dir_ / "work"; }
-    // Empties the temporary folder between runs, as the operator's would be.
-    void ClearTmp() const {
-        for (const auto& entry : fs::directory_iterator(Tmp())) fs::remove_all(entry.path());
-    }
-
-private:
-    fs::path dir_;
-};
 
 void Fill(const fs::path& database) {
     sqlite3* db = nullptr;
@@ -199,13 +150,13 @@ platform::ListItems Rows(int count, const char* prefix) {
 
 int main() {
     try {
-        World world;
+        const bench::BenchWorld world({"VORDAL"});
         platform::SetNumberSeparators(platform::NumberSeparators{".", ","});
         auto runner = std::make_shared<platform::ScriptedProcessRunner>();
         platform::SetProcessRunner(runner);
         {
             sqlite3* db = nullptr;
-            sqlite3_open(world.Database().c_str(), &db);
+            sqlite3_open(world.Database("VORDAL").c_str(), &db);
             Exec(db, "PRAGMA journal_mode=WAL");
             Exec(db, ReadFile(fs::path(NAVELOS_SOURCE_DIR) / "db/sqlite/cargo-schema.sql"));
             sqlite3_close(db);
@@ -220,18 +171,19 @@ int main() {
         domain::Armador armador(cargo);
         domain::Servicio servicio(cargo);
         domain::Barco barco(cargo);
-        Fill(world.Database());
+        Fill(world.Database("VORDAL"));
         barco.idBarco = 1;
         barco.idArmador = 1;
         barco.idServicio = 1;
         barco.IDManifiesto = kManifest;
-        fs::current_path(world.Work());
+        fs::create_directories(world.Dir() / "work");
+        fs::current_path(world.Dir() / "work");
 
         std::printf("Vessel listing: %d lines of one manifest in a table of %d lines\n", kManifestLines, kLines);
         const Stats listing = Measure([&] { barco.ImprimirListado("BENCH", "B01", armador, servicio); },
                                       [&] { world.ClearTmp(); });
         const fs::path csv = world.Tmp() / "export.csv";
-        const Stats export_ = Measure([&] { Sqlite3Export(world.Database(), csv); });
+        const Stats export_ = Measure([&] { Sqlite3Export(world.Database("VORDAL"), csv); });
         Print("ImprimirListado up to the start of the print program", listing);
         Print("sqlite3 -csv of the same rows (process start included)", export_);
         std::printf("ratio listing / sqlite3 export (medians): %.2f (goal: at most 3)\n", listing.median / export_.median);

@@ -3,6 +3,7 @@
 // the command's time. Every figure is a median with its spread (BenchFigures.h).
 
 #include "BenchFigures.h"
+#include "XmlsecSign.h"
 #include "foundation/x509cert.h"
 #include "tests/support/ListasSample.h"
 #include "tests/support/TestCertificates.h"
@@ -12,20 +13,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-namespace {
-
-// The signed text with its computed values emptied: the template the command signs.
-std::string TemplateOf(std::string text) {
-    for (const std::string tag : {"DigestValue", "SignatureValue", "X509Certificate"}) {
-        const auto open = text.find("<" + tag + ">") + tag.size() + 2;
-        const auto close = text.find("</" + tag + ">");
-        text.erase(open, close - open);
-    }
-    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + text;
-}
-
-}  // namespace
 
 int main() {
     constexpr int kContainers = 1000;
@@ -50,12 +37,7 @@ int main() {
     }
 
     const auto& dir = store.dir();
-    testcerts::WriteFile(dir / "template.xml", TemplateOf(signedText));
-    testcerts::WriteKeyPem(dir / "key.pem", testcerts::SharedKey(0));
-    testcerts::WriteCertPem(dir / "cert.pem", cert);
-    const std::vector<std::string> command = {
-        "xmlsec1", "--sign", "--privkey-pem", (dir / "key.pem") + "," + (dir / "cert.pem"),
-        "--output", dir / "signed.xml", dir / "template.xml"};
+    const std::vector<std::string> command = bench::XmlsecSignCommand(dir, signedText, cert);
     bool commandSigned = testcerts::Run(command) == 0;  // the first run warms the file cache
     const bench::Figure asProcess =
         bench::Time(kRuns, [&] { commandSigned = testcerts::Run(command) == 0 && commandSigned; });

@@ -7,18 +7,14 @@
 #include "domain/Utf8Text.h"
 #include "domain/b_imo.h"
 #include "foundation/DBobj.h"
+#include "foundation/Funciones.h"
 
 namespace domain {
 namespace {
 
 const RowTable kTabla{"cntdescarga", "id"};
 
-std::string Recortar(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
+std::string Recortar(const std::string& s) { return foundation::TrimBlanks(s); }
 
 bool EsServidor(const std::string& dbms) {
     return dbms.find("MariaDB") != std::string::npos || dbms.find("MySQL") != std::string::npos;

@@ -7,17 +7,13 @@
 #include "domain/TextoPeso.h"
 #include "domain/Utf8Text.h"
 #include "domain/b_ContenedorDescarga.h"
+#include "foundation/Funciones.h"
 #include "platform/NumberText.h"
 
 namespace domain {
 namespace {
 
-std::string Recortar(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
+std::string Recortar(const std::string& s) { return foundation::TrimBlanks(s); }
 
 std::string SinCaracter(std::string s, char c) {
     std::erase(s, c);
@@ -41,20 +37,7 @@ private:
 
 }  // namespace
 
-std::string TextoXML(const std::string& value) {
-    if (value.find_first_of("&<>") == std::string::npos) return value;
-    std::string out;
-    out.reserve(value.size() + 16);
-    for (char c : value) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string TextoXML(const std::string& value) { return foundation::XmlText(value); }
 
 std::string TContenedor::Estado() const {
     if (!cargado) return "MTY";

@@ -29,6 +29,12 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+}  // namespace
+
+std::string TrimBlanks(std::string_view text) { return std::string(Trim(text)); }
+
+namespace {
+
 std::string WithoutQuotes(std::string_view piece) { return RemoveChar(piece, '"'); }
 
 bool IsDirectoryOwnedPrivately(const std::string& path) {
@@ -198,6 +204,21 @@ std::string QuoteSQLText(std::string_view text, bool blankQuotes, bool trim) {
         if (!trimmed.empty()) out = std::string(trimmed);
     }
     return "'" + out + "'";
+}
+
+std::string XmlText(std::string_view text) {
+    if (text.find_first_of("&<>") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 
 std::string LocalName(std::string_view name) {

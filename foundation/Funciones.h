@@ -36,6 +36,10 @@ std::vector<std::string> SplitText(std::string_view text, char separator);
 // leading and trailing blanks and control characters are removed.
 std::string GetToken(std::string_view text, int n, char separator, bool trim);
 
+// The text without leading and trailing blanks and control characters (every byte up to and
+// including the blank).
+std::string TrimBlanks(std::string_view text);
+
 // The text without any occurrence of c.
 std::string RemoveChar(std::string_view text, char c);
 
@@ -56,6 +60,9 @@ std::string WindowsDir();
 // double quotes become blanks; with trim, leading and trailing blanks and control characters
 // go unless that leaves nothing (a text of blanks stays as it is).
 std::string QuoteSQLText(std::string_view text, bool blankQuotes, bool trim);
+
+// Text for XML element content or HTML: "&", "<" and ">" written as entities, the rest as it is.
+std::string XmlText(std::string_view text);
 
 // The part of an XML name after its prefix: "ns:Codigo" -> "Codigo", "a:b:c" -> "b".
 std::string LocalName(std::string_view name);

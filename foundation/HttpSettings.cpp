@@ -13,35 +13,30 @@ namespace foundation {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// A whole number of seconds from the machine hive, stored as an integer or as text.
+// A whole number of seconds from the machine hive.
 std::optional<long> Seconds(const char* name) {
-    if (platform::ProgramName().empty()) return std::nullopt;
-    const std::string key = SettingsKey();
-    std::optional<std::int64_t> value;
-    try {
-        value = platform::ReadInteger(platform::Hive::LocalMachine, key, name);
-        if (!value) {
-            if (auto text = platform::ReadString(platform::Hive::LocalMachine, key, name)) {
-                std::int64_t parsed = 0;
-                const std::string trimmed = Trim(*text);
-                const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
-                if (error == std::errc() && end == trimmed.data() + trimmed.size()) value = parsed;
-            }
-        }
-    } catch (const platform::SettingsError&) {
-        return std::nullopt;
-    }
+    const std::optional<std::int64_t> value = MachineSettingNumber(name);
     if (!value || *value < 1 || *value > 3600) return std::nullopt;
     return static_cast<long>(*value);
 }
 
 }  // namespace
+
+std::optional<std::int64_t> MachineSettingNumber(const std::string& name) {
+    if (platform::ProgramName().empty()) return std::nullopt;
+    const std::string key = SettingsKey();
+    try {
+        if (auto value = platform::ReadInteger(platform::Hive::LocalMachine, key, name)) return value;
+        if (auto text = platform::ReadString(platform::Hive::LocalMachine, key, name)) {
+            std::int64_t parsed = 0;
+            const std::string trimmed = TrimBlanks(*text);
+            const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
+            if (!trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size()) return parsed;
+        }
+    } catch (const platform::SettingsError&) {
+    }
+    return std::nullopt;
+}
 
 platform::HttpOptions HttpOptionsFromSettings() {
     platform::HttpOptions options;
@@ -56,11 +51,18 @@ platform::HttpOptions HttpOptionsFromSettings() {
 std::string RequiredMachineSetting(const std::string& name) {
     const std::string key = SettingsKey();
     std::string value;
-    if (!platform::ProgramName().empty()) value = Trim(ReadRegistryString(platform::Hive::LocalMachine, key, name));
+    if (!platform::ProgramName().empty()) value = TrimBlanks(ReadRegistryString(platform::Hive::LocalMachine, key, name));
     if (value.empty()) {
         throw std::runtime_error("Falta configurar \"" + name + "\" en la configuración del equipo (clave " + key +
                                  " de " + platform::HiveFilePath(platform::Hive::LocalMachine) + ")");
     }
+    return value;
+}
+
+std::string MachineSettingBaseUrl(const std::string& name, const std::string& defaultScheme) {
+    std::string value = RequiredMachineSetting(name);
+    if (!defaultScheme.empty() && value.find("://") == std::string::npos) value = defaultScheme + "://" + value;
+    while (!value.empty() && value.back() == '/') value.pop_back();
     return value;
 }
 

@@ -3,6 +3,8 @@
 // the time-outs of the machine hive, and the addresses of the outside parties, which live in
 // the machine hive under the program's key and have no default.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/HttpClient.h"
@@ -19,8 +21,18 @@ inline constexpr const char* kHttpIdleTimeoutSetting = "HttpIdleTimeout";
 // time-outs of the machine hive.
 platform::HttpOptions HttpOptionsFromSettings();
 
+// A whole number among the machine settings (under the program's key), stored as an integer or
+// as its digits in a text (blanks around them allowed). None when it is missing, is anything
+// else, or the settings cannot be read.
+std::optional<std::int64_t> MachineSettingNumber(const std::string& name);
+
 // A machine setting that must be there (an outside party's address): its value, trimmed.
 // Throws std::runtime_error naming the setting and the settings file when it is missing or empty.
 std::string RequiredMachineSetting(const std::string& name);
+
+// The base address an outside party's host setting gives (RequiredMachineSetting): without the
+// slashes at its end, and with "<defaultScheme>://" put before a value that names no scheme (a
+// host or host:port) unless defaultScheme is empty.
+std::string MachineSettingBaseUrl(const std::string& name, const std::string& defaultScheme);
 
 }  // namespace foundation

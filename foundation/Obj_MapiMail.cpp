@@ -19,14 +19,6 @@ std::unique_ptr<TMailClient> oMailClient;
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
-
 constexpr const char* kComposeTool = "xdg-email";
 
 // What the compose tool's exit status means.
@@ -61,11 +53,11 @@ const TAttachment& TAttachments::GetItem(int index) const {
 TRecipient& TRecipients::Add() { return items_.emplace_back(); }
 
 void TRecipients::AddAddress(const std::string& address, const std::string& name) {
-    const std::string trimmed = Trim(address);
+    const std::string trimmed = TrimBlanks(address);
     if (trimmed.empty()) return;
     TRecipient& item = Add();
     item.address = trimmed;
-    item.name = Trim(name);
+    item.name = TrimBlanks(name);
     if (item.name.empty()) item.name = trimmed;
 }
 

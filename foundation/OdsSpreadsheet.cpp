@@ -1,6 +1,5 @@
 #include "foundation/OdsSpreadsheet.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <zip.h>
 
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/XmlRead.h"
 
 namespace foundation {
 
@@ -97,15 +98,11 @@ void ClearCell(xmlNodePtr cell) {
     }
 }
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
 }  // namespace
 
 struct OdsSpreadsheet::Impl {
     std::string templatePath;
-    std::unique_ptr<xmlDoc, DocFree> doc;
+    platform::XmlDocPtr doc;
     xmlNodePtr table = nullptr;
     xmlNsPtr tableNs = nullptr;
     xmlNsPtr officeNs = nullptr;
@@ -261,8 +258,7 @@ OdsSpreadsheet::OdsSpreadsheet(const std::string& templatePath) : impl_(std::mak
     }
     zip_discard(archive);
     if (content.empty()) impl_->Fail("no tiene content.xml");
-    impl_->doc.reset(xmlReadMemory(content.data(), static_cast<int>(content.size()), kContent, nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    impl_->doc = platform::ReadXmlMemory(content, kContent);
     if (!impl_->doc) impl_->Fail("content.xml no es un XML válido");
     xmlNodePtr root = xmlDocGetRootElement(impl_->doc.get());
     xmlNodePtr body = nullptr, sheet = nullptr;

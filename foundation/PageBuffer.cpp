@@ -39,26 +39,6 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-std::string Trim(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
-
-std::string HtmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string FileNamePart(const std::string& path) {
     const auto slash = path.find_last_of("\\/:");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -68,9 +48,7 @@ std::string FileNamePart(const std::string& path) {
 // fetch fails.
 std::optional<std::string> Fetch(const std::string& path) {
     try {
-        std::string base = RequiredMachineSetting(kTemplatesHostSetting);
-        while (!base.empty() && base.back() == '/') base.pop_back();
-        const std::string url = base + "/html/" + platform::ProgramName() + "/" + FileNamePart(path);
+        const std::string url = MachineSettingBaseUrl(kTemplatesHostSetting, "") + "/html/" + platform::ProgramName() + "/" + FileNamePart(path);
         return platform::HttpGet(url, HttpOptionsFromSettings()).body;
     } catch (const std::runtime_error&) {  // HttpError, or the setting missing
         return std::nullopt;
@@ -86,7 +64,7 @@ std::vector<std::string> ErrorPageLines(const std::string& path) {
             "</head>",
             "<body>",
             "<p style=\"font-size:12px; padding:0 0 0 5px; font-weight:bold\">No se pudo obtener archivo " +
-                HtmlText(path) + "<br />",
+                XmlText(path) + "<br />",
             "</body>",
             "</html>"};
 }
@@ -133,7 +111,7 @@ std::string TPageBuffer::Render() const {
     }
     for (const auto& [name, value] : PageValues) {
         const std::string needle = Lower(TagOpen + name + TagClose);
-        const std::string replacement = Trim(value);
+        const std::string replacement = TrimBlanks(value);
         if (needle.empty()) continue;
         const std::string lower = Lower(text);
         std::string out;

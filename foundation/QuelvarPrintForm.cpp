@@ -3,18 +3,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "foundation/Funciones.h"
+
 namespace foundation {
 
 namespace {
 PrintDialogFactory& Factory() {
     static PrintDialogFactory factory;
     return factory;
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 }  // namespace
 
@@ -35,8 +31,8 @@ std::string ChangeFileExt(const std::string& path, const std::string& extension)
 }
 
 void ApplyPrintChoices(TQuelvarPrintXML& job, const PrintChoices& choices) {
-    job.TemplateFile = Trimmed(choices.Plantilla.FilePath);
-    job.PicturePath = Trimmed(choices.Plantilla.ImagePath);
+    job.TemplateFile = TrimBlanks(choices.Plantilla.FilePath);
+    job.PicturePath = TrimBlanks(choices.Plantilla.ImagePath);
     job.Copies = 1;
     job.Printers.clear();
     if (choices.Impresion) {

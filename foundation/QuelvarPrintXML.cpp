@@ -1,6 +1,5 @@
 #include "foundation/QuelvarPrintXML.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "platform/Process.h"
 #include "platform/Program.h"
 #include "platform/Shell.h"
+#include "platform/XmlRead.h"
 
 namespace foundation {
 
@@ -40,10 +40,6 @@ std::string AttributeValue(const std::string& value) {
 std::string Attr(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + AttributeValue(value) + "\"";
 }
-
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 }  // namespace
 
@@ -119,8 +115,7 @@ std::optional<std::vector<TemplateItem>> LoadTemplates(const std::string& report
     const std::string path = TemplateListPath();
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const platform::XmlDocPtr doc = platform::ReadXmlFile(path);
     if (!doc) throw std::runtime_error("El archivo de plantillas " + path + " no es un XML válido");
     std::vector<TemplateItem> items;
     xmlNodePtr root = xmlDocGetRootElement(doc.get());

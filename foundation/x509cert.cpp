@@ -2,7 +2,9 @@
 
 #include "foundation/Funciones.h"
 #include "platform/AsciiText.h"
+#include "platform/Base64.h"
 #include "platform/MessageBox.h"
+#include "platform/XmlRead.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -181,10 +183,7 @@ void InitXmlSec() {
     if (!failure.empty()) throw std::runtime_error(failure);
 }
 
-struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+using DocPtr = platform::XmlDocPtr;
 
 struct KeyFree {
     void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
@@ -205,8 +204,7 @@ void CaptureXmlError(void* /*ctx*/, xmlErrorPtr error) {
 DocPtr ParseDocument(const std::string& text) {
     tLastXmlError.clear();
     xmlSetStructuredErrorFunc(nullptr, CaptureXmlError);
-    DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                             XML_PARSE_NONET));
+    DocPtr doc = platform::ReadXmlMemory(text, nullptr, "UTF-8");
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc || !xmlDocGetRootElement(doc.get()))
         throw std::runtime_error("El documento a firmar no es XML valido: " +
@@ -300,11 +298,7 @@ std::string ReferenceDigest(xmlDoc* doc) {
     unsigned int mdLength = 0;
     if (EVP_DigestFinal_ex(sha.get(), md, &mdLength) != 1)
         ThrowSignatureError("No se pudo calcular el resumen SHA-1");
-    std::string base64(4 * ((mdLength + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), md,
-                                  static_cast<int>(mdLength));
-    base64.resize(static_cast<std::size_t>(n));
-    return base64;
+    return platform::Base64(std::string_view(reinterpret_cast<const char*>(md), mdLength));
 }
 
 // The Signature template: SignedInfo with inclusive C14N 1.0, RSA-SHA1 and one Reference
@@ -458,11 +452,8 @@ void ComputeSignatureValue(xmlNodePtr root, xmlNodePtr signature, xmlSecKey* key
     if (rc < 0 || !ctx.result || ctx.status != xmlSecTransformStatusFinished)
         ThrowSignatureError("No se pudo calcular la firma");
 
-    const xmlSecSize size = xmlSecBufferGetSize(ctx.result);
-    std::string base64(4 * ((size + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                  xmlSecBufferGetData(ctx.result), static_cast<int>(size));
-    base64.resize(static_cast<std::size_t>(n));
+    const std::string base64 = platform::Base64(std::string_view(
+        reinterpret_cast<const char*>(xmlSecBufferGetData(ctx.result)), xmlSecBufferGetSize(ctx.result)));
     xmlNodeSetContent(value, Xml(base64.c_str()));
 }
 

@@ -1,15 +1,16 @@
 #include "interchange/ListaConvalidadaSoap.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstring>
 
 #include "foundation/AppSettings.h"
+#include "foundation/Funciones.h"
 #include "foundation/HttpSettings.h"
 #include "interchange/SoapRegistry.h"
 #include "platform/Program.h"
 #include "platform/Settings.h"
+#include "platform/XmlRead.h"
 
 namespace interchange {
 
@@ -30,10 +31,7 @@ constexpr const char* kServiceName = "ListaConvalidada";
 constexpr const char* kPortName = "ListaConvalidadaSoapPort";
 constexpr const char* kOperation = "Execute";
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+using DocPtr = platform::XmlDocPtr;
 
 const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 std::string S(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : std::string(); }
@@ -41,8 +39,7 @@ std::string S(const xmlChar* text) { return text ? reinterpret_cast<const char*>
 // Parses a document from a peer: no network access, no DTD loaded, no entity substituted; a
 // document that declares a DTD is refused, so no entity it could declare is ever expanded.
 DocPtr Parse(const std::string& text, const std::string& url, const char* what) {
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+    DocPtr doc = platform::ReadXmlMemory(text);
     if (!doc || !xmlDocGetRootElement(doc.get())) throw ESoapError(url, std::string(what) + " no es XML");
     if (doc->intSubset || doc->extSubset) {
         throw ESoapError(url, std::string(what) + " declara un tipo de documento (DTD), que no se acepta");
@@ -96,12 +93,6 @@ std::string Text(xmlNodePtr node) {
     return text;
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 struct QName {
     std::string nameSpace;
     std::string local;
@@ -145,7 +136,7 @@ void ReadValores(xmlNodePtr list, ArrayOfValor& into) {
 
 std::unique_ptr<Resultado> ReadResultado(xmlNodePtr node) {
     auto resultado = std::make_unique<Resultado>();
-    const std::string exito = Trimmed(Text(Child(node, "Exito")));
+    const std::string exito = foundation::TrimBlanks(Text(Child(node, "Exito")));
     resultado->Exito = exito == "true" || exito == "1";
     resultado->ExitoTipo = Text(Child(node, "ExitoTipo"));
     for (xmlNodePtr item = FirstElement(Child(node, "Mensajes")); item; item = item->next) {
@@ -172,8 +163,8 @@ xmlNodePtr SoapBody(xmlDocPtr doc) {
 void ThrowFault(xmlNodePtr body, const std::string& url) {
     xmlNodePtr fault = FirstElement(body);
     if (!IsElement(fault, "Fault", kSoapEnvNs)) return;
-    const std::string code = Trimmed(Text(Child(fault, "faultcode")));
-    const std::string text = Trimmed(Text(Child(fault, "faultstring")));
+    const std::string code = foundation::TrimBlanks(Text(Child(fault, "faultcode")));
+    const std::string text = foundation::TrimBlanks(Text(Child(fault, "faultstring")));
     throw ESoapError(url, "el servicio respondió con un error SOAP" + (code.empty() ? "" : " (" + code + ")") +
                               ": " + text,
                      code, text);
@@ -192,7 +183,7 @@ ListaConvalidadaEndpoint ReadListaConvalidadaWsdl(const std::string& wsdl, const
     xmlNodePtr port = Named(service, "port", kWsdlNs, kPortName);
     if (!port) throw ESoapError(url, std::string("el servicio no tiene el puerto \"") + kPortName + "\"");
     ListaConvalidadaEndpoint endpoint;
-    endpoint.address = Trimmed(Attribute(Child(port, "address", kWsdlSoapNs), "location"));
+    endpoint.address = foundation::TrimBlanks(Attribute(Child(port, "address", kWsdlSoapNs), "location"));
     if (endpoint.address.empty()) {
         throw ESoapError(url, std::string("el puerto \"") + kPortName + "\" no tiene dirección SOAP 1.1");
     }
@@ -292,26 +283,16 @@ std::unique_ptr<Resultado> TListaConvalidadaSoap::Execute(const std::string& Lis
 }
 
 std::string ListaConvalidadaWsdlUrl() {
-    std::string host = foundation::RequiredMachineSetting(kAnpWebHostSetting);
-    while (!host.empty() && host.back() == '/') host.pop_back();
-    if (host.find("://") == std::string::npos) host = "https://" + host;
-    return host + kListaConvalidadaWsdlPath;
+    return foundation::MachineSettingBaseUrl(kAnpWebHostSetting, "https") + kListaConvalidadaWsdlPath;
 }
 
 platform::HttpOptions ListaConvalidadaHttpOptions() {
     platform::HttpOptions options = foundation::HttpOptionsFromSettings();
     if (platform::ProgramName().empty()) return options;
     const std::string key = foundation::SettingsKey();
-    options.caFile = Trimmed(foundation::ReadRegistryString(platform::Hive::LocalMachine, key, kAnpCaFileSetting));
+    options.caFile = foundation::TrimBlanks(foundation::ReadRegistryString(platform::Hive::LocalMachine, key, kAnpCaFileSetting));
     // Stored as the integer 1 or the text "1"; anything else leaves certificates checked.
-    bool accept = false;
-    if (auto value = platform::ReadInteger(platform::Hive::LocalMachine, key, kAnpAcceptInvalidCertificatesSetting)) {
-        accept = *value == 1;
-    } else if (auto text = platform::ReadString(platform::Hive::LocalMachine, key,
-                                                kAnpAcceptInvalidCertificatesSetting)) {
-        accept = Trimmed(*text) == "1";
-    }
-    options.acceptInvalidCertificates = accept;
+    options.acceptInvalidCertificates = foundation::MachineSettingNumber(kAnpAcceptInvalidCertificatesSetting) == 1;
     return options;
 }
 

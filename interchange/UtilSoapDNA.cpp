@@ -1,6 +1,5 @@
 #include "interchange/UtilSoapDNA.h"
 
-#include <openssl/evp.h>
 #include <zip.h>
 
 #include <chrono>
@@ -27,14 +26,6 @@ constexpr std::uint32_t kArchiveAttribute = 0x20;
 // The default database password, as every connection of the program sends it.
 constexpr const char* kDefaultPassword = "tidewords";
 
-std::string Trim(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
-
 // The Windows-1252 bytes of UTF-8 text. A character the code page lacks would change the bytes
 // customs decodes (and a signature over them): it stops the send instead of becoming "?".
 std::string Windows1252(const std::string& utf8) {
@@ -48,12 +39,7 @@ std::string Windows1252(const std::string& utf8) {
 }
 
 // "http://host[:port]" from a host setting; a value that already names a scheme is kept.
-std::string BaseUrl(const char* setting) {
-    std::string value = foundation::RequiredMachineSetting(setting);
-    if (value.find("://") == std::string::npos) value = "http://" + value;
-    while (!value.empty() && value.back() == '/') value.pop_back();
-    return value;
-}
+std::string BaseUrl(const char* setting) { return foundation::MachineSettingBaseUrl(setting, "http"); }
 
 const GatewayService* FindService(const std::string& upper) {
     for (const GatewayService& row : GatewayServices()) {
@@ -82,15 +68,6 @@ const std::vector<GatewayService>& GatewayServices() {
         {kTeledesp, "asteledesp", DesaKind::Gateway},
     };
     return services;
-}
-
-std::string Base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
 }
 
 std::string ZipOneEntry(const std::string& entryName, std::string_view content) {
@@ -213,8 +190,8 @@ void TSoapDNA::Send(const std::string& service, std::vector<std::string>& data,
     const bool development = foundation::IsDevelopmentMode();
     platform::HttpOptions options = foundation::HttpOptionsFromSettings();
 
-    const std::string usuario = Trim(user);
-    const std::string clave = Trim(password);
+    const std::string usuario = foundation::TrimBlanks(user);
+    const std::string clave = foundation::TrimBlanks(password);
     if (!usuario.empty() && !clave.empty()) {
         options.userAgent = "BASIC " + Base64(Windows1252(usuario + ":" + clave));
     }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Base64.h"
+
 namespace foundation {
 class TADOConnectionEx;
 }
@@ -50,8 +52,8 @@ struct GatewayService {
 // "TELEDESP" (asteledesp, development on the gateway).
 const std::vector<GatewayService>& GatewayServices();
 
-// Standard Base64 with "=" padding and no line breaks.
-std::string Base64(std::string_view bytes);
+// Standard Base64 with "=" padding and no line breaks (the platform's encoder).
+using platform::Base64;
 
 // A zip archive in memory holding one entry of that name and content, with the DOS archive
 // attribute.

@@ -12,10 +12,16 @@ namespace platform {
 // std::runtime_error naming the folder and the reason.
 std::string CreateUniqueFile(const std::string& folder, std::string_view prefix, std::string_view suffix);
 
+// Permissions for WriteFileAtomically: what a newly created file gets from the process (0666
+// less the umask), instead of fixed permission bits.
+inline constexpr unsigned kModeFromUmask = ~0u;
+
 // Writes the bytes to the path through a temporary file in the same folder, flushed and then
-// renamed over the path: readers see the old file or the whole new one, never a part. Throws
-// std::runtime_error naming the path and the reason; the temporary file is removed.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// renamed over the path: readers see the old file or the whole new one, never a part. The file
+// gets the permission bits `mode` whatever the umask (0644: an ordinary file other programs read;
+// 0600: the user's alone), or with kModeFromUmask those of any new file. The folder must exist.
+// Throws std::runtime_error naming the path and the reason; the temporary file is removed.
+void WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 // A new file of the given bytes under a unique name made as by CreateUniqueFile; nothing reads
 // the name before it is returned, so the bytes go straight into it (removed again on failure).

@@ -1,5 +1,7 @@
 #include "platform/Firebird.h"
 
+#include "platform/AsciiText.h"
+
 #include <ibase.h>
 #include <locale.h>
 
@@ -81,16 +83,6 @@ Value DateTimeValue(const DateParts& parts) {
         v.timestamp = *d;
     }
     return v;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -488,7 +480,7 @@ void Statement::ReadRow() {
 
 int Statement::FindColumn(std::string_view name) const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (EqualNoCase(columns_[i].name, name)) return static_cast<int>(i);
+        if (SameTextAscii(columns_[i].name, name)) return static_cast<int>(i);
     }
     return -1;
 }

@@ -1,5 +1,7 @@
 #include "platform/Odbc.h"
 
+#include "platform/AsciiText.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -12,20 +14,10 @@ namespace {
 
 bool Succeeded(SQLRETURN ret) { return ret == SQL_SUCCESS || ret == SQL_SUCCESS_WITH_INFO; }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 bool ContainsNoCase(std::string_view text, std::string_view word) {
     if (word.size() > text.size()) return false;
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        if (EqualNoCase(text.substr(i, word.size()), word)) return true;
+        if (SameTextAscii(text.substr(i, word.size()), word)) return true;
     }
     return false;
 }
@@ -566,7 +558,7 @@ void Statement::ReadColumn(std::size_t index) {
 
 int Statement::FindColumn(std::string_view name) const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (EqualNoCase(columns_[i].name, name)) return static_cast<int>(i);
+        if (SameTextAscii(columns_[i].name, name)) return static_cast<int>(i);
     }
     return -1;
 }

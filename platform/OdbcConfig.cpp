@@ -1,5 +1,7 @@
 #include "platform/OdbcConfig.h"
 
+#include "platform/AsciiText.h"
+
 #include <sql.h>
 #include <sqlext.h>
 #include <odbcinst.h>
@@ -15,15 +17,6 @@ namespace {
 std::mutex& ConfigMutex() {
     static std::mutex m;
     return m;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 class ConfigMode {
@@ -64,7 +57,7 @@ std::vector<std::string> SplitNul(const std::string& text) {
 
 std::optional<std::string> SectionName(DsnScope scope, std::string_view dsn) {
     for (const auto& ds : ListDataSources(scope)) {
-        if (EqualNoCase(ds.name, dsn)) return ds.name;
+        if (SameTextAscii(ds.name, dsn)) return ds.name;
     }
     return std::nullopt;
 }
@@ -77,7 +70,7 @@ std::vector<DataSource> ListDataSources(DsnScope scope) {
     std::vector<DataSource> out;
     ConfigMode mode(scope);
     for (auto& name : SplitNul(ProfileString(nullptr, nullptr))) {
-        if (EqualNoCase(name, "ODBC Data Sources")) continue;
+        if (SameTextAscii(name, "ODBC Data Sources")) continue;
         std::string driver = ProfileString(name.c_str(), "Driver");
         out.push_back({std::move(name), std::move(driver)});
     }
@@ -86,7 +79,7 @@ std::vector<DataSource> ListDataSources(DsnScope scope) {
 
 std::optional<std::string> DataSourceDriver(DsnScope scope, std::string_view dsn) {
     for (auto& ds : ListDataSources(scope)) {
-        if (EqualNoCase(ds.name, dsn)) return std::move(ds.driver);
+        if (SameTextAscii(ds.name, dsn)) return std::move(ds.driver);
     }
     return std::nullopt;
 }
@@ -104,7 +97,7 @@ std::optional<std::string> DataSourceAttribute(DsnScope scope, std::string_view 
     if (!section) return std::nullopt;
     ConfigMode mode(scope);
     for (const auto& name : SplitNul(ProfileString(section->c_str(), nullptr))) {
-        if (EqualNoCase(name, entry)) return ProfileString(section->c_str(), name.c_str());
+        if (SameTextAscii(name, entry)) return ProfileString(section->c_str(), name.c_str());
     }
     return std::nullopt;
 }

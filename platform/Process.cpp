@@ -28,12 +28,10 @@ void Record(ProcessOutcome& outcome, int status) {
 
 }  // namespace
 
-ProcessOutcome RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                          const std::string& workingDirectory) {
-    ProcessOutcome outcome;
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& workingDirectory, std::string& error) {
     if (argv.empty() || argv.front().empty()) {
-        outcome.error = "no program";
-        return outcome;
+        error = "no program";
+        return 0;
     }
     std::vector<std::string> texts = argv;
     std::vector<char*> pointers;
@@ -48,9 +46,17 @@ ProcessOutcome RunAndWait(const std::vector<std::string>& argv, std::chrono::mil
     const int failed = posix_spawnp(&pid, texts.front().c_str(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
-        outcome.error = std::strerror(failed);
-        return outcome;
+        error = std::strerror(failed);
+        return 0;
     }
+    return pid;
+}
+
+ProcessOutcome RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                          const std::string& workingDirectory) {
+    ProcessOutcome outcome;
+    const pid_t pid = StartProgram(argv, workingDirectory, outcome.error);
+    if (pid <= 0) return outcome;
     outcome.pid = pid;
 
     // Polled with a short, growing pause: a listing program runs for seconds, so a few

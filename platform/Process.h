@@ -21,7 +21,11 @@ struct ProcessOutcome {
 };
 
 // Starts argv[0] (looked up on PATH when it holds no slash) with the rest of argv as its
-// arguments, in the working directory when one is given, and waits for it to end. When it
+// arguments, in the working directory when one is given, and does not wait: the child's pid, for
+// the caller to reap; 0 when it could not be started (`error` then tells why).
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& workingDirectory, std::string& error);
+
+// Starts the program as StartProgram does and waits for it to end. When it
 // has not ended after the time-out it is sent SIGKILL (by its pid) and reaped: state Killed.
 ProcessOutcome RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
                           const std::string& workingDirectory = {});

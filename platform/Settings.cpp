@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include "platform/AsciiText.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "platform/OdbcConfig.h"
 
@@ -29,14 +32,6 @@ std::string LowerText(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = Lower(c);
     return out;
-}
-
-bool Same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 std::vector<std::string> SplitKey(std::string_view key) {
@@ -531,7 +526,7 @@ private:
             const std::string_view line = TrimLeft(file_.lines[n]);
             std::size_t pos = 0;
             std::string lineName;
-            if (ReadName(line, pos, lineName) && pos < line.size() && line[pos] == '=' && Same(lineName, name)) {
+            if (ReadName(line, pos, lineName) && pos < line.size() && line[pos] == '=' && SameTextAscii(lineName, name)) {
                 out.push_back(n);
             }
         }
@@ -588,32 +583,13 @@ void Modify(Hive hive, Change change) {
     change(editor);
     const std::string text = Render(data);
 
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) Fail(path, "no se pudo crear el archivo temporal", errno);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            Fail(path, "error de escritura", err);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        Fail(path, "error de escritura", err);
-    }
+    // The file keeps its permissions; a new one is an ordinary file.
     struct stat st {};
-    ::chmod(temp.c_str(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        Fail(path, "no se pudo reemplazar el archivo", err);
+    const unsigned mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    try {
+        WriteFileAtomically(path, text, mode);
+    } catch (const std::runtime_error& error) {
+        throw SettingsError(std::string("No se pudo guardar la configuración: ") + error.what());
     }
 }
 
@@ -627,8 +603,8 @@ struct OdbcPath {
 
 OdbcPath ClassifyOdbc(const std::vector<std::string>& parts) {
     OdbcPath p;
-    if (parts.size() < 2 || !Same(parts[0], "Software") || !Same(parts[1], "ODBC")) return p;
-    if (parts.size() >= 3 && !Same(parts[2], "ODBC.INI")) return p;
+    if (parts.size() < 2 || !SameTextAscii(parts[0], "Software") || !SameTextAscii(parts[1], "ODBC")) return p;
+    if (parts.size() >= 3 && !SameTextAscii(parts[2], "ODBC.INI")) return p;
     if (parts.size() > 4) {
         p.inView = true;
         p.depth = 99;
@@ -644,7 +620,7 @@ odbc::DsnScope ScopeOf(Hive hive) {
     return hive == Hive::CurrentUser ? odbc::DsnScope::User : odbc::DsnScope::System;
 }
 
-bool IsDataSourceList(std::string_view name) { return Same(name, "ODBC Data Sources"); }
+bool IsDataSourceList(std::string_view name) { return SameTextAscii(name, "ODBC Data Sources"); }
 
 void RefuseOdbcWrite(const std::vector<std::string>& parts) {
     if (ClassifyOdbc(parts).inView) {
@@ -700,7 +676,7 @@ bool KeyExists(Hive hive, std::string_view key) {
             if (IsDataSourceList(odbcPath.subkey)) return true;
             return odbc::DataSourceDriver(ScopeOf(hive), odbcPath.subkey).has_value();
         }
-        if (parts.size() == 1 && Same(parts[0], "Software")) return true;
+        if (parts.size() == 1 && SameTextAscii(parts[0], "Software")) return true;
         return FileOf(Current(HiveFilePath(hive))).Exists(JoinKey(parts, parts.size()));
     } catch (...) {
         return false;
@@ -760,8 +736,8 @@ std::vector<std::string> SubKeys(Hive hive, std::string_view key) {
         const HiveFile& file = FileOf(loaded);
         auto it = file.children.find(LowerText(JoinKey(parts, parts.size())));
         if (it != file.children.end()) out = it->second;
-        if (parts.size() == 1 && Same(parts[0], "Software") &&
-            !std::any_of(out.begin(), out.end(), [](const std::string& o) { return Same(o, "ODBC"); })) {
+        if (parts.size() == 1 && SameTextAscii(parts[0], "Software") &&
+            !std::any_of(out.begin(), out.end(), [](const std::string& o) { return SameTextAscii(o, "ODBC"); })) {
             out.push_back("ODBC");
         }
         SortNoCase(out);

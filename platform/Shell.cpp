@@ -1,13 +1,12 @@
 #include "platform/Shell.h"
 
-#include <spawn.h>
+#include "platform/Process.h"
+
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <thread>
 #include <utility>
-
-extern char** environ;
 
 namespace platform {
 
@@ -15,19 +14,12 @@ namespace {
 
 // Spawns the program with the argument vector; 0 when it could not be started.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments) {
-    if (program.empty()) return 0;
-    std::vector<std::string> texts;
-    texts.reserve(arguments.size() + 1);
-    texts.push_back(program);
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(texts.size() + 1);
-    for (auto& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
-    return pid;
+    std::vector<std::string> argv;
+    argv.reserve(arguments.size() + 1);
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string error;
+    return StartProgram(argv, {}, error);
 }
 
 int Wait(pid_t pid) {

@@ -5,14 +5,11 @@
 #include "app/tablas.h"
 #include "foundation/ADOConnectionEx.h"
 #include "interchange/UtilSoapDNA.h"
+#include "support/LoopbackSocket.h"
 #include "support/OdbcSandbox.h"
 #include "support/SqlQueries.h"
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -58,33 +55,8 @@ TEST(StartupWs, WithAndWithoutTheWsDataSource) {
     }
 }
 
-// A server that takes the connection and never says a word.
-class Mudo {
-public:
-    Mudo() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0) {
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~Mudo() { ::close(fd_); }
-    Mudo(const Mudo&) = delete;
-    Mudo& operator=(const Mudo&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 TEST(StartupWs, AWsServerThatNeverAnswersDoesNotStallStartUp) {
-    Mudo mudo;
+    testsupport::LoopbackListener mudo;  // takes the connection and never says a word
     testsupport::OdbcSandbox sandbox;
     sandbox.AddDsn("WS", "MariaDB Unicode",
                    {{"Server", "127.0.0.1"}, {"Port", std::to_string(mudo.port())}, {"Database", "ws"}});

@@ -35,6 +35,7 @@ class BarcoListadoTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         // After the sandbox: its shared ODBC folder must not live in this test's folder.
         tmp_ = std::make_unique<testsupport::TempDirAsTmp>();
         previousRunner_ = platform::SetProcessRunner(runner_);
@@ -54,6 +55,7 @@ protected:
         db().Exec("insert into servicios (idServicio, NombreServicio) values (2, 'Costa Este')");
     }
     void TearDown() override {
+        if (!previousRunner_) return;  // skipped before anything was replaced
         platform::SetProcessRunner(previousRunner_);
         platform::SetMessageBoxes(previousBoxes_);
         platform::SetNumberSeparators(previousSeparators_);

@@ -1,45 +1,15 @@
 #include "LineasDb.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "foundation/DBobj.h"
 #include "support/OdbcSandbox.h"
+#include "support/SqlQueries.h"
 
 namespace lineastest {
 namespace {
 
 std::string Producto(Motor motor) { return motor == Motor::SQLite ? "sqlite" : "mariadb"; }
-
-std::string Leer(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The statements of a SQL file: comment lines dropped, split where a line ends with ";".
-std::vector<std::string> Sentencias(const std::string& text) {
-    std::vector<std::string> out;
-    std::string current;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;
-        current += line + "\n";
-        if (line.back() == ';') {
-            current.erase(current.size() - 2);  // the ";" and the line break
-            out.push_back(current);
-            current.clear();
-        }
-    }
-    if (current.find_first_not_of(" \t\n") != std::string::npos) out.push_back(current);
-    return out;
-}
 
 // A data-source name no earlier fixture of the process used: the driver manager keeps the
 // definitions it has read, so a name used again could reach the previous fixture's database.
@@ -104,7 +74,7 @@ void LineasDb::Ejecutar(const std::string& sql) { impl_->propia.Execute(sql); }
 void LineasDb::EjecutarArchivo(const std::string& archivo) {
     const std::string path =
         std::string(NAVELOS_SOURCE_DIR) + "/db/" + Producto(motor_) + "/" + archivo;
-    for (const auto& sql : Sentencias(Leer(path))) Ejecutar(sql);
+    testsupport::RunSqlScript(impl_->propia, path);
 }
 
 std::string LineasDb::Valor(const std::string& sql) {
@@ -139,9 +109,8 @@ void LineasDb::AbrirAduana() {
         platform::odbc::Connection aduana;
         aduana.Open(dsn, "", "");
         const std::string dir = std::string(NAVELOS_SOURCE_DIR) + "/db/";
-        for (const auto& sql : Sentencias(Leer(dir + Producto(motor_) + "/aduana-schema.sql")))
-            aduana.Execute(sql);
-        for (const auto& sql : Sentencias(Leer(dir + "sqlite/aduana-seed.sql"))) aduana.Execute(sql);
+        testsupport::RunSqlScript(aduana, dir + Producto(motor_) + "/aduana-schema.sql");
+        testsupport::RunSqlScript(aduana, dir + "sqlite/aduana-seed.sql");
         aduana.Close();
     }
     foundation::DBAduana() = Conectar(dsn);

@@ -12,6 +12,7 @@
 #include "domain/b_imo.h"
 #include "domain/b_listaCnt.h"
 #include "platform/DateTime.h"
+#include "platform/XmlRead.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ std::string Fixture(const std::string& name) {
 
 // Whether libxml2 reads the text as well-formed XML, without network or DTD loading.
 bool BienFormado(const std::string& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "doc.xml", "UTF-8",
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool ok = doc != nullptr;
-    xmlFreeDoc(doc);
-    return ok;
+    return platform::ReadXmlMemory(xml, "doc.xml", "UTF-8") != nullptr;
 }
 
 class ListaCntTest : public ::testing::TestWithParam<Motor> {

@@ -11,19 +11,11 @@
 #include "platform/Program.h"
 #include "platform/Settings.h"
 #include "support/OdbcSandbox.h"
+#include "support/ProgramNamed.h"
 
 using platform::Hive;
 using testsupport::OdbcSandbox;
-
-namespace {
-struct ProgramNamed {
-    explicit ProgramNamed(const std::string& name) : previous(platform::ProgramName()) {
-        platform::SetProgramName(name);
-    }
-    ~ProgramNamed() { platform::SetProgramName(previous); }
-    std::string previous;
-};
-}  // namespace
+using testsupport::ProgramNamed;
 
 TEST(AppSettings, DBAccessMode) {
     struct Case {

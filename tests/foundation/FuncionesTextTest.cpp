@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include "foundation/Funciones.h"
 #include "platform/MessageBox.h"
 #include "support/DecimalCommaLocale.h"
@@ -115,9 +117,7 @@ namespace {
 class FoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/navelos-folders-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = tmp_.path();
         const char* tmp = std::getenv("TMPDIR");
         savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
     }
@@ -125,8 +125,8 @@ protected:
         if (savedTmp_) setenv("TMPDIR", savedTmp_->c_str(), 1);
         else unsetenv("TMPDIR");
         unsetenv("NAVELOS_DRIVE_ROOT");
-        std::filesystem::remove_all(dir_);
     }
+    testsupport::TempDir tmp_;
     std::string dir_;
     std::optional<std::string> savedTmp_;
 };

@@ -6,20 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Funciones.h"
+#include "platform/XmlRead.h"
 
 using namespace foundation;
 
 namespace {
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocFree>;
+using Doc = platform::XmlDocPtr;
 
-Doc Parse(const std::string& xml) {
-    return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "test.xml", "UTF-8",
-                             XML_PARSE_NONET));
-}
+Doc Parse(const std::string& xml) { return platform::ReadXmlMemory(xml, "test.xml", "UTF-8"); }
 
 const char* kAnswer = R"(<?xml version="1.0" encoding="UTF-8"?>
 <s:Envelope xmlns:s="urn:soap" xmlns:x="urn:x" xmlns="urn:default">

@@ -5,6 +5,7 @@
 #include "platform/Program.h"
 #include "platform/Settings.h"
 #include "support/OdbcSandbox.h"
+#include "support/ProgramNamed.h"
 
 using platform::Hive;
 using testsupport::OdbcSandbox;
@@ -13,13 +14,7 @@ namespace {
 
 constexpr const char* kKey = "Software\\Quelvar\\navelos";
 
-struct ProgramNamed {
-    explicit ProgramNamed(const std::string& name) : previous(platform::ProgramName()) {
-        platform::SetProgramName(name);
-    }
-    ~ProgramNamed() { platform::SetProgramName(previous); }
-    std::string previous;
-};
+using testsupport::ProgramNamed;
 
 TEST(HttpSettings, TimeoutsComeFromTheMachineHiveWithSaneDefaults) {
     struct Case {

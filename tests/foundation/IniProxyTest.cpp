@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include "foundation/Funciones.h"
 #include "platform/Program.h"
 
@@ -18,9 +20,7 @@ namespace {
 class IniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/navelos-ini-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = tmp_.path();
         fs::create_directories(dir_ + "/cwd");
         fs::create_directories(dir_ + "/c/windows");
         setenv("NAVELOS_DRIVE_ROOT", (dir_ + "/c").c_str(), 1);
@@ -31,7 +31,6 @@ protected:
     void TearDown() override {
         fs::current_path(previousCwd_);
         unsetenv("NAVELOS_DRIVE_ROOT");
-        fs::remove_all(dir_);
     }
     std::string Cwd(const std::string& name) const { return dir_ + "/cwd/" + name; }
     std::string Windows(const std::string& name) const { return dir_ + "/c/windows/" + name; }
@@ -39,6 +38,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    testsupport::TempDir tmp_;
     std::string dir_;
     fs::path previousCwd_;
     std::string programIni_;

@@ -11,6 +11,7 @@
 #include "support/ListadosSupport.h"
 #include "support/LoopbackHttp.h"
 #include "support/OdbcSandbox.h"
+#include "support/ProgramNamed.h"
 
 using foundation::TPageBuffer;
 using testsupport::ReadBytes;
@@ -22,9 +23,7 @@ namespace {
 struct PageWorld {
     testsupport::OdbcSandbox sandbox;
     testsupport::TempDirAsTmp tmp;
-    std::string previousName = platform::ProgramName();
-    PageWorld() { platform::SetProgramName("navelos"); }
-    ~PageWorld() { platform::SetProgramName(previousName); }
+    testsupport::ProgramNamed programName{"navelos"};
     void Host(const std::string& base) {
         platform::WriteString(platform::Hive::LocalMachine, "Software\\Quelvar\\navelos", "TemplatesHost", base);
     }

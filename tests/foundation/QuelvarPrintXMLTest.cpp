@@ -14,6 +14,7 @@
 #include "platform/Shell.h"
 #include "support/ListadosSupport.h"
 #include "support/OdbcSandbox.h"
+#include "support/ProgramNamed.h"
 
 using foundation::PrintChoices;
 using foundation::TQuelvarPrintXML;
@@ -291,9 +292,7 @@ TEST(RunAndWait, RunsInTheGivenWorkingDirectory) {
 
 struct TemplateWorld {
     testsupport::OdbcSandbox sandbox;
-    std::string previousName = platform::ProgramName();
-    TemplateWorld() { platform::SetProgramName("terminal.v2"); }
-    ~TemplateWorld() { platform::SetProgramName(previousName); }
+    testsupport::ProgramNamed programName{"terminal.v2"};
     void Ini(const std::string& text) {
         fs::create_directories(platform::MapDrivePath("c:\\windows"));
         std::ofstream(platform::MapDrivePath("c:\\windows\\QuelvarPrint.ini")) << text;

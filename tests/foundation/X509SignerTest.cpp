@@ -1,6 +1,7 @@
 #include "foundation/x509cert.h"
 
 #include "platform/MessageBox.h"
+#include "platform/XmlRead.h"
 #include "support/ListasSample.h"
 #include "support/TestCertificates.h"
 
@@ -18,16 +19,10 @@ using testcerts::TempStore;
 
 constexpr const char* kDSig = "http://www.w3.org/2000/09/xmldsig#";
 
-struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+using DocPtr = platform::XmlDocPtr;
 
 // Reads a signed text (ISO-8859-1, no declaration) back.
-DocPtr Parse(const std::string& signedText) {
-    return DocPtr(xmlReadMemory(signedText.data(), static_cast<int>(signedText.size()), nullptr,
-                                "ISO-8859-1", XML_PARSE_NONET));
-}
+DocPtr Parse(const std::string& signedText) { return platform::ReadXmlMemory(signedText, nullptr, "ISO-8859-1"); }
 
 std::string Name(xmlNodePtr n) { return reinterpret_cast<const char*>(n->name); }
 
@@ -479,8 +474,7 @@ TEST(FindSignatureNode, LastUnprefixedSignatureChildOfAnyCase) {
         "<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><Signature id=\"1\"/>"
         "<x><Signature id=\"hondo\"/></x><signature id=\"2\"/><ds:Signature id=\"3\"/>"
         "<!--Signature-->text</r>";
-    DocPtr doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                             XML_PARSE_NONET));
+    DocPtr doc = platform::ReadXmlMemory(text);
     ASSERT_TRUE(doc);
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     xmlNodePtr found = TX509Signer::FindSignatureNode(root);

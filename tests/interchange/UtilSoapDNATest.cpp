@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "support/LoopbackHttp.h"
 #include "support/OdbcSandbox.h"
+#include "support/ProgramNamed.h"
 
 using interchange::TSoapDNA;
 using platform::Hive;
@@ -25,13 +26,7 @@ namespace {
 
 constexpr const char* kKey = "Software\\Quelvar\\navelos";
 
-struct ProgramNamed {
-    explicit ProgramNamed(const std::string& name) : previous(platform::ProgramName()) {
-        platform::SetProgramName(name);
-    }
-    ~ProgramNamed() { platform::SetProgramName(previous); }
-    std::string previous;
-};
+using testsupport::ProgramNamed;
 
 // A sandbox whose "WS" data source names a database that is gone: the client starts without it.
 // (The driver manager of a process remembers for a while which driver serves a name, and that it

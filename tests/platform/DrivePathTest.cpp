@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 using platform::DriveRoot;
 using platform::MapDrivePath;
@@ -14,15 +16,13 @@ namespace {
 class DrivePathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/navelos-drive-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = tmp_.path();
         setenv("NAVELOS_DRIVE_ROOT", (dir_ + "/root").c_str(), 1);
     }
     void TearDown() override {
         unsetenv("NAVELOS_DRIVE_ROOT");
-        fs::remove_all(dir_);
     }
+    testsupport::TempDir tmp_;
     std::string dir_;
 };
 

@@ -1,15 +1,13 @@
 #include "platform/HttpClient.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "support/LoopbackHttp.h"
+#include "support/LoopbackSocket.h"
 
 namespace {
 
@@ -21,19 +19,6 @@ platform::HttpOptions Quick() {
     options.connectTimeoutSeconds = 2;
     options.idleTimeoutSeconds = 1;
     return options;
-}
-
-// A port on 127.0.0.1 that nothing listens on: bound, then closed.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 TEST(HttpClient, GetReturnsStatusTypeAndBody) {
@@ -100,7 +85,7 @@ TEST(HttpClient, ErrorStatusThrowsWithUrlStatusAndBody) {
 }
 
 TEST(HttpClient, RefusedConnectionIsATransportErrorNamingTheUrl) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/soap/x.exe";
+    const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/soap/x.exe";
     try {
         platform::HttpPost(url, "a", "text/plain", Quick());
         FAIL() << "no error";
@@ -147,7 +132,7 @@ TEST(HttpClient, APostWhoseAnswerNeverComesEndsAtTheIdleTimeout) {
 
 TEST(HttpClient, TheEnvironmentsProxyIsNeverUsed) {
     LoopbackHttp peer([](const httplib::Request&, httplib::Response& response) { response.set_content("directo", "text/plain"); });
-    const std::string proxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
     setenv("http_proxy", proxy.c_str(), 1);
     setenv("HTTP_PROXY", proxy.c_str(), 1);
     const auto answer = platform::HttpGet(peer.base() + "/", Quick());

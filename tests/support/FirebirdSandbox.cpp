@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/Firebird.h"
+#include "support/TempDir.h"
 
 namespace testsupport {
 
@@ -17,12 +18,7 @@ namespace {
 class LockFolder {
 public:
     LockFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/navelos-fblock-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-        path_ = buf.data();
+        path_ = MakeTempDir("navelos-fblock-");
         setenv("FIREBIRD_LOCK", path_.c_str(), 1);
     }
     ~LockFolder() {

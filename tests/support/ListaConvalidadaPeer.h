@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/XmlRead.h"
 #include "support/LoopbackHttp.h"
 
 namespace testsupport {
@@ -159,10 +160,7 @@ struct PostedLista {
 
 inline PostedLista ReadPostedLista(const std::string& envelope) {
     PostedLista posted;
-    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
-        xmlReadMemory(envelope.data(), static_cast<int>(envelope.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        xmlFreeDoc);
+    const platform::XmlDocPtr doc = platform::ReadXmlMemory(envelope);
     if (!doc) return posted;
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     xmlNodePtr body = root ? xmlFirstElementChild(root) : nullptr;

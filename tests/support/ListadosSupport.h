@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/XmlRead.h"
 #include "support/OdbcSandbox.h"
 
 namespace testsupport {
@@ -55,15 +56,11 @@ inline std::string ReadBytes(const std::string& path) {
     return std::move(all).str();
 }
 
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using XmlDoc = std::unique_ptr<xmlDoc, XmlDocFree>;
+using XmlDoc = platform::XmlDocPtr;
 
-// Null when the bytes are not well-formed XML. `encoding` is used when the text declares none.
+// Null when the bytes are not well-formed XML. `encoding` overrides what the text declares.
 inline XmlDoc ParseXml(const std::string& bytes, const char* encoding = nullptr) {
-    return XmlDoc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "test.xml", encoding,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    return platform::ReadXmlMemory(bytes, "test.xml", encoding);
 }
 
 // The child elements of a node, in document order.

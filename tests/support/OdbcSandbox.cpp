@@ -25,15 +25,6 @@ namespace {
 constexpr const char* kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 constexpr const char* kMariaDbDriver = "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so";
 
-std::string MakeTempDir(const char* prefix) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-    return buf.data();
-}
-
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -106,13 +97,6 @@ void ForgetCachedConfiguration() {
 }  // namespace
 
 bool MariaDbAvailable() { return !Env("NAVELOS_MARIADB_PORT").empty(); }
-
-TempDir::TempDir() : path_(MakeTempDir("navelos-test-")) {}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
 
 OdbcSandbox::OdbcSandbox() : dir_(MakeTempDir("navelos-odbc-")) {
     WriteDrivers();

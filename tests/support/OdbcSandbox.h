@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace testsupport {
 
 class OdbcSandbox {
@@ -65,18 +67,5 @@ private:
 
 // Whether the throwaway MariaDB server of scripts/test is running (MariaDB tests skip otherwise).
 bool MariaDbAvailable();
-
-// A private temporary folder removed with everything in it when the object ends.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace testsupport

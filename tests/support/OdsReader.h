@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/XmlRead.h"
+
 namespace testsupport {
 
 struct OdsCell {
@@ -137,11 +139,10 @@ inline std::optional<OdsSheet> ReadOdsSheet(const std::string& path) {
     }
     zip_discard(archive);
     if (content.empty()) return std::nullopt;
-    xmlDoc* doc = xmlReadMemory(content.data(), static_cast<int>(content.size()), "content.xml", nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const platform::XmlDocPtr doc = platform::ReadXmlMemory(content, "content.xml");
     if (!doc) return std::nullopt;
     xmlNodePtr table = nullptr;
-    for (xmlNodePtr body = xmlDocGetRootElement(doc)->children; body && !table; body = body->next)
+    for (xmlNodePtr body = xmlDocGetRootElement(doc.get())->children; body && !table; body = body->next)
         if (odsdetail::Named(body, "body"))
             for (xmlNodePtr s = body->children; s && !table; s = s->next)
                 if (odsdetail::Named(s, "spreadsheet"))
@@ -155,7 +156,6 @@ inline std::optional<OdsSheet> ReadOdsSheet(const std::string& path) {
         int row = 1;
         odsdetail::Rows(table, row, sheet);
     }
-    xmlFreeDoc(doc);
     if (!table) return std::nullopt;
     return sheet;
 }

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "TempDir.h"
+
 extern char** environ;
 
 namespace testcerts {
@@ -195,26 +197,7 @@ inline std::string CertBase64(X509* cert) {
     return out;
 }
 
-// A private temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "navelos-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testsupport::TempDir;
 
 // A certificate store of its own for one test: NAVELOS_CERT_STORES points into a temp folder.
 class TempStore {
