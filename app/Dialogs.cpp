@@ -1,6 +1,7 @@
 #include "app/Dialogs.h"
 
 #include "app/Application.h"
+#include "domain/b_Barco.h"
 #include "foundation/Funciones.h"
 #include "platform/NumberText.h"
 
@@ -347,5 +348,11 @@ CursorOcupado::~CursorOcupado() { QApplication::restoreOverrideCursor(); }
 std::string TrimText(const std::string& text) { return foundation::TrimBlanks(text); }
 
 std::string TrimText(const QString& text) { return TrimText(text.toStdString()); }
+
+void LlenarViajesDelNombre(domain::Barco& barco, const QComboBox* nombres, QComboBox* viajes) {
+    platform::ComboItems voyages;
+    barco.LlenarViajes(voyages, static_cast<int>(ComboKey(nombres)));
+    FillCombo(viajes, voyages);
+}
 
 }  // namespace app

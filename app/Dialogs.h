@@ -27,6 +27,10 @@ class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 
+namespace domain {
+class Barco;
+}
+
 namespace app {
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -90,6 +94,8 @@ std::string ComboText(const QComboBox* combo);
 // Selects the item whose text equals the text regardless of letter case; none when no item has
 // it. True when an item was selected.
 bool SelectComboText(QComboBox* combo, const std::string& text);
+// The vessel-name cascade: `viajes` gets the voyages of the vessel name chosen in `nombres`.
+void LlenarViajesDelNombre(domain::Barco& barco, const QComboBox* nombres, QComboBox* viajes);
 
 // A list view in report style: the columns with their widths (the original's pixels, scaled by
 // ScaledWidth), whole-row selection.

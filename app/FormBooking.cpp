@@ -85,9 +85,7 @@ void TfrmBooking::FormCreate() {
 }
 
 void TfrmBooking::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui_->cboNombreBarco)));
-    FillCombo(ui_->cboViaje, voyages);
+    LlenarViajesDelNombre(*oBarco, ui_->cboNombreBarco, ui_->cboViaje);
 }
 
 void TfrmBooking::cboViajeChange() {

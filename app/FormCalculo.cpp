@@ -56,9 +56,7 @@ void TfrmCalculo::FormCreate() {
 }
 
 void TfrmCalculo::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui_->cboNombreBarco)));
-    FillCombo(ui_->cboViaje, voyages);
+    LlenarViajesDelNombre(*oBarco, ui_->cboNombreBarco, ui_->cboViaje);
 }
 
 // Another voyage with the type already chosen: its containers, so that the list never offers

@@ -183,9 +183,7 @@ void TfrmCambioPrecintos::FormCreate() {
 void TfrmCambioPrecintos::FormActivate() { ui->cboNombreBarco->setFocus(Qt::OtherFocusReason); }
 
 void TfrmCambioPrecintos::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    objetos_.barco.LlenarViajes(voyages, static_cast<int>(ComboKey(ui->cboNombreBarco)));
-    FillCombo(ui->cboViaje, voyages);
+    LlenarViajesDelNombre(objetos_.barco, ui->cboNombreBarco, ui->cboViaje);
 }
 
 void TfrmCambioPrecintos::tipoExit() {

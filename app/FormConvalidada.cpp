@@ -61,9 +61,7 @@ void TfrmConvalidada::FormCreate() {
 }
 
 void TfrmConvalidada::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    objetos_.barco.LlenarViajes(voyages, static_cast<int>(ComboKey(ui->cboNombreBarco)));
-    FillCombo(ui->cboViaje, voyages);
+    LlenarViajesDelNombre(objetos_.barco, ui->cboNombreBarco, ui->cboViaje);
 }
 
 void TfrmConvalidada::Button1Click() {

@@ -44,9 +44,7 @@ void TfrmListaManif::LlenarNombres() {
 }
 
 void TfrmListaManif::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui_->cboNombreBarco)));
-    FillCombo(ui_->cboViaje, voyages);
+    LlenarViajesDelNombre(*oBarco, ui_->cboNombreBarco, ui_->cboViaje);
 }
 
 void TfrmListaManif::btnBuscarClick() {

@@ -229,9 +229,7 @@ void TfrmListaDescarga::FormCreate() {
 }
 
 void TfrmListaDescarga::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    objetos_.barco.LlenarViajes(voyages, static_cast<int>(ComboKey(ui->cboNombreBarco)));
-    FillCombo(ui->cboViaje, voyages);
+    LlenarViajesDelNombre(objetos_.barco, ui->cboNombreBarco, ui->cboViaje);
     listaCargada_ = false;
 }
 

@@ -49,9 +49,7 @@ void TfrmSelectBarco::FormCreate() {
 }
 
 void TfrmSelectBarco::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui_->cboNombreBarco)));
-    FillCombo(ui_->cboViaje, voyages);
+    LlenarViajesDelNombre(*oBarco, ui_->cboNombreBarco, ui_->cboViaje);
 }
 
 void TfrmSelectBarco::BitBtn1Click() {

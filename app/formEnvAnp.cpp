@@ -102,9 +102,7 @@ void TfrmEnvioAnp::FormCreate() {
 }
 
 void TfrmEnvioAnp::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui_->cboNombreBarco)));
-    FillCombo(ui_->cboViaje, voyages);
+    LlenarViajesDelNombre(*oBarco, ui_->cboNombreBarco, ui_->cboViaje);
 }
 
 int TfrmEnvioAnp::Manifiesto() const {

@@ -231,9 +231,7 @@ void TfrmEnvioDna::FormCreate() {
 }
 
 void TfrmEnvioDna::cboNombreBarcoChange() {
-    platform::ComboItems voyages;
-    oBarco->LlenarViajes(voyages, static_cast<int>(ComboKey(ui->cboNombreBarco)));
-    FillCombo(ui->cboViaje, voyages);
+    LlenarViajesDelNombre(*oBarco, ui->cboNombreBarco, ui->cboViaje);
 }
 
 int TfrmEnvioDna::ManifiestoElegido() const {
