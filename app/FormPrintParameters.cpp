@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,6 +30,37 @@ QLabel* PathLabel(QWidget* parent) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
+// Keeps a check box over the caption of a group box, just inside its left edge, wherever the
+// layout puts the group.
+class OverCaption : public QObject {
+public:
+    OverCaption(QCheckBox* box, QGroupBox* group) : QObject(box), box_(box), group_(group) {
+        group->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == group_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                  event->type() == QEvent::Show)) {
+            box_->adjustSize();
+            box_->move(group_->geometry().topLeft() + QPoint(group_->fontMetrics().averageCharWidth(), 0));
+            box_->raise();
+        }
+        return false;
+    }
+
+private:
+    QCheckBox* box_;
+    QGroupBox* group_;
+};
+
+// The check box that switches a group on and off: a child of the dialog laid over the group's
+// caption, its background filled so the caption's text does not show through.
+QCheckBox* CaptionCheckBox(const QString& text, QGroupBox* group, QWidget* dialog) {
+    auto* box = new QCheckBox(text, dialog);
+    box->setAutoFillBackground(true);
+    new OverCaption(box, group);
+    QObject::connect(box, &QCheckBox::toggled, group, &QWidget::setEnabled);
+    return box;
+}
 }  // namespace
 
 TFormPrintParameters::TFormPrintParameters(QWidget* parent) : TDialog(parent) {
@@ -48,10 +80,14 @@ TFormPrintParameters::TFormPrintParameters(QWidget* parent) : TDialog(parent) {
     top->addRow(Q("Imagen de Fondo:"), path_imagenes);
     layout->addLayout(top);
 
-    grpimpresin = new QGroupBox(Q("Impresión"), this);
+    // Each group's caption leaves room (five blanks) for the check box that switches the group
+    // on and off; the check box is the dialog's, laid over the caption, so that it stays usable
+    // while its group is disabled.
+    grpimpresin = new QGroupBox(Q("     Impresión"), this);
     grpimpresin->setObjectName("grpimpresin");
-    grpimpresin->setCheckable(true);
-    grpimpresin->setChecked(true);
+    impresion = CaptionCheckBox(Q("Impresión"), grpimpresin, this);
+    impresion->setObjectName("impresion");
+    impresion->setChecked(true);
     auto* print = new QFormLayout(grpimpresin);
     impresora = new QComboBox(grpimpresin);
     impresora->setObjectName("impresora");
@@ -65,10 +101,12 @@ TFormPrintParameters::TFormPrintParameters(QWidget* parent) : TDialog(parent) {
     print->addRow(Q("Cant. Copias:"), cant_copias);
     layout->addWidget(grpimpresin);
 
-    grpexport = new QGroupBox(Q("Exportación"), this);
+    grpexport = new QGroupBox(Q("     Exportación"), this);
     grpexport->setObjectName("grpexport");
-    grpexport->setCheckable(true);
-    grpexport->setChecked(false);
+    exportacion = CaptionCheckBox(Q("Exportación"), grpexport, this);
+    exportacion->setObjectName("exportacion");
+    exportacion->setChecked(false);
+    grpexport->setEnabled(false);
     auto* exportLayout = new QFormLayout(grpexport);
     tipo_exportacion = new QComboBox(grpexport);
     tipo_exportacion->setObjectName("tipo_exportacion");
@@ -160,11 +198,11 @@ foundation::PrintChoices TFormPrintParameters::Choices() const {
     const int index = cboplantilla->currentIndex();
     if (index >= 0 && index < static_cast<int>(plantillas_.size()))
         choices.Plantilla = plantillas_[static_cast<std::size_t>(index)];
-    choices.Impresion = grpimpresin->isChecked();
+    choices.Impresion = impresion->isChecked();
     choices.Copias = static_cast<int>(platform::ParseInt(cant_copias->text().toStdString()).value_or(0));
     choices.VistaPrevia = preview->isChecked();
     if (impresora->currentIndex() > 0) choices.Impresora = impresora->currentText().toStdString();
-    choices.Exportacion = grpexport->isChecked();
+    choices.Exportacion = exportacion->isChecked();
     if (tipo_exportacion->currentIndex() >= 0) choices.TipoExportacion = tipo_exportacion->currentText().toStdString();
     choices.Archivo = archivo->text().toStdString();
     choices.EnviarMail = enviarMail->isChecked();

@@ -34,11 +34,13 @@ public:
     QComboBox* cboplantilla;
     QLabel* path_plantilla;
     QLabel* path_imagenes;
-    QGroupBox* grpimpresin;   // checkable: its check box is "Impresión"
+    QCheckBox* impresion;     // "Impresión": switches grpimpresin on and off
+    QGroupBox* grpimpresin;
     QComboBox* impresora;
     QCheckBox* preview;
     QLineEdit* cant_copias;
-    QGroupBox* grpexport;     // checkable: its check box is "Exportación"
+    QCheckBox* exportacion;   // "Exportación": switches grpexport on and off
+    QGroupBox* grpexport;
     QComboBox* tipo_exportacion;
     QLineEdit* archivo;
     QPushButton* SpeedButton1;

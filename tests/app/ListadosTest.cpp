@@ -380,12 +380,20 @@ TEST_F(PrintDialogTest, PreparedForAReportTypeWithItsTemplatesAndChoicesRead) {
     EXPECT_EQ(dialog.path_imagenes->text().toStdString(), "c:\\a.bmp");
     EXPECT_EQ(dialog.impresora->itemText(0).toStdString(), "");
     EXPECT_EQ(dialog.cant_copias->text().toStdString(), "1");
-    EXPECT_TRUE(dialog.grpimpresin->isChecked());
-    EXPECT_FALSE(dialog.grpexport->isChecked());
+    EXPECT_TRUE(dialog.impresion->isChecked());
+    EXPECT_TRUE(dialog.grpimpresin->isEnabled());
+    EXPECT_FALSE(dialog.exportacion->isChecked());
+    EXPECT_FALSE(dialog.grpexport->isEnabled());
+    EXPECT_EQ(dialog.grpimpresin->title().toStdString(), "     Impresión");
+    EXPECT_EQ(dialog.grpexport->title().toStdString(), "     Exportación");
     EXPECT_EQ(dialog.tipo_exportacion->currentIndex(), -1);
     dialog.preview->setChecked(true);
     EXPECT_FALSE(dialog.impresora->isEnabled());
-    dialog.grpexport->setChecked(true);
+    dialog.exportacion->setChecked(true);
+    EXPECT_TRUE(dialog.grpexport->isEnabled());
+    dialog.impresion->setChecked(false);
+    EXPECT_FALSE(dialog.grpimpresin->isEnabled());
+    EXPECT_TRUE(dialog.impresion->isEnabled());  // the switch stays usable over its disabled group
     Type(&dialog, "archivo", "c:\\x\\r.txt");
     Pick(&dialog, "tipo_exportacion", "PDF");
     dialog.cant_copias->setText("3");
@@ -393,6 +401,7 @@ TEST_F(PrintDialogTest, PreparedForAReportTypeWithItsTemplatesAndChoicesRead) {
     EXPECT_EQ(choices.Plantilla.FilePath, "c:\\a.fr3");
     EXPECT_EQ(choices.Copias, 3);
     EXPECT_TRUE(choices.VistaPrevia);
+    EXPECT_FALSE(choices.Impresion);
     EXPECT_TRUE(choices.Exportacion);
     EXPECT_EQ(choices.TipoExportacion, "PDF");
     EXPECT_TRUE(boxes.Texts().empty());
