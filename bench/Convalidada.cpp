@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "BenchWorld.h"
 #include "app/CambioPrecintosDatos.h"
 #include "domain/b_ContenedorDescarga.h"
@@ -37,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench::Exec;
+using bench::Figure;
 using bench::Number;
 using bench::ReadFile;
 
@@ -45,20 +47,6 @@ constexpr int kManifest = 1;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The median of the runs with the lowest and highest.
-struct Figure {
-    double median = 0, low = 0, high = 0;
-};
-Figure Summary(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return {runs[runs.size() / 2], runs.front(), runs.back()};
-}
-std::string Show(const Figure& f, double scale, const char* unit) {
-    char text[128];
-    std::snprintf(text, sizeof text, "%.3f %s (%.3f-%.3f)", f.median * scale, unit, f.low * scale, f.high * scale);
-    return text;
-}
 
 struct Figures {
     Figure entry;      // seconds per entry
@@ -154,7 +142,7 @@ Figures Run(int history) {
             for (const app::FilaConvalidada& fila : entries) ++states[app::JuzgarFila(linea, maestro, fila, kManifest)];
             entryRuns.push_back(Seconds(Clock::now() - start) / kListLines);
         }
-        figures.entry = Summary(entryRuns);
+        figures.entry = bench::FigureOf(entryRuns);
         if (states[3] == 0 || states[4] == 0 || states[5] == 0 || states[6] == 0) {
             throw std::runtime_error("the entries did not reach every state");
         }
@@ -185,7 +173,7 @@ Figures Run(int history) {
                 acceptRuns.push_back(took);
             }
         }
-        figures.accept = Summary(acceptRuns);
+        figures.accept = bench::FigureOf(acceptRuns);
         figures.statements = statements.size();
 
         std::vector<double> replayRuns;
@@ -197,7 +185,7 @@ Figures Run(int history) {
             Exec(db, "commit");
             replayRuns.push_back(Seconds(Clock::now() - start));
         }
-        figures.sqliteApi = Summary(replayRuns);
+        figures.sqliteApi = bench::FigureOf(replayRuns);
 
         // For comparison: each line loaded by number and written whole again (every column),
         // one transaction.
@@ -216,14 +204,14 @@ Figures Run(int history) {
             transaction.Commit();
             rewriteRuns.push_back(Seconds(Clock::now() - start));
         }
-        figures.rewrite = Summary(rewriteRuns);
+        figures.rewrite = bench::FigureOf(rewriteRuns);
         sqlite3_close(db);
 
         std::printf("history %7d: entry check %s, Aceptar %s, sqlite3 API %s (%zu statements), "
                     "whole-line rewrite %s\n",
-                    history, Show(figures.entry, 1e3, "ms").c_str(), Show(figures.accept, 1.0, "s").c_str(),
-                    Show(figures.sqliteApi, 1.0, "s").c_str(), figures.statements,
-                    Show(figures.rewrite, 1.0, "s").c_str());
+                    history, bench::Text(figures.entry, 1e3, "ms").c_str(), bench::Text(figures.accept).c_str(),
+                    bench::Text(figures.sqliteApi).c_str(), figures.statements,
+                    bench::Text(figures.rewrite).c_str());
         std::fflush(stdout);
     }
     slot.reset();
@@ -237,12 +225,13 @@ int main() {
         std::printf("Validated list of a %d-line manifest; medians with their spread (lowest-highest)\n", kListLines);
         const Figures small = Run(20000);
         const Figures large = Run(200000);
-        std::printf("\nentry check at 200,000 / at 20,000 lines of history: %.2fx (goal at most 1.2x)\n",
-                    large.entry.median / small.entry.median);
-        std::printf("Aceptar / sqlite3 API, 20,000 lines of history:       %.2fx (goal at most 2x)\n",
-                    small.accept.median / small.sqliteApi.median);
-        std::printf("Aceptar / sqlite3 API, 200,000 lines of history:      %.2fx (goal at most 2x)\n",
-                    large.accept.median / large.sqliteApi.median);
+        std::printf("\nRatios: median of every run against every run, with the smallest and the largest\n");
+        std::printf("entry check at 200,000 / at 20,000 lines of history: %s (goal at most 1.2x)\n",
+                    bench::RatioText(bench::Ratio(large.entry, small.entry)).c_str());
+        std::printf("Aceptar / sqlite3 API, 20,000 lines of history:       %s (goal at most 2x)\n",
+                    bench::RatioText(bench::Ratio(small.accept, small.sqliteApi)).c_str());
+        std::printf("Aceptar / sqlite3 API, 200,000 lines of history:      %s (goal at most 2x)\n",
+                    bench::RatioText(bench::Ratio(large.accept, large.sqliteApi)).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;
