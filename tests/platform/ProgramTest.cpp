@@ -1,4 +1,5 @@
 #include "platform/Program.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 TEST(Program, NameIsTheExecutablesStemUnlessSet) {
@@ -47,8 +47,8 @@ TEST(Program, NameAndPathSurviveTheExecutableBeingReplaced) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::ifstream in(out);
-    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string seen;
+    ASSERT_TRUE(platform::ReadWholeFile(out.string(), seen));
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(seen, "navelos\n" + copy.string());
     fs::remove_all(dir);
