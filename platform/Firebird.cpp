@@ -1,14 +1,13 @@
 #include "platform/Firebird.h"
 
 #include "platform/AsciiText.h"
+#include "platform/FirebirdColumns.h"
 
 #include <ibase.h>
 #include <locale.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <ctime>
+#include <functional>
 #include <type_traits>
 
 namespace platform::firebird {
@@ -65,24 +64,32 @@ long long ReadInfoInteger(const char* at, int length) {
     return static_cast<long long>(isc_vax_integer(at, static_cast<short>(length)));
 }
 
-DateParts PartsOf(const std::tm& t) {
-    DateParts p;
-    p.year = t.tm_year + 1900;
-    p.month = t.tm_mon + 1;
-    p.day = t.tm_mday;
-    p.hour = t.tm_hour;
-    p.minute = t.tm_min;
-    p.second = t.tm_sec;
-    return p;
-}
-
-Value DateTimeValue(const DateParts& parts) {
-    Value v;
-    if (auto d = EncodeDateTime(parts)) {
-        v.kind = Value::Kind::Timestamp;
-        v.timestamp = *d;
+// The whole content of a BLOB, by its id, in the transaction that read the id.
+std::string ReadBlob(isc_db_handle db, isc_tr_handle tr, const ISC_QUAD& id) {
+    ISC_QUAD blobId = id;
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    isc_open_blob2(status, &db, &tr, &blob, &blobId, 0, nullptr);
+    Check(status);
+    std::string text;
+    char segment[8192];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS r = isc_get_segment(status, &blob, &got, sizeof segment, segment);
+        if (r != 0 && r != isc_segment) break;
+        text.append(segment, got);
     }
-    return v;
+    const bool ended = status[1] == isc_segstr_eof;
+    ISC_STATUS_ARRAY closeStatus;
+    if (!ended) {
+        const std::string error = StatusText(status);
+        const int sqlcode = static_cast<int>(isc_sqlcode(status));
+        const long code = static_cast<long>(status[1]);
+        isc_close_blob(closeStatus, &blob);
+        throw FirebirdError(error, sqlcode, code);
+    }
+    isc_close_blob(closeStatus, &blob);
+    return text;
 }
 
 }  // namespace
@@ -269,6 +276,11 @@ void Statement::Execute(const std::string& sql) {
     // The output columns: each one's data at an 8-byte boundary of one buffer.
     XSQLDA* da = Descriptor(sqlda_);
     const std::size_t count = static_cast<std::size_t>(da->sqld);
+    const bool select = (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) && count > 0;
+    // A result set with a column the layer cannot read is refused before it runs.
+    if (select) {
+        for (std::size_t i = 0; i < count; ++i) RequireReadable(da->sqlvar[i], i);
+    }
     std::size_t size = 0;
     std::vector<std::size_t> offsets(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -289,7 +301,6 @@ void Statement::Execute(const std::string& sql) {
         columns_[i].sqlType = static_cast<short>(var.sqltype & ~1);
     }
 
-    const bool select = (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) && count > 0;
     if (select) {
         isc_dsql_execute(status, &tr, &handle, kDialect, nullptr);
         Check(status);
@@ -341,141 +352,10 @@ bool Statement::Fetch() {
 
 void Statement::ReadRow() {
     const XSQLDA* da = Descriptor(sqlda_);
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const XSQLVAR& var = da->sqlvar[i];
-        Value& v = row_[i];
-        v = Value{};
-        if ((var.sqltype & 1) && *var.sqlind < 0) continue;  // NULL
-        const char* data = var.sqldata;
-        const auto length = static_cast<std::size_t>(static_cast<unsigned short>(var.sqllen));
-        switch (var.sqltype & ~1) {
-            case SQL_TEXT: {
-                // CHAR(n): blank-padded to its full length; the blanks are not part of the value
-                // (the octets character set, id 1, keeps every byte).
-                std::size_t n = length;
-                if (var.sqlsubtype != 1) {
-                    while (n > 0 && data[n - 1] == ' ') --n;
-                }
-                v.kind = Value::Kind::Text;
-                v.text.assign(data, n);
-                break;
-            }
-            case SQL_VARYING: {
-                unsigned short n = 0;
-                std::memcpy(&n, data, sizeof n);
-                v.kind = Value::Kind::Text;
-                v.text.assign(data + 2, std::min<std::size_t>(n, length));
-                break;
-            }
-            case SQL_SHORT:
-            case SQL_LONG:
-            case SQL_INT64: {
-                std::int64_t n = 0;
-                if ((var.sqltype & ~1) == SQL_SHORT) {
-                    std::int16_t x;
-                    std::memcpy(&x, data, sizeof x);
-                    n = x;
-                } else if ((var.sqltype & ~1) == SQL_LONG) {
-                    std::int32_t x;
-                    std::memcpy(&x, data, sizeof x);
-                    n = x;
-                } else {
-                    std::memcpy(&n, data, sizeof n);
-                }
-                if (var.sqlscale == 0) {
-                    v.kind = Value::Kind::Integer;
-                    v.integer = n;
-                } else {
-                    // NUMERIC and DECIMAL: scaled integers.
-                    v.kind = Value::Kind::Float;
-                    v.number = static_cast<double>(n) / std::pow(10.0, -var.sqlscale);
-                }
-                break;
-            }
-            case SQL_FLOAT: {
-                float x;
-                std::memcpy(&x, data, sizeof x);
-                v.kind = Value::Kind::Float;
-                v.number = x;
-                break;
-            }
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT: {
-                std::memcpy(&v.number, data, sizeof v.number);
-                v.kind = Value::Kind::Float;
-                break;
-            }
-            case SQL_TIMESTAMP: {
-                ISC_TIMESTAMP ts;
-                std::memcpy(&ts, data, sizeof ts);
-                std::tm t{};
-                isc_decode_timestamp(&ts, &t);
-                DateParts p = PartsOf(t);
-                p.millisecond = static_cast<int>(ts.timestamp_time % ISC_TIME_SECONDS_PRECISION) / 10;
-                v = DateTimeValue(p);
-                break;
-            }
-            case SQL_TYPE_DATE: {
-                ISC_DATE d;
-                std::memcpy(&d, data, sizeof d);
-                std::tm t{};
-                isc_decode_sql_date(&d, &t);
-                DateParts p = PartsOf(t);
-                p.hour = p.minute = p.second = 0;
-                v = DateTimeValue(p);
-                break;
-            }
-            case SQL_TYPE_TIME: {
-                ISC_TIME tm;
-                std::memcpy(&tm, data, sizeof tm);
-                DateParts p;  // the time of day on day 0
-                p.hour = static_cast<int>(tm / (3600 * ISC_TIME_SECONDS_PRECISION));
-                p.minute = static_cast<int>(tm / (60 * ISC_TIME_SECONDS_PRECISION) % 60);
-                p.second = static_cast<int>(tm / ISC_TIME_SECONDS_PRECISION % 60);
-                p.millisecond = static_cast<int>(tm % ISC_TIME_SECONDS_PRECISION) / 10;
-                v = DateTimeValue(p);
-                break;
-            }
-            case SQL_BOOLEAN:
-                v.kind = Value::Kind::Integer;
-                v.integer = data[0] != 0 ? 1 : 0;
-                break;
-            case SQL_BLOB: {
-                ISC_QUAD id;
-                std::memcpy(&id, data, sizeof id);
-                ISC_STATUS_ARRAY status;
-                isc_db_handle db = database_->handle_;
-                isc_tr_handle tr = transaction_->handle_;
-                isc_blob_handle blob = 0;
-                isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr);
-                Check(status);
-                std::string text;
-                char segment[8192];
-                for (;;) {
-                    unsigned short got = 0;
-                    const ISC_STATUS r = isc_get_segment(status, &blob, &got, sizeof segment, segment);
-                    if (r != 0 && r != isc_segment) break;
-                    text.append(segment, got);
-                }
-                const bool ended = status[1] == isc_segstr_eof;
-                ISC_STATUS_ARRAY closeStatus;
-                if (!ended) {
-                    const std::string error = StatusText(status);
-                    const int sqlcode = static_cast<int>(isc_sqlcode(status));
-                    const long code = static_cast<long>(status[1]);
-                    isc_close_blob(closeStatus, &blob);
-                    throw FirebirdError(error, sqlcode, code);
-                }
-                isc_close_blob(closeStatus, &blob);
-                v.kind = Value::Kind::Text;
-                v.text = std::move(text);
-                break;
-            }
-            default:
-                // Arrays and other kinds no caller reads stay NULL.
-                break;
-        }
-    }
+    const std::function<std::string(const ISC_QUAD&)> readBlob = [this](const ISC_QUAD& id) {
+        return ReadBlob(database_->handle_, transaction_->handle_, id);
+    };
+    for (std::size_t i = 0; i < columns_.size(); ++i) row_[i] = ReadColumn(da->sqlvar[i], i, readBlob);
 }
 
 int Statement::FindColumn(std::string_view name) const {

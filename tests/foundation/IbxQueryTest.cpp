@@ -223,6 +223,37 @@ TEST_F(IbxDb, RoundTripOfTheDomainsTypes) {
     EXPECT_TRUE(q.Eof());
 }
 
+// A column of a type the layer cannot read (here an array; newer servers' time-zone, INT128 and
+// DECFLOAT types alike) makes the open fail naming the column, instead of reading NULL; the
+// query holds no transaction afterwards and reads the table's other columns.
+TEST_F(IbxDb, AColumnOfATypeTheLayerCannotReadIsAnError) {
+    TImpQuery q(*db), count(*db);
+    Exec(q, "create table lecturas (id integer not null, medidas integer[3])");
+    Exec(q, "insert into lecturas (id) values (7)");
+    for (const char* sql : {"select id, medidas from lecturas", "select id, medidas from lecturas where id < 0"}) {
+        try {
+            Open(q, sql);
+            FAIL() << "no error: " << sql;
+        } catch (const FirebirdError& e) {
+            EXPECT_EQ(e.statusText(), "La columna MEDIDAS es de un tipo que no se puede leer: ARRAY") << sql;
+            EXPECT_EQ(e.sqlcode(), 0);
+        }
+        EXPECT_FALSE(q.Active());
+        EXPECT_TRUE(q.Eof());
+    }
+    Open(count, "select count(*) as n from mon$transactions where mon$attachment_id = current_connection");
+    EXPECT_EQ(count.FieldByName("n").AsInteger(), 1);  // its own only
+    count.SetActive(false);
+
+    Open(q, "select id, medidas[1] as primera from lecturas");
+    EXPECT_EQ(q.FieldByName("id").AsInteger(), 7);
+    EXPECT_TRUE(q.FieldByName("primera").IsNull());
+    // A statement whose output nobody reads still runs.
+    Exec(q, "update lecturas set id = 8 returning medidas");
+    Open(q, "select id from lecturas");
+    EXPECT_EQ(q.FieldByName("id").AsInteger(), 8);
+}
+
 TEST_F(IbxDb, ParametersApplyOnOpen) {
     TImpQuery q(*db);
     q.SQL().Add("select 40 + :N as total from rdb$database");
