@@ -94,7 +94,9 @@ void TfrmCalculo::BitBtn1Click() {
         ui_->fecha->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const auto cif = domain::LeerMonto(TrimText(ui_->valorcif->text()));
+    // An empty box is a CIF of 0: the tariffs that take no share of it are still charged.
+    const std::string cifTexto = TrimText(ui_->valorcif->text());
+    const auto cif = cifTexto.empty() ? std::optional<domain::Monto>(domain::Monto{}) : domain::LeerMonto(cifTexto);
     if (!cif || cif->unidades < 0) {
         foundation::ShowError("Valor Cif invalido");
         ui_->valorcif->setFocus(Qt::OtherFocusReason);

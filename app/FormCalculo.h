@@ -26,7 +26,7 @@ public:
     void tipoChange();
     void CargarContenedores();
     // "Calcular": a withdrawal date or a CIF value that cannot be read is refused with a
-    // message and the focus on its field; nothing is computed then.
+    // message and the focus on its field; nothing is computed then. An empty CIF is 0.
     void BitBtn1Click();
 
 private:

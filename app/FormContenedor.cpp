@@ -78,8 +78,8 @@ void TfrmContenedor::MostrarMaestro() {
     armador_.Cargar(maestro_.armador);
     // A shipowner the list does not hold leaves nothing selected.
     if (armador_.id == 0 || !SelectComboText(ui->cboArmador, armador_.nombre)) ui->cboArmador->setCurrentIndex(-1);
-    ui->txtTara->setText(QString::fromStdString(platform::FormatFloat(maestro_.tara)));
-    ui->txtWMax->setText(QString::fromStdString(platform::FormatFloat(maestro_.wMax)));
+    ui->txtTara->setText(QString::fromStdString(platform::FormatPlain(maestro_.tara)));
+    ui->txtWMax->setText(QString::fromStdString(platform::FormatPlain(maestro_.wMax)));
     ui->txtObs->setText(QString::fromStdString(maestro_.obs));
     if (maestro_.fecha_Manufactura > 10.0) {
         ui->edtFechaManuf->setText(QString::fromStdString(

@@ -242,6 +242,7 @@ ResultadoCosto CalcularTarifas(ContenedorDescarga& lineas, int tipoManifiesto, i
     tarifas.SetActive(true);
 
     ResultadoCosto resultado;
+    Monto total;
     std::string nombre;  // the caption carries over to an id without rows
     while (!tarifas.Eof()) {
         const int id = tarifas.FieldByName("id").AsInteger();
@@ -263,11 +264,12 @@ ResultadoCosto CalcularTarifas(ContenedorDescarga& lineas, int tipoManifiesto, i
             leidas.push_back(std::move(fila));
             filas.Next();
         }
-        const std::int64_t centavos = RedondearCentavos(SumaTarifa(leidas, datos));
-        resultado.conceptos.push_back({nombre, centavos});
-        resultado.total += centavos;
+        const Monto suma = SumaTarifa(leidas, datos);
+        resultado.conceptos.push_back({nombre, RedondearCentavos(suma)});
+        total.unidades = Mas(total.unidades, suma.unidades);
         tarifas.Next();
     }
+    resultado.total = RedondearCentavos(total);
     return resultado;
 }
 

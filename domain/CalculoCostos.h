@@ -4,9 +4,10 @@
 // cargo's CIF value and flat amounts, each with or without VAT.
 //
 // Money is exact: amounts are integers of 10^-14 units, so that a percentage of a CIF value
-// with cents is held without loss. Only two roundings happen, both half to the even neighbour:
-// a row with VAT is rounded to a whole amount, and each tariff's sum is rounded to the cent
-// for the list; the total is the sum of the cents shown, so the list always adds up.
+// with cents is held without loss. A row with VAT is rounded to a whole amount, half to the
+// even neighbour; that is the only rounding of the calculation. The total adds the tariffs'
+// sums as computed, and only what is shown (each sum and the total) is rounded to the cent,
+// half to even, so the cents of the rows need not add up to the total's.
 
 #include <cstdint>
 #include <optional>
@@ -88,7 +89,7 @@ struct ConceptoCosto {
 
 struct ResultadoCosto {
     std::vector<ConceptoCosto> conceptos;  // one per tariff, in id order
-    std::int64_t total = 0;                // cents
+    std::int64_t total = 0;                // cents of the exact sum of the tariffs' sums
 };
 
 // The tariffs of a manifest type that apply to containers with (1) or without (0) dangerous

@@ -48,6 +48,65 @@ std::string FormatFloat(double value) {
     return text;
 }
 
+std::string FormatHalfUp(double value, int decimals, int significant) {
+    if (!std::isfinite(value)) return FormatFloat(value);
+    if (decimals < 0) decimals = 0;
+
+    // The value's decimal digits and exponent: d.ddd e x.
+    std::array<char, 64> buf{};
+    const double magnitude = std::fabs(value);
+    const auto [end, ec] =
+        significant > 0
+            ? std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific,
+                            significant - 1)
+            : std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific);
+    if (ec != std::errc()) return FormatFixed(value, decimals);
+    const std::string_view text(buf.data(), static_cast<std::size_t>(end - buf.data()));
+    const auto e = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, e))
+        if (c != '.') digits.push_back(c);
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+
+    // The value times 10^decimals, rounded to a whole number, as decimal digits.
+    const int keep = exponent + 1 + decimals;  // digits that stay before the rounding place
+    const int count = static_cast<int>(digits.size());
+    std::string scaled;
+    if (keep <= 0) {
+        scaled = (keep == 0 && digits[0] >= '5') ? "1" : "0";
+    } else if (keep >= count) {
+        scaled = digits + std::string(static_cast<std::size_t>(keep - count), '0');
+    } else {
+        scaled = digits.substr(0, static_cast<std::size_t>(keep));
+        if (digits[static_cast<std::size_t>(keep)] >= '5') {
+            int i = keep - 1;
+            for (; i >= 0 && scaled[static_cast<std::size_t>(i)] == '9'; --i)
+                scaled[static_cast<std::size_t>(i)] = '0';
+            if (i < 0) scaled.insert(scaled.begin(), '1');
+            else ++scaled[static_cast<std::size_t>(i)];
+        }
+    }
+    const auto first = scaled.find_first_not_of('0');
+    scaled = first == std::string::npos ? "0" : scaled.substr(first);
+    const bool zero = scaled == "0";
+    if (scaled.size() < static_cast<std::size_t>(decimals) + 1)
+        scaled.insert(0, static_cast<std::size_t>(decimals) + 1 - scaled.size(), '0');
+    if (decimals > 0) scaled.insert(scaled.size() - static_cast<std::size_t>(decimals), ".");
+    if (value < 0 && !zero) scaled.insert(scaled.begin(), '-');
+    return scaled;
+}
+
+std::string FormatPlain(double value) {
+    // Enough for the longest double in fixed notation (about 330 characters).
+    std::array<char, 400> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    if (ec != std::errc()) return FormatFloat(value);
+    std::string text(buf.data(), end);
+    if (text == "-0") text = "0";
+    return text;
+}
+
 std::string FormatInt(long long value) {
     std::string out;
     AppendPadded(out, value, 0);

@@ -17,6 +17,17 @@ std::string FormatFixed(double value, int decimals);
 // thousands separators (12345.5 -> "12345.5", 3.0 -> "3"); the form floats take in SQL text.
 std::string FormatFloat(double value);
 
+// The value rounded to `decimals` places, a half away from zero, the way a spreadsheet shows a
+// number format: the rounding works on the value's decimal digits, the shortest that read back
+// as the value (or its first `significant` digits when that is more than 0), so 1.005, held as
+// 1.00499999..., gives "1.01" and 12345.625 gives "12345.63". Fixed notation with "."; no "-"
+// on a value that rounds to zero.
+std::string FormatHalfUp(double value, int decimals, int significant = 0);
+
+// The shortest text that reads back as the same value, in plain decimal notation with "." and
+// never an exponent: 1e20 gives "100000000000000000000", 0.00001 gives "0.00001".
+std::string FormatPlain(double value);
+
 // Decimal digits with a minus sign for negatives.
 std::string FormatInt(long long value);
 

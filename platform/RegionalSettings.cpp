@@ -54,7 +54,7 @@ std::string FormatGrouped(double value, int decimals) {
 }
 
 std::string FormatGrouped(double value, int decimals, const NumberSeparators& separators) {
-    std::string fixed = FormatFixed(value, decimals);  // "-1234.50", never "-0.00"
+    std::string fixed = FormatHalfUp(value, decimals);  // "-1234.50", never "-0.00"
     std::string sign;
     if (!fixed.empty() && fixed.front() == '-') {
         sign = "-";

@@ -22,8 +22,9 @@ NumberSeparators CurrentNumberSeparators();
 std::optional<NumberSeparators> SetNumberSeparators(std::optional<NumberSeparators> separators);
 
 // The format "#,##0.00" with `decimals` places: digits grouped by three with the thousands
-// separator, the decimal separator, always the given number of decimals; "-" for negatives
-// (never for a value that rounds to zero).
+// separator, the decimal separator, always the given number of decimals, a half rounded away
+// from zero as spreadsheets show it (12345.625 gives "12,345.63", see FormatHalfUp); "-" for
+// negatives (never for a value that rounds to zero).
 std::string FormatGrouped(double value, int decimals = 2);
 std::string FormatGrouped(double value, int decimals, const NumberSeparators& separators);
 

@@ -144,6 +144,40 @@ TEST_F(ContenedorTest, TheMasterDialogShowsTheRecordAndStoresWhatTheOperatorLeav
     EXPECT_EQ(db_.Value("select count(*) from cntmaestro"), "4");
 }
 
+// Tares and maximum weights of any size are shown in plain decimals, so that "Aceptar" without a
+// change accepts them and stores the same values.
+TEST_F(ContenedorTest, StoredWeightsOfAnySizeAreShownPlainAndAcceptedAgain) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"1e15", "1000000000000000"}, {"1e20", "100000000000000000000"}, {"0.00001", "0.00001"},
+        {"0.000099", "0.000099"},     {"123.5", "123.5"},                {"0", "0"},
+        {"-2.5e-7", "-0.00000025"},
+    };
+    const std::string weights = "select tara || '|' || wmax from cntmaestro where id = 4";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        boxes_.boxes().Clear();
+        db_.Exec(std::string("update cntmaestro set tara = ") + c.stored + ", wmax = " + c.stored + " where id = 4");
+        const std::string before = db_.Value(weights);
+        db_.Exec("update cntmaestro set obs = '' where id = 4");
+        bool closed = false;
+        Flow("", "AAAU-000002-0", [&](QWidget* d) {
+            EXPECT_EQ(apptest::Text(d, "txtTara"), c.shown);
+            EXPECT_EQ(apptest::Text(d, "txtWMax"), c.shown);
+            apptest::Type(d, "txtObs", "revisado");
+            apptest::Click(d, "BitBtn1");
+            closed = !d->isVisible();
+            if (!closed) apptest::Click(d, "BitBtn2");
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(db_.Value("select obs from cntmaestro where id = 4"), "revisado");
+        EXPECT_EQ(db_.Value(weights), before);
+    }
+}
+
 TEST_F(ContenedorTest, ANumberWithoutARecordOpensEmptyAndIsRefused) {
     Flow("", "ZZZU-999999-9", [](QWidget* d) {
         EXPECT_EQ(apptest::Text(d, "mskNumContenedor"), "--");

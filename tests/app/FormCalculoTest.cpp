@@ -26,10 +26,18 @@ class FormCalculoTest : public ::testing::Test {
 protected:
     FormCalculoTest() {
         // The discharge call arrives on 1 March 2024 in the evening; the load manifest of the
-        // same voyage has a container of its own.
+        // same voyage has a container of its own, and so do both manifests of a second voyage.
         db.Exec("insert into NOMBRESNAVELOS values (1, 'MSC ALFA');"
                 "insert into manifiestos (id, nombre, nroviaje, tipo) values (5, 'MSC ALFA', 'V01', 0);"
                 "insert into manifiestos (id, nombre, nroviaje, tipo) values (6, 'MSC ALFA', 'V01', 1);"
+                "insert into manifiestos (id, nombre, nroviaje, tipo) values (8, 'MSC ALFA', 'V02', 0);"
+                "insert into manifiestos (id, nombre, nroviaje, tipo) values (9, 'MSC ALFA', 'V02', 1);"
+                "insert into navelos (idBarco, IDNombreBarco, Viaje, FchLlegadaEstimada, IDManifiesto, Tipo) "
+                "values (2, 1, 'V02', '2024-04-01 18:00:00', 8, 0);"
+                "insert into cntdescarga (id, manifiesto, numero, tamano, imo, sobredimension, indicador) "
+                "values (4, 8, 'CMAU-000004-4', '22G1', '0', 0, 1);"
+                "insert into cntdescarga (id, manifiesto, numero, tamano, imo, sobredimension, indicador) "
+                "values (5, 9, 'CMAU-000005-5', '22G1', '0', 0, 0);"
                 "insert into navelos (idBarco, IDNombreBarco, Viaje, FchLlegadaEstimada, IDManifiesto, Tipo) "
                 "values (1, 1, 'V01', '2024-03-01 18:00:00', 5, 0);"
                 "insert into cntdescarga (id, manifiesto, numero, tamano, imo, sobredimension, indicador) "
@@ -102,12 +110,37 @@ TEST_F(FormCalculoTest, OpensWithTodayAndNoTypeAndChargesAContainer) {
 }
 
 TEST_F(FormCalculoTest, AnotherVoyageOrTypeReloadsTheContainers) {
+    using V = std::vector<std::string>;
     Run([&](QWidget* d) {
         Choose(d, "CARGA");
-        EXPECT_EQ(Items(d, "contenedores"), (std::vector<std::string>{"TGHU-000009-9"}));
+        EXPECT_EQ(Items(d, "contenedores"), V{"TGHU-000009-9"});
+        Pick(d, "cboViaje", "V02");
+        EXPECT_EQ(Items(d, "contenedores"), V{"CMAU-000005-5"});
         Pick(d, "tipo", "DESCARGA");
-        EXPECT_EQ(Items(d, "contenedores").size(), 2u);
+        EXPECT_EQ(Items(d, "contenedores"), V{"CMAU-000004-4"});
+        Pick(d, "cboViaje", "V01");
+        EXPECT_EQ(Items(d, "contenedores"), (V{"MSCU-000001-1", "MSCU-000002-2"}));
     });
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// The dialog opens with the CIF box empty: "Calcular" charges the container at a CIF of 0, and
+// blanks alone are the same.
+TEST_F(FormCalculoTest, AnEmptyCifIsZero) {
+    for (const char* cif : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + cif + "'");
+        Run([&](QWidget* d) {
+            EXPECT_EQ(Text(d, "valorcif"), "");
+            Choose(d, "DESCARGA");
+            Pick(d, "contenedores", "MSCU-000001-1");
+            Type(d, "fecha", "11/03/2024");
+            Type(d, "valorcif", cif);
+            Click(d, "BitBtn2");
+            EXPECT_EQ(Rows(d), (std::vector<std::string>{"Almacenaje|    300.00", "Tasa CIF|      0.00",
+                                                         "Manipuleo|    122.00", "Total|    422.00"}));
+        });
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(FormCalculoTest, WithoutTypeNothingIsComputed) {
@@ -133,7 +166,6 @@ TEST_F(FormCalculoTest, UnreadableDateOrCifIsRefusedWithTheFocusOnIt) {
         {"", "10000", "Fecha de retiro invalida", "fecha"},
         {"11/03/2024", "10.000,50", "Valor Cif invalido", "valorcif"},
         {"11/03/2024", "abc", "Valor Cif invalido", "valorcif"},
-        {"11/03/2024", "", "Valor Cif invalido", "valorcif"},
         {"11/03/2024", "-5", "Valor Cif invalido", "valorcif"},
     };
     for (const Case& c : cases) {

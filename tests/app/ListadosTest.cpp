@@ -148,10 +148,29 @@ TEST_F(ListadosTest, DescargaPorArmadorHandsTheListingToThePrintProgram) {
 
 TEST_F(ListadosTest, DescargaPorArmadorCancelledOrWithoutACallPrintsNothing) {
     NewCall();
-    auto cancel = apptest::DriveModal({[&](QWidget* picker) { Click(picker, "BitBtn2"); }});
+    {
+        auto cancel = apptest::DriveModal({[&](QWidget* picker) { Click(picker, "BitBtn2"); }});
+        window.DescargaporArmador1Click();
+        apptest::ProcessEvents();
+        EXPECT_TRUE(runner_->started().empty());
+    }
+    // The voyage's load manifest has a container but no vessel call: the picker accepts it,
+    // and nothing is printed.
+    db.Exec("insert into manifiestos (id, nombre, nroviaje, tipo) values (90, 'MSC ALFA', 'V01', 1)");
+    Line("90", 1, 1, "MSCU1234565", "BRSSZ", "12500.5");
+    const InFolder folder;
+    auto withoutCall = apptest::DriveModal({[&](QWidget* picker) {
+        Pick(picker, "cboNombreBarco", "MSC ALFA");
+        Pick(picker, "cboViaje", "V01");
+        Pick(picker, "tipo", "CARGA");
+        Click(picker, "BitBtn1");
+        EXPECT_FALSE(picker->isVisible());
+    }});
     window.DescargaporArmador1Click();
     apptest::ProcessEvents();
     EXPECT_TRUE(runner_->started().empty());
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(db.Value("select count(*) from navelos where IDManifiesto = 90"), "0");
 }
 
 TEST_F(ListadosTest, APrintProgramThatIsMissingIsReportedNotIgnored) {

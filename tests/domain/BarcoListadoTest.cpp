@@ -73,14 +73,14 @@ protected:
         }
     }
 
-    Listado Imprimir() {
+    Listado Imprimir(int manifiesto = 77) {
         barco_->idBarco = 1;
         barco_->idArmador = 4;
         barco_->idServicio = 2;
-        barco_->IDManifiesto = 77;
+        barco_->IDManifiesto = manifiesto;
         barco_->ImprimirListado("MSC Ágata", "042N", *armador_, *servicio_);
         Listado listado;
-        EXPECT_EQ(runner_->started().size(), 1u);
+        EXPECT_EQ(runner_->started().size(), ++impresiones_);
         if (runner_->started().empty()) return listado;
         listado.arguments = runner_->started().back().arguments;
         listado.parameters = testsupport::ReadBytes(listado.arguments.at(1));
@@ -117,6 +117,7 @@ protected:
     std::unique_ptr<domain::Servicio> servicio_;
     std::unique_ptr<domain::Barco> barco_;
     int id_ = 0;
+    std::size_t impresiones_ = 0;  // listings printed so far
 };
 
 using V = std::vector<std::string>;
@@ -199,6 +200,48 @@ TEST_P(BarcoListadoTest, TheWeightFollowsTheRegionalSeparators) {
     EXPECT_EQ(Col(l.rows.at("XMLLenoBarco"), 3), (V{"", "1,234,567.89"}));
     EXPECT_EQ(Col(l.rows.at("XMLVacioBarco"), 3), (V{"", "0.00"}));
     EXPECT_EQ(Col(l.rows.at("XMLCabezalBarco"), 4), V{"1,234,567.89"});
+}
+
+// "#,##0.00" rounds a half away from zero, as a spreadsheet shows the stored value: on its
+// shortest decimal digits, so a weight held as 1.00499999... or 2.67499999... shows its half
+// rounded up; a negative that rounds to zero has no sign.
+TEST_P(BarcoListadoTest, WeightsRoundAHalfAwayFromZero) {
+    const std::vector<std::pair<std::string, std::string>> pesos = {
+        {"12345.625", "12.345,63"}, {"1.005", "1,01"}, {"2.675", "2,68"}, {"0.125", "0,13"},
+        {"999999999.995", "1.000.000.000,00"}, {"-1.005", "-1,01"},
+        {"-0.005", "-0,01"}, {"-0.004", "0,00"}, {"-12345.625", "-12.345,63"}, {"1234567.124", "1.234.567,12"},
+        {"8.345", "8,35"}, {"0", "0,00"},
+    };
+    std::vector<Linea> lineas;
+    V esperados = {""};  // the port's group row
+    for (const auto& [peso, texto] : pesos) {
+        lineas.push_back({1, "C" + std::to_string(lineas.size()), "20DV", peso, "", "", "X", "", ""});
+        esperados.push_back(texto);
+    }
+    Lineas(lineas);
+    EXPECT_EQ(Col(Imprimir().rows.at("XMLLenoBarco"), 3), esperados);
+}
+
+// The total weight of the header the same way: full and empty containers of one manifest each.
+TEST_P(BarcoListadoTest, TheTotalRoundsAHalfAwayFromZero) {
+    const struct {
+        const char* lleno;
+        const char* vacio;
+        const char* total;
+    } casos[] = {
+        {"12000.5", "345.125", "12.345,63"},  // exactly 12345.625
+        {"-12000.5", "-345.125", "-12.345,63"},
+        {"1", "0.005", "1,01"},  // held as 1.00499999...
+        {"-0.004", "0.001", "0,00"},
+    };
+    int manifiesto = 100;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.lleno) + " + " + c.vacio);
+        ++manifiesto;
+        Lineas({{1, "A", "20DV", c.lleno, "", "", "X", "", ""}, {0, "B", "20DV", c.vacio, "", "", "X", "", ""}},
+               manifiesto);
+        EXPECT_EQ(Col(Imprimir(manifiesto).rows.at("XMLCabezalBarco"), 4), V{c.total});
+    }
 }
 
 DOMAIN_TEST_SUITE(BarcoListadoTest);

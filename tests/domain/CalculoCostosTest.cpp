@@ -115,9 +115,14 @@ std::vector<Caso> Casos() {
          "42G1", "0", 0, 0, 11, "10000", {"Tasa CIF|    150.00", "Total|    150.00"}},
         {"porcentaje exacto de un CIF con centavos", {"1,1,0,9,0,0.15,'Tasa CIF',2,0,0,0"},
          "42G1", "0", 0, 0, 11, "1234567.89", {"Tasa CIF|   1851.85", "Total|   1851.85"}},
-        {"el total suma los centavos mostrados",
+        // 15.00495 and 5.00165: the total rounds their exact sum 20.0066, not the cents shown.
+        {"el total suma las tarifas sin redondear",
+         {"1,1,0,9,0,1.5,'Tasa 1',2,0,0,0", "2,1,0,9,0,0.5,'Tasa 2',2,0,0,0"},
+         "42G1", "0", 0, 0, 11, "1000.33", {"Tasa 1|     15.00", "Tasa 2|      5.00", "Total|     20.01"}},
+        // 0.006 twice: 0.01 each, and the total of 0.012 is 0.01.
+        {"el total redondea una vez",
          {"1,1,0,9,0,0.3,'Tasa 1',2,0,0,0", "2,1,0,9,0,0.3,'Tasa 2',2,0,0,0"},
-         "42G1", "0", 0, 0, 11, "2", {"Tasa 1|      0.01", "Tasa 2|      0.01", "Total|      0.02"}},
+         "42G1", "0", 0, 0, 11, "2", {"Tasa 1|      0.01", "Tasa 2|      0.01", "Total|      0.01"}},
         {"contenedor de 45 pies", {"1,1,0,9,5,10,'Almacenaje',1,0,0,0", "2,1,0,9,0,40,'Manipuleo',3,0,0,0"},
          "L5G1", "0", 0, 0, 11, "0", {"Almacenaje|      0.00", "Manipuleo|     40.00", "Total|     40.00"}},
         {"IMO 3 elige las tarifas imo 1 y 9",

@@ -58,3 +58,43 @@ TEST(NumberText, DatePatternsAndDayMonthYear) {
     EXPECT_FALSE(ParseDateDMY("05/03/24"));
     EXPECT_FALSE(ParseDateDMY("//"));
 }
+
+// A half rounds away from zero on the value's shortest decimal digits, as a spreadsheet shows
+// a number format; with `significant` digits given, on that many.
+TEST(NumberText, HalfUpRoundsTheDecimalDigitsAsShown) {
+    struct Case { double value; int decimals; int significant; const char* text; };
+    const Case cases[] = {
+        {12345.625, 2, 0, "12345.63"},  {-12345.625, 2, 0, "-12345.63"},
+        {1.005, 2, 0, "1.01"},          {2.675, 2, 0, "2.68"},
+        {0.125, 2, 0, "0.13"},          {1.0049999999999997, 2, 0, "1.00"},
+        {1.0049999999999997, 2, 15, "1.01"},
+        {-0.005, 2, 0, "-0.01"},        {-0.004, 2, 0, "0.00"},
+        {999999999.995, 2, 0, "1000000000.00"}, {0.0, 2, 0, "0.00"},
+        {1e20, 2, 0, "100000000000000000000.00"}, {2.5, 0, 0, "3"},
+        {0.0049999, 2, 0, "0.00"},      {0.5, 2, 0, "0.50"},
+        {0.1 + 0.2, 2, 0, "0.30"},      {0.3049999999999999, 2, 15, "0.31"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatHalfUp(c.value, c.decimals, c.significant), c.text)
+            << FormatPlain(c.value) << " " << c.decimals << " " << c.significant;
+    }
+}
+
+// Plain notation reads back as the same value: what a dialog shows is accepted again.
+TEST(NumberText, PlainTextHasNoExponentAndReadsBackTheSameValue) {
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {1e15, "1000000000000000"}, {1e20, "100000000000000000000"}, {0.00001, "0.00001"},
+        {0.0001234, "0.0001234"},   {123.5, "123.5"},                 {0.0, "0"},
+        {-0.0, "0"},                {-2.5e-7, "-0.00000025"},         {0.1 + 0.2, "0.30000000000000004"},
+        {1.7976931348623157e308, nullptr}, {5e-324, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string text = FormatPlain(c.value);
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        EXPECT_EQ(ParseDecimal(text), c.value) << text;
+    }
+}
