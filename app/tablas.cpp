@@ -98,10 +98,11 @@ void Tt::FormCreate(const std::vector<std::string>& parameters) {
     aliasActual.clear();
     CargarAliases(alias);
     // A machine settings file that cannot be read would read as no settings at all, and so
-    // silently as another access kind: start-up says so and ends like a failed connection.
+    // silently as another access kind: start-up says so and ends with exit code 1, as when the
+    // customs master database cannot be opened, so that a script that starts the program sees it.
     if (const auto problem = platform::HiveFileProblem(platform::Hive::LocalMachine)) {
         foundation::DBobj::ShowError(*problem);
-        fallo = true;
+        codigoSalida = 1;
         return;
     }
     tipoAcceso = foundation::DBAccessMode();

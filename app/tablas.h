@@ -47,8 +47,8 @@ public:
     bool fallo = false;
     std::unique_ptr<TAliases> aliases;
     std::string aliasActual;
-    // Not 0: the process stops at once with this exit code (the customs master database could
-    // not be opened).
+    // Not 0: the process stops at once with this exit code (the machine settings file could not
+    // be used, or the customs master database could not be opened).
     int codigoSalida = 0;
 
     // The creation handler: `parameters` are the command-line parameters after the program.

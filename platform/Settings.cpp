@@ -81,6 +81,8 @@ std::string EnvOr(const char* name) {
 // quote runs to the end of the line.
 // A file holding a line of none of these shapes is damaged: reads take what they understand,
 // writes refuse it, so that nothing the program does not understand is ever lost.
+// A UTF-8 byte-order mark at the start of the file (Windows editors save one) is no part of its
+// first line, and stays at the start of the file when it is written again.
 
 struct Value {
     std::string name;
@@ -100,6 +102,7 @@ struct Key {
 struct HiveFile {
     std::vector<std::string> lines;  // without their "\n" (a "\r" before it stays)
     bool finalNewline = true;
+    bool byteOrderMark = false;      // the file starts with the UTF-8 byte-order mark
     std::string problem;             // why the file cannot be rewritten; empty when sound
     std::vector<Key> keys;
     std::unordered_map<std::string, std::size_t> byPath;  // lower-case path -> key
@@ -214,20 +217,46 @@ bool ReadValue(std::string_view rest, Value& v) {
     return true;
 }
 
+// The key path of a section line "[Key\Path]" (trimmed), as its names; nullopt for a line
+// that is no section. Every reading of the file's sections goes through here, so that a key of
+// any depth is one key to the index and to every change.
+std::optional<std::vector<std::string>> SectionParts(std::string_view line) {
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+    return SplitKey(line.substr(1, line.size() - 2));
+}
+
+// The lower-case path of a section line; nullopt for a line that is no section.
+std::optional<std::string> SectionPath(std::string_view line) {
+    auto parts = SectionParts(line);
+    if (!parts) return std::nullopt;
+    return LowerText(JoinKey(*parts, parts->size()));
+}
+
+// Records the key and every key above it. The keys above a known key are known, so the search
+// goes up from the key itself and stops at the first known one: a deep key costs about its
+// length, not its length times its depth.
 void AddKnown(HiveFile& file, const std::vector<std::string>& parts) {
-    std::string lowerPath;
-    std::string spelled;
+    std::string lower;
+    std::vector<std::size_t> ends;  // where the path of each key from the top ends in lower
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string parentLower = lowerPath;
-        lowerPath += (i ? "\\" : "") + LowerText(parts[i]);
-        auto found = file.known.find(lowerPath);
-        if (found == file.known.end()) {
-            spelled += (i ? "\\" : "") + parts[i];
-            file.known.emplace(lowerPath, spelled);
-            file.children[parentLower].push_back(parts[i]);
-        } else {
+        if (i) lower += '\\';
+        lower += LowerText(parts[i]);
+        ends.push_back(lower.size());
+    }
+    std::size_t known = parts.size();  // how many leading names form a known key
+    std::string spelled;
+    for (; known > 0; --known) {
+        auto found = file.known.find(lower.substr(0, ends[known - 1]));
+        if (found != file.known.end()) {
             spelled = found->second;
+            break;
         }
+    }
+    for (std::size_t i = known; i < parts.size(); ++i) {
+        if (i) spelled += '\\';
+        spelled += parts[i];
+        file.known.emplace(lower.substr(0, ends[i]), spelled);
+        file.children[i ? lower.substr(0, ends[i - 1]) : std::string()].push_back(parts[i]);
     }
 }
 
@@ -251,12 +280,13 @@ void Index(HiveFile& file) {
         }
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line.back() != ']') {
+            const auto sectionParts = SectionParts(line);
+            if (!sectionParts) {
                 bad("sección sin cerrar");
                 current = kNone;
                 continue;
             }
-            const auto parts = SplitKey(line.substr(1, line.size() - 2));
+            const std::vector<std::string>& parts = *sectionParts;
             if (parts.empty()) {
                 current = kNone;
                 continue;
@@ -288,9 +318,15 @@ void Index(HiveFile& file) {
     }
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 HiveFile Parse(const std::string& text) {
     HiveFile file;
     std::size_t pos = 0;
+    if (text.starts_with(kByteOrderMark)) {
+        file.byteOrderMark = true;
+        pos = kByteOrderMark.size();
+    }
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) {
@@ -306,7 +342,7 @@ HiveFile Parse(const std::string& text) {
 }
 
 std::string Render(const HiveFile& file) {
-    std::string out;
+    std::string out(file.byteOrderMark ? kByteOrderMark : std::string_view());
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         out += file.lines[i];
         if (i + 1 < file.lines.size() || file.finalNewline) out += '\n';
@@ -438,23 +474,22 @@ public:
     // The key, created with every key above it when missing (keys that exist keep their
     // spelling); the index of the last line of its last section.
     std::size_t Create(const std::vector<std::string>& parts) {
+        std::string lower;
+        std::string spelled;  // the key's spelling: a key already in the file keeps its own
+        bool added = false;
         for (std::size_t i = 1; i <= parts.size(); ++i) {
-            const std::string lower = LowerText(JoinKey(parts, i));
-            if (file_.byPath.count(lower) || (i < parts.size() && file_.known.count(lower))) continue;
-            // A key known only as the path of a key below it keeps that spelling.
-            std::string spelled;
-            if (auto known = file_.known.find(lower); known != file_.known.end()) {
-                spelled = known->second;
-            } else {
-                if (i > 1) spelled = file_.known.at(LowerText(JoinKey(parts, i - 1))) + "\\";
-                spelled += parts[i - 1];
-            }
+            lower += (i > 1 ? "\\" : "") + LowerText(parts[i - 1]);
+            const auto known = file_.known.find(lower);
+            spelled = known != file_.known.end() ? known->second
+                                                 : (i > 1 ? spelled + "\\" : std::string()) + parts[i - 1];
+            if (file_.byPath.count(lower) || (i < parts.size() && known != file_.known.end())) continue;
             if (!file_.lines.empty() && !TrimRight(file_.lines.back()).empty()) file_.lines.push_back(cr_);
             file_.lines.push_back("[" + spelled + "]" + cr_);
             file_.finalNewline = true;
-            Index(file_);
+            added = true;
         }
-        return SectionEnd(JoinKey(parts, parts.size()));
+        if (added) Index(file_);
+        return SectionEnd(lower);
     }
 
     void Put(const std::vector<std::string>& parts, Value value) {
@@ -463,7 +498,11 @@ public:
             auto it = k->byName.find(LowerText(value.name));
             if (it != k->byName.end()) {
                 value.name = k->values[it->second].name;  // the name keeps its spelling
-                std::string& line = file_.lines[LineOf(path, value.name).back()];
+                const std::vector<std::size_t> lines = LineOf(path, value.name);
+                if (lines.empty()) {
+                    throw SettingsError("No se encontró la línea del valor " + value.name + " en " + path);
+                }
+                std::string& line = file_.lines[lines.back()];
                 const bool cr = !line.empty() && line.back() == '\r';
                 line = ValueLine(value) + (cr ? "\r" : "");
                 Index(file_);
@@ -475,30 +514,32 @@ public:
         Index(file_);
     }
 
-    void Erase(std::string_view path, std::string_view name) {
+    // Removes the value's lines; false when there are none.
+    bool Erase(std::string_view path, std::string_view name) {
         auto lines = LineOf(path, name);
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
             file_.lines.erase(file_.lines.begin() + static_cast<std::ptrdiff_t>(*it));
         }
         Index(file_);
+        return !lines.empty();
     }
 
-    // Removes the sections of the key and of every key below it.
-    void EraseKey(std::string_view path) {
+    // Removes the sections of the key and of every key below it; false when there are none.
+    bool EraseKey(std::string_view path) {
         const std::string lower = LowerText(path);
         const std::string prefix = lower + "\\";
         std::vector<std::string> kept;
         bool dropping = false;
         for (const std::string& raw : file_.lines) {
-            const std::string_view line = TrimRight(TrimLeft(raw));
-            if (!line.empty() && line.front() == '[' && line.back() == ']') {
-                const std::string section = LowerText(JoinKey(SplitKey(line.substr(1, line.size() - 2)), 99));
-                dropping = section == lower || section.compare(0, prefix.size(), prefix) == 0;
+            if (const auto section = SectionPath(TrimRight(TrimLeft(raw)))) {
+                dropping = *section == lower || section->starts_with(prefix);
             }
             if (!dropping) kept.push_back(raw);
         }
+        const bool erased = kept.size() != file_.lines.size();
         file_.lines = std::move(kept);
         Index(file_);
+        return erased;
     }
 
 private:
@@ -507,10 +548,7 @@ private:
         std::vector<std::string> out(file_.lines.size());
         std::string current;
         for (std::size_t n = 0; n < file_.lines.size(); ++n) {
-            const std::string_view line = TrimRight(TrimLeft(file_.lines[n]));
-            if (!line.empty() && line.front() == '[' && line.back() == ']') {
-                current = LowerText(JoinKey(SplitKey(line.substr(1, line.size() - 2)), 99));
-            }
+            if (auto section = SectionPath(TrimRight(TrimLeft(file_.lines[n])))) current = std::move(*section);
             out[n] = current;
         }
         return out;
@@ -554,9 +592,11 @@ private:
 }
 
 // Runs a change on the hive's file: read it, change its lines, write a temporary file, rename it
-// over. A file that cannot be read or understood is left as it is and the write fails.
+// over. A file that cannot be read or understood is left as it is and the write fails. The
+// change answers whether it changed anything; when it did not, the file is not written. The
+// result is the change's answer.
 template <typename Change>
-void Modify(Hive hive, Change change) {
+bool Modify(Hive hive, Change change) {
     const std::string path = HiveFilePath(hive);
     const fs::path dir = fs::path(path).parent_path();
     std::error_code ec;
@@ -580,7 +620,7 @@ void Modify(Hive hive, Change change) {
     HiveFile data = *loaded.file;
     if (!data.problem.empty()) Fail(path, "el archivo no se entiende (" + data.problem + ")", 0);
     Editor editor(data);
-    change(editor);
+    if (!change(editor)) return false;
     const std::string text = Render(data);
 
     // The file keeps its permissions; a new one is an ordinary file.
@@ -591,6 +631,7 @@ void Modify(Hive hive, Change change) {
     } catch (const std::runtime_error& error) {
         throw SettingsError(std::string("No se pudo guardar la configuración: ") + error.what());
     }
+    return true;
 }
 
 // ----- the ODBC view --------------------------------------------------------------------------
@@ -774,7 +815,10 @@ std::vector<std::string> ValueNames(Hive hive, std::string_view key) {
 void CreateKey(Hive hive, std::string_view key) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
-    Modify(hive, [&](Editor& editor) { editor.Create(parts); });
+    Modify(hive, [&](Editor& editor) {
+        editor.Create(parts);
+        return true;
+    });
 }
 
 namespace {
@@ -787,7 +831,10 @@ void Put(Hive hive, std::string_view key, Value value) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
     CheckName(value.name);
-    Modify(hive, [&](Editor& editor) { editor.Put(parts, std::move(value)); });
+    Modify(hive, [&](Editor& editor) {
+        editor.Put(parts, std::move(value));
+        return true;
+    });
 }
 }  // namespace
 
@@ -799,17 +846,17 @@ void WriteInteger(Hive hive, std::string_view key, std::string_view name, std::i
     Put(hive, key, Value{std::string(name), SettingType::Integer, {}, value});
 }
 
-void DeleteValue(Hive hive, std::string_view key, std::string_view name) {
+bool DeleteValue(Hive hive, std::string_view key, std::string_view name) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
-    Modify(hive, [&](Editor& editor) { editor.Erase(JoinKey(parts, parts.size()), name); });
+    return Modify(hive, [&](Editor& editor) { return editor.Erase(JoinKey(parts, parts.size()), name); });
 }
 
-void DeleteKey(Hive hive, std::string_view key) {
+bool DeleteKey(Hive hive, std::string_view key) {
     const auto parts = CheckedKey(key);
     RefuseOdbcWrite(parts);
     const std::string path = JoinKey(parts, parts.size());
-    Modify(hive, [&](Editor& editor) { editor.EraseKey(path); });
+    return Modify(hive, [&](Editor& editor) { return editor.EraseKey(path); });
 }
 
 }  // namespace platform

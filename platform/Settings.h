@@ -17,8 +17,9 @@
 // inode), and its keys are looked up in an index.
 //
 // Writes keep every line of the file they do not change byte for byte (comments, blank lines,
-// values written by hand). A file that cannot be read, or holds a line that cannot be
-// understood, is never overwritten: the write throws SettingsError naming it.
+// values written by hand, a UTF-8 byte-order mark at the start). A file that cannot be read, or
+// holds a line that cannot be understood, is never overwritten: the write throws SettingsError
+// naming it.
 
 #include <cstdint>
 #include <optional>
@@ -58,8 +59,10 @@ std::vector<std::string> ValueNames(Hive hive, std::string_view key);
 void CreateKey(Hive hive, std::string_view key);
 void WriteString(Hive hive, std::string_view key, std::string_view name, std::string_view value);
 void WriteInteger(Hive hive, std::string_view key, std::string_view name, std::int64_t value);
-void DeleteValue(Hive hive, std::string_view key, std::string_view name);
+// Deletes answer whether they removed anything: false when the value or the key was not
+// there, and then the file is left as it was. A file that cannot be written throws, as writes do.
+bool DeleteValue(Hive hive, std::string_view key, std::string_view name);
 // Removes the key with its values and subkeys.
-void DeleteKey(Hive hive, std::string_view key);
+bool DeleteKey(Hive hive, std::string_view key);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // databases, the owned tables and the configuration, and how a failed start ends.
 #include "ProgramRun.h"
 
+#include "platform/Files.h"
 #include "platform/Settings.h"
 #include "support/OdbcSandbox.h"
 
@@ -221,7 +222,7 @@ TEST_F(StartupTest, FailingCreationOfTheGlobalObjectsIsShownAndEndsStartUp) {
 }
 
 // A machine settings file that cannot be read or understood is named at start-up, which ends
-// like a failed connection instead of falling back to another access kind.
+// with exit code 1 instead of falling back to another access kind.
 TEST_F(StartupTest, DamagedMachineSettingsAreReportedAndEndStartUp) {
     sandbox.AddSqliteDsn("aduana");
     const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
@@ -240,7 +241,7 @@ TEST_F(StartupTest, DamagedMachineSettingsAreReportedAndEndStartUp) {
         }
         const auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
         ASSERT_TRUE(run.finished) << "the program ran its message loop";
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 1);
         ASSERT_EQ(run.messages.size(), 1U);
         EXPECT_TRUE(run.messages[0].starts_with("Error\t")) << run.messages[0];
         EXPECT_NE(run.messages[0].find(machine), std::string::npos) << run.messages[0];
@@ -251,6 +252,32 @@ TEST_F(StartupTest, DamagedMachineSettingsAreReportedAndEndStartUp) {
     const auto run = e2e::RunNavelos();
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+}
+
+// A machine settings file saved by a Windows editor, with a byte-order mark before its first
+// line, is read like any other: here it chooses BDE mode, which needs the customs master database
+// that ADO mode never opens.
+TEST_F(StartupTest, MachineSettingsWithAByteOrderMarkAreRead) {
+    const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
+    const std::string machine = sandbox.machineSettingsPath();
+    const std::string text =
+        "\xEF\xBB\xBF[Software\\Borland\\Database Engine]\r\n\r\n"
+        "[Software\\Quelvar\\navelos]\r\n\"DBACCESS\"=\"BDE\"\r\n";
+    std::ofstream(machine, std::ios::binary) << text;
+    auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(OneConnectionFailure(run.messages, kFalloAduana, "aduana"));
+
+    sandbox.AddSqliteDsn("aduana");
+    run = e2e::RunNavelos();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(machine, after));
+    EXPECT_EQ(after, text);
 }
 
 // A customs master file that is no database is reported at start-up; a cargo file of zero bytes

@@ -252,3 +252,98 @@ TEST(Settings, ReadsFollowChangesOfTheFile) {
     std::filesystem::remove(sandbox.userSettingsPath());
     EXPECT_FALSE(platform::ReadString(Hive::CurrentUser, key, "a"));
 }
+
+namespace {
+// A key of that many levels: "Nivel1\\Nivel2\\...".
+std::string DeepKey(int levels) {
+    std::string key = "Nivel1";
+    for (int i = 2; i <= levels; ++i) key += "\\Nivel" + std::to_string(i);
+    return key;
+}
+}  // namespace
+
+// Writes, reads and deletes work at any depth, and a key is never taken for the key below it. A
+// delete that finds nothing to remove says so and leaves the file alone.
+TEST(Settings, KeysOfAnyDepthAreWrittenAndDeleted) {
+    OdbcSandbox sandbox;
+    const std::string file = sandbox.userSettingsPath();
+    for (int levels : {1, 2, 99, 100, 101, 1000}) {
+        SCOPED_TRACE(levels);
+        const std::string key = DeepKey(levels);
+        const std::string below = key + "\\Hijo";
+        // A value written by hand is changed in its line.
+        WriteFile(file, "[" + key + "]\n\"v\"=\"0\"\n");
+        platform::WriteString(Hive::CurrentUser, key, "v", "1");
+        EXPECT_EQ(FileText(file), "[" + key + "]\n\"v\"=\"1\"\n");
+
+        std::filesystem::remove(file);
+        platform::WriteString(Hive::CurrentUser, key, "v", "1");
+        platform::WriteString(Hive::CurrentUser, below, "V", "abajo");
+        platform::WriteInteger(Hive::CurrentUser, key, "n", 7);
+        platform::WriteString(Hive::CurrentUser, key, "v", "2");  // an existing value
+        EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "v"), "2");
+        EXPECT_EQ(platform::ReadString(Hive::CurrentUser, below, "v"), "abajo");
+        EXPECT_EQ(platform::ValueNames(Hive::CurrentUser, key), (std::vector<std::string>{"n", "v"}));
+        EXPECT_EQ(platform::SubKeys(Hive::CurrentUser, key), std::vector<std::string>{"Hijo"});
+
+        EXPECT_TRUE(platform::DeleteValue(Hive::CurrentUser, key, "V"));
+        EXPECT_FALSE(platform::ReadString(Hive::CurrentUser, key, "v"));
+        EXPECT_EQ(platform::ReadString(Hive::CurrentUser, below, "v"), "abajo");
+        std::string text = FileText(file);
+        EXPECT_FALSE(platform::DeleteValue(Hive::CurrentUser, key, "v"));
+        EXPECT_FALSE(platform::DeleteValue(Hive::CurrentUser, key + "\\Falta", "v"));
+        EXPECT_EQ(FileText(file), text);
+
+        EXPECT_TRUE(platform::DeleteKey(Hive::CurrentUser, below));
+        EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, below));
+        EXPECT_EQ(platform::ReadInteger(Hive::CurrentUser, key, "n"), 7);
+        text = FileText(file);
+        EXPECT_FALSE(platform::DeleteKey(Hive::CurrentUser, below));
+        EXPECT_EQ(FileText(file), text);
+
+        EXPECT_TRUE(platform::DeleteKey(Hive::CurrentUser, key));
+        EXPECT_FALSE(platform::KeyExists(Hive::CurrentUser, key));
+        if (levels > 1) {
+            EXPECT_TRUE(platform::KeyExists(Hive::CurrentUser, DeepKey(levels - 1)));
+        }
+    }
+    // Nothing to delete in a file that does not exist: none is made.
+    std::filesystem::remove(file);
+    EXPECT_FALSE(platform::DeleteValue(Hive::CurrentUser, "Software\\Quelvar", "x"));
+    EXPECT_FALSE(platform::DeleteKey(Hive::CurrentUser, "Software\\Quelvar"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A file that starts with a UTF-8 byte-order mark, as Windows editors save it, reads like any
+// other, and keeps the mark and every line the program does not change.
+TEST(Settings, AByteOrderMarkIsReadAndKept) {
+    OdbcSandbox sandbox;
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string key = "Software\\Quelvar\\navelos";
+    const std::string body = "[Software\\Quelvar\\navelos]\r\n\"MailClient\"=\"correo\"\r\n";
+    for (const std::string& original :
+         {bom + body, bom + "; guardado con el Bloc de notas\r\n\r\n" + body, bom}) {
+        SCOPED_TRACE(original);
+        WriteFile(sandbox.userSettingsPath(), original);
+        EXPECT_FALSE(platform::HiveFileProblem(Hive::CurrentUser).has_value());
+        if (original != bom) {
+            EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "MailClient"), "correo");
+        }
+
+        platform::WriteString(Hive::CurrentUser, key, "CERT1", "Firma");
+        const std::string written = FileText(sandbox.userSettingsPath());
+        if (original == bom) {
+            EXPECT_TRUE(written.starts_with(bom + "[Software]\n")) << written;
+        } else {
+            EXPECT_EQ(written, original + "\"CERT1\"=\"Firma\"\r\n");
+        }
+        EXPECT_EQ(platform::ReadString(Hive::CurrentUser, key, "CERT1"), "Firma");
+
+        // Deleting that value gives back the file as it was, byte for byte (a new key's section
+        // stays).
+        EXPECT_TRUE(platform::DeleteValue(Hive::CurrentUser, key, "CERT1"));
+        if (original != bom) {
+            EXPECT_EQ(FileText(sandbox.userSettingsPath()), original);
+        }
+    }
+}
