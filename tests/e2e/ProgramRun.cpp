@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -123,6 +124,33 @@ CommandResult RunCommand(const std::vector<std::string>& argvText,
     result.output = text.str();
     fs::remove(out);
     return result;
+}
+
+OwnMariaDbServer::OwnMariaDbServer(const std::vector<std::string>& extraEnv) {
+    const auto started = RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/mariadb-test-server", "start"}, extraEnv);
+    output_ = started.output;
+    if (started.exitCode != 0) return;
+    std::istringstream lines(started.output);
+    for (std::string line; std::getline(lines, line);) {
+        constexpr std::string_view kExport = "export ";
+        const auto equals = line.find('=');
+        if (!line.starts_with(kExport) || equals == std::string::npos) continue;
+        values_.emplace_back(line.substr(kExport.size(), equals - kExport.size()), line.substr(equals + 1));
+    }
+}
+
+OwnMariaDbServer::~OwnMariaDbServer() {
+    if (!started()) return;
+    RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/mariadb-test-server", "stop",
+                Value("NAVELOS_MARIADB_PID"), Value("NAVELOS_MARIADB_DIR")},
+               {});
+}
+
+std::string OwnMariaDbServer::Value(const std::string& name) const {
+    for (const auto& [key, value] : values_) {
+        if (key == name) return value;
+    }
+    return "";
 }
 
 namespace {

@@ -37,6 +37,26 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv);
 
+// A throwaway MariaDB server of the test's own (scripts/mariadb-test-server start, with
+// `extraEnv`), stopped by its pid when this ends.
+class OwnMariaDbServer {
+public:
+    explicit OwnMariaDbServer(const std::vector<std::string>& extraEnv = {});
+    ~OwnMariaDbServer();
+    OwnMariaDbServer(const OwnMariaDbServer&) = delete;
+    OwnMariaDbServer& operator=(const OwnMariaDbServer&) = delete;
+
+    bool started() const { return !Value("NAVELOS_MARIADB_PID").empty(); }
+    // What the start printed (its "export NAME=value" lines).
+    const std::string& output() const { return output_; }
+    // The value the start exported under that name ("NAVELOS_MARIADB_PORT"), or empty.
+    std::string Value(const std::string& name) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> values_;
+    std::string output_;
+};
+
 // The names of the tables and indexes of a SQLite file, and its whole schema text.
 std::vector<std::string> SqliteObjects(const std::string& path);
 std::string SqliteSchema(const std::string& path);

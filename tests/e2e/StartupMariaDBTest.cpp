@@ -74,38 +74,15 @@ TEST(StartupMariaDBTest, CargoDatabaseOnAServerGetsItsTablesOnce) {
 // later with unknown columns.
 TEST(StartupMariaDBTest, ServerThatTellsTableNamesByCaseIsRefused) {
     if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
-    const auto started = e2e::RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/mariadb-test-server", "start"},
-                                         {"NAVELOS_MARIADB_LOWER_CASE_TABLE_NAMES=0"});
-    ASSERT_EQ(started.exitCode, 0) << started.output;
-    // The server's "export NAME=value" lines.
-    std::string port, pid, dir;
-    for (std::size_t pos = 0; pos < started.output.size();) {
-        std::size_t end = started.output.find('\n', pos);
-        if (end == std::string::npos) end = started.output.size();
-        const std::string line = started.output.substr(pos, end - pos);
-        const auto take = [&](const std::string& name, std::string& out) {
-            const std::string prefix = "export " + name + "=";
-            if (line.starts_with(prefix)) out = line.substr(prefix.size());
-        };
-        take("NAVELOS_MARIADB_PORT", port);
-        take("NAVELOS_MARIADB_PID", pid);
-        take("NAVELOS_MARIADB_DIR", dir);
-        pos = end + 1;
-    }
-    ASSERT_FALSE(pid.empty()) << started.output;
-    struct Stop {
-        std::string pid, dir;
-        ~Stop() {
-            e2e::RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/mariadb-test-server", "stop", pid, dir}, {});
-        }
-    } stop{pid, dir};
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_LOWER_CASE_TABLE_NAMES=0"});
+    ASSERT_TRUE(server.started()) << server.output();
 
     testsupport::OdbcSandbox sandbox;
     platform::CreateKey(platform::Hive::LocalMachine, "Software\\Borland\\Database Engine");
     sandbox.AddSqliteDsn("aduana");
     sandbox.AddDsn("VORDAL", "MariaDB Unicode",
                    {{"Server", "127.0.0.1"},
-                    {"Port", port},
+                    {"Port", server.Value("NAVELOS_MARIADB_PORT")},
                     {"Database", "navelos"},
                     {"User", Env("NAVELOS_MARIADB_USER")},
                     {"Password", Env("NAVELOS_MARIADB_PASSWORD")},

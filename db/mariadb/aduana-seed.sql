@@ -1,0 +1,1 @@
+../sqlite/aduana-seed.sql

@@ -1,0 +1,374 @@
+// A shared MariaDB server set up the way the README's section "Embedded default and a MariaDB
+// server" says, word for word: its server options, the two scripts/setup-mariadb commands it
+// shows (only the server's address and administrator replaced by the test server's), then the
+// program's first start on those databases and a container list saved as "Aceptar" saves it.
+#include "ProgramRun.h"
+
+#include "app/ListaDescargaFilas.h"
+#include "app/ListaDescargaGrabar.h"
+#include "app/ListaGuardada.h"
+#include "app/objetos.h"
+#include "app/tablas.h"
+#include "domain/b_Barco.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_Manifiesto.h"
+#include "domain/b_NombreBarco.h"
+#include "foundation/DBobj.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+#include "support/OdbcSandbox.h"
+#include "support/SqlQueries.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::size_t Indent(const std::string& line) { return line.find_first_not_of(' '); }
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// What the README's MariaDB section shows in its code blocks.
+struct ReadmeMariaDb {
+    std::vector<std::pair<std::string, std::string>> serverOptions;  // of the [mariadbd] block
+    std::vector<std::vector<std::string>> commands;                  // scripts/setup-mariadb lines
+    std::string dataSources;                                         // from [VORDAL] to the block's end
+};
+
+ReadmeMariaDb ReadReadme() {
+    const std::string text = ReadFile(std::string(NAVELOS_SOURCE_DIR) + "/README.md");
+    const auto start = text.find("\n## Embedded default and a MariaDB server\n");
+    if (start == std::string::npos) return {};
+    const auto end = text.find("\n## ", start + 1);
+    const auto lines = Lines(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+
+    ReadmeMariaDb readme;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = Trim(lines[i]);
+        if (line.starts_with("scripts/setup-mariadb ")) readme.commands.push_back(Words(line));
+        if (line == "[mariadbd]") {
+            for (std::size_t j = i + 1; j < lines.size() && !Trim(lines[j]).empty(); ++j) {
+                const std::string option = Trim(lines[j]);
+                const auto equals = option.find('=');
+                if (equals == std::string::npos) continue;
+                readme.serverOptions.emplace_back(Trim(option.substr(0, equals)), Trim(option.substr(equals + 1)));
+            }
+        }
+        if (line == "[VORDAL]" && readme.dataSources.empty()) {
+            // The code block: every line indented at least as far, blank lines inside it.
+            const std::size_t indent = Indent(lines[i]);
+            std::string block;
+            for (std::size_t j = i; j < lines.size(); ++j) {
+                if (!Trim(lines[j]).empty() && Indent(lines[j]) < indent) break;
+                block += Trim(lines[j]) + "\n";
+            }
+            readme.dataSources = Trim(block);
+        }
+    }
+    return readme;
+}
+
+// The value that follows an option, set (replaced, or added at the end).
+void SetOption(std::vector<std::string>& words, const std::string& option, const std::string& value) {
+    const auto it = std::find(words.begin(), words.end(), option);
+    if (it != words.end() && it + 1 != words.end()) {
+        *(it + 1) = value;
+    } else {
+        words.push_back(option);
+        words.push_back(value);
+    }
+}
+
+std::string OptionOr(const std::vector<std::string>& words, const std::string& option, const std::string& otherwise) {
+    const auto it = std::find(words.begin(), words.end(), option);
+    return it != words.end() && it + 1 != words.end() ? *(it + 1) : otherwise;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
+        text.replace(pos, from.size(), to);
+    }
+    return text;
+}
+
+std::set<std::string> CommaSet(const std::string& text) {
+    std::set<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; std::getline(in, word, ',');) words.insert(Trim(word));
+    return words;
+}
+
+// The sections of an ODBC data source file: name and entries.
+struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+
+std::vector<Section> Sections(const std::string& text) {
+    std::vector<Section> sections;
+    for (const auto& raw : Lines(text)) {
+        const std::string line = Trim(raw);
+        if (line.starts_with("[") && line.ends_with("]")) {
+            sections.push_back({line.substr(1, line.size() - 2), {}});
+        } else if (const auto equals = line.find('='); equals != std::string::npos && !sections.empty()) {
+            sections.back().entries.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        }
+    }
+    return sections;
+}
+
+// The number of rows a seed file inserts into a table.
+long long Inserts(const std::string& file, const std::string& table) {
+    long long n = 0;
+    for (const auto& line : Lines(ReadFile(std::string(NAVELOS_SOURCE_DIR) + "/db/mariadb/" + file))) {
+        if (line.starts_with("insert into " + table + " ")) ++n;
+    }
+    return n;
+}
+
+long long Count(platform::odbc::Connection& connection, const std::string& table) {
+    return std::stoll(testsupport::QueryColumn(connection, "select count(*) from " + table).at(0));
+}
+
+platform::ListItem Fila(const std::string& number, const std::vector<std::string>& subItems) {
+    platform::ListItem row = app::FilaVacia();
+    row.caption = number;
+    for (std::size_t i = 0; i < subItems.size(); ++i) row.subItems.at(i) = subItems[i];
+    return row;
+}
+
+TEST(SetupMariaDBTest, TheReadmeStepsOnAFreshServerReachASavedList) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const ReadmeMariaDb readme = ReadReadme();
+    ASSERT_FALSE(readme.serverOptions.empty()) << "README: no [mariadbd] block";
+    ASSERT_FALSE(readme.dataSources.empty()) << "README: no [VORDAL] block";
+    std::vector<std::string> setup, dataSources;
+    for (const auto& command : readme.commands) {
+        const bool forDataSources = std::find(command.begin(), command.end(), "--data-sources") != command.end();
+        (forDataSources ? dataSources : setup) = command;
+    }
+    ASSERT_EQ(readme.commands.size(), 2U) << "README: the server's command and the data sources' command";
+    ASSERT_FALSE(setup.empty());
+    ASSERT_FALSE(dataSources.empty());
+
+    // A fresh server: its administrator alone, no user and no database of the program.
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    const std::string port = server.Value("NAVELOS_MARIADB_PORT");
+    const testsupport::TempDir data;
+    const std::string script = std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb";
+
+    // Step 2 as the README shows it, with the test server's administrator (through its socket);
+    // MYSQL_PWD answers the password question (socket logins take none).
+    setup.front() = script;
+    SetOption(setup, "--admin-user", server.Value("NAVELOS_MARIADB_ADMIN_USER"));
+    SetOption(setup, "--socket", server.Value("NAVELOS_MARIADB_SOCKET"));
+    auto ran = e2e::RunCommand(setup, {"MYSQL_PWD="});
+    ASSERT_EQ(ran.exitCode, 0) << Joined(setup);
+
+    // Step 3 for the test server's address, into a data folder of the test's own.
+    const std::string readmeHost = OptionOr(dataSources, "--host", "localhost");
+    const std::string readmePort = OptionOr(dataSources, "--port", "3306");
+    dataSources.front() = script;
+    SetOption(dataSources, "--host", "127.0.0.1");
+    SetOption(dataSources, "--port", port);
+    ran = e2e::RunCommand(dataSources, {"NAVELOS_DATA_DIR=" + data.path()});
+    ASSERT_EQ(ran.exitCode, 0) << Joined(dataSources);
+    const std::string written = ReadFile(data.path() + "/odbc/odbc-user.ini");
+    // The file is the README's, with the test server's address.
+    EXPECT_EQ(Trim(written), ReplaceAll(ReplaceAll(readme.dataSources, "Server=" + readmeHost, "Server=127.0.0.1"),
+                                        "Port=" + readmePort, "Port=" + port));
+
+    testsupport::OdbcSandbox sandbox;
+    platform::CreateKey(platform::Hive::LocalMachine, "Software\\Borland\\Database Engine");
+    for (const auto& section : Sections(written)) {
+        ASSERT_FALSE(section.entries.empty()) << section.name;
+        const auto& [key, driver] = section.entries.front();
+        ASSERT_EQ(key, "Driver") << section.name;
+        sandbox.AddDsn(section.name, driver, {section.entries.begin() + 1, section.entries.end()});
+    }
+
+    // The program's first start creates its tables.
+    const auto run = e2e::RunNavelos();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(run.messages.empty()) << run.messages.front();
+
+    // The program's own start-up, in this process, opens both databases as their two users.
+    const auto boxes = std::make_shared<platform::ScriptedMessageBoxes>();
+    const auto previousBoxes = platform::SetMessageBoxes(boxes);
+    struct Release {
+        std::shared_ptr<platform::MessageBoxes> boxes;
+        ~Release() {
+            app::LiberarObjetos();
+            foundation::DBAduana().reset();
+            foundation::DBCarga().reset();
+            platform::SetMessageBoxes(boxes);
+        }
+    } release{previousBoxes};
+    app::Tt startup;
+    startup.FormCreate({});
+    ASSERT_TRUE(boxes->shown().empty()) << boxes->shown().front().text;
+    ASSERT_TRUE(app::ObjetosCreados());
+    auto& cargo = *foundation::DBCarga()->Connection();
+    auto& customs = *foundation::DBAduana()->Connection();
+
+    // The server runs with the options the README gives it.
+    for (const auto& [name, value] : readme.serverOptions) {
+        ASSERT_TRUE(std::regex_match(name, std::regex("[a-z_]+"))) << name;
+        const std::string actual = testsupport::QueryColumn(cargo, "select @@GLOBAL." + name).at(0);
+        if (name == "sql_mode") {
+            EXPECT_EQ(CommaSet(actual), CommaSet(value)) << name;
+        } else {
+            EXPECT_EQ(actual, value) << name;
+        }
+    }
+
+    // Every seed file is there, bookings are empty.
+    for (const auto& [file, table] : std::vector<std::pair<std::string, std::string>>{
+             {"cargo-seed.sql", "recintos"}, {"cargo-seed.sql", "merc_peli"}, {"cargo-seed.sql", "tipo_cont"},
+             {"tarifas-seed.sql", "tarifas"}}) {
+        EXPECT_EQ(Count(cargo, table), Inserts(file, table)) << table;
+    }
+    EXPECT_GT(Inserts("tarifas-seed.sql", "tarifas"), 0);
+    EXPECT_EQ(Count(cargo, "booking"), 0);
+    EXPECT_EQ(Count(cargo, "lineasbooking"), 0);
+    EXPECT_EQ(Count(customs, "dua00132"), Inserts("aduana-seed.sql", "dua00132"));
+
+    // A discharge manifest from the other software and the vessel call of it.
+    cargo.Execute("insert into manifiestos (nombre, nroviaje, tipo) values ('MSC ALBA', '124E', 0)");
+    app::oNombreBarco->Limpiar();
+    app::oNombreBarco->nombre = "MSC ALBA";
+    app::oNombreBarco->Grabar();
+    const int manifest = app::oManif->ObtenerId("MSC ALBA", "124E", 0);
+    ASSERT_GT(manifest, 0);
+    app::oBarco->Limpiar();
+    app::oBarco->IDNombreBarco = app::oNombreBarco->id;
+    app::oBarco->idArmador = 3;
+    app::oBarco->Viaje = "124E";
+    app::oBarco->IDManifiesto = manifest;
+    app::oBarco->Tipo = 0;
+    app::oBarco->Grabar();
+
+    // "Aceptar": the port check against the customs places, then the save.
+    app::ObjetosLista objetos{*app::oManif, *app::oBarco, *app::oContenedorDescarga, *app::oMaestroCNT};
+    platform::ListItems full{Fila("MSCU-123456-6", {"22G1", "12500", "2300", "S1", "", "", "", "", "UY MVD", "BR SSZ",
+                                                    "AR BUE"})};
+    platform::ListItems empty{Fila("CSQU-305438-3", {"45G1", "3900", "3900", "", "", "", "", "", "UY NVP", "UY MVD"})};
+    platform::ListItems unknown{Fila("TGHU-000001-3", {"22G1", "1", "1", "", "", "", "", "", "XX XXX", "UY MVD"})};
+    EXPECT_EQ(app::VerificarPuertosListas(*app::oContenedorDescarga, unknown, {}),
+              std::vector<std::string>{"Contenedor: TGHU-000001-3 Puerto de Carga Invalido"});
+    ASSERT_EQ(app::VerificarPuertosListas(*app::oContenedorDescarga, full, empty), std::vector<std::string>{});
+    const auto saved = app::GrabarPreguntandoSiCambio(objetos, {"MSC ALBA", "124E", 0}, full, empty,
+                                                      app::FirmaFilas({}, {}), [](const std::string&) { return false; });
+    ASSERT_EQ(saved.estado, app::EstadoGrabacion::Grabada) << saved.mensaje;
+    const std::string where = " from cntdescarga where manifiesto = " + std::to_string(manifest);
+    EXPECT_EQ(testsupport::QueryColumn(cargo, "select concat_ws('|', numero, indicador, pesobruto, pol, pod, fdest, transito)" +
+                                                  where + " order by id"),
+              (std::vector<std::string>{"MSCU-123456-6|1|12500|UY MVD|BR SSZ|AR BUE|1",
+                                        "CSQU-305438-3|0|3900|UY NVP|UY MVD||0"}));
+    EXPECT_EQ(testsupport::QueryColumn(cargo, "select concat_ws('|', Descr, armador) from cntmaestro order by Descr"),
+              (std::vector<std::string>{"CSQU-305438-3|3", "MSCU-123456-6|3"}));
+
+    // Step 2 again refuses: the databases exist, and nothing is changed.
+    ran = e2e::RunCommand(setup, {"MYSQL_PWD="});
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_EQ(Count(cargo, "tarifas"), Inserts("tarifas-seed.sql", "tarifas"));
+    EXPECT_EQ(testsupport::QueryColumn(cargo, "select count(*)" + where), std::vector<std::string>{"2"});
+}
+
+// The data sources step on a workstation that had the embedded default: its two sections are
+// replaced, every other one is kept.
+TEST(SetupScriptTest, DataSourcesReplaceTheEmbeddedDefaultsAndKeepOthers) {
+    const testsupport::TempDir data;
+    fs::create_directories(data.path() + "/odbc");
+    {
+        std::ofstream out(data.path() + "/odbc/odbc-user.ini");
+        out << "[VORDAL]\nDriver=SQLite3\nDatabase=/x/VORDAL.sqlite\n\n[WS]\nDriver=SQLite3\nDatabase=/x/ws.sqlite\n\n"
+               "[Aduana]\nDriver=SQLite3\nDatabase=/x/aduana.sqlite\n";
+    }
+    const auto ran = e2e::RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--data-sources",
+                                      "--host", "db.terminal.lan", "--cargo-db", "Carga2"},
+                                     {"NAVELOS_DATA_DIR=" + data.path()});
+    ASSERT_EQ(ran.exitCode, 0);
+    std::vector<std::string> summary;
+    for (const auto& section : Sections(ReadFile(data.path() + "/odbc/odbc-user.ini"))) {
+        std::string line = section.name;
+        for (const auto& [key, value] : section.entries) {
+            if (key == "Driver" || key == "Server" || key == "Database") line += " " + value;
+        }
+        summary.push_back(line);
+    }
+    EXPECT_EQ(summary, (std::vector<std::string>{"WS SQLite3 /x/ws.sqlite",
+                                                 "VORDAL MariaDB Unicode db.terminal.lan carga2",
+                                                 "aduana MariaDB Unicode db.terminal.lan aduana"}));
+}
+
+// Arguments that would reach the server or the data source file in another shape are refused
+// before anything is done.
+TEST(SetupScriptTest, RefusesArgumentsItCannotPassOnSafely) {
+    const testsupport::TempDir data;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--host", "db.lan\nDatabase=otra"},
+        {"--host", "db lan"},
+        {"--port", "0"},
+        {"--port", "3306x"},
+        {"--cargo-db", "vordal`; drop database mysql; `"},
+        {"--cargo-db", "aduana"},  // the same as the customs master
+        {"--customs-db", ""},
+        {"--port"},
+    };
+    for (const auto& arguments : cases) {
+        std::vector<std::string> argv{std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--data-sources"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const auto ran = e2e::RunCommand(argv, {"NAVELOS_DATA_DIR=" + data.path()});
+        EXPECT_NE(ran.exitCode, 0) << Joined(arguments);
+        EXPECT_FALSE(fs::exists(data.path() + "/odbc/odbc-user.ini")) << Joined(arguments);
+    }
+}
+
+}  // namespace
