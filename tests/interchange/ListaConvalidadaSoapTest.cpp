@@ -83,17 +83,42 @@ TEST(SoapRegistryTest, ListaConvalidadaAndTheSigningInterfacesAreRegisteredAsDec
     EXPECT_EQ(types, (std::vector<std::string>{"Valor", "ArrayOfValor", "Mensaje", "ArrayOfMensaje", "Resultado"}));
 }
 
+// Answer objects that write their name into a shared log when they are destroyed: a leak leaves
+// a name out, a double release writes one twice.
+using Bajas = std::vector<std::string>;
+
+struct ValorContado : interchange::Valor {
+    ValorContado(Bajas& bajas, std::string nombre) : bajas_(bajas), nombre_(std::move(nombre)) {}
+    ~ValorContado() override { bajas_.push_back(nombre_); }
+    Bajas& bajas_;
+    std::string nombre_;
+};
+
+struct MensajeContado : interchange::Mensaje {
+    MensajeContado(Bajas& bajas, std::string nombre) : bajas_(bajas), nombre_(std::move(nombre)) {}
+    ~MensajeContado() override { bajas_.push_back(nombre_); }  // runs before Mensaje releases its values
+    Bajas& bajas_;
+    std::string nombre_;
+};
+
 TEST(ListaConvalidadaTypesTest, AResultadoOwnsItsMessagesAndValuesEmptySlotsIncluded) {
+    Bajas bajas;
     auto resultado = std::make_unique<interchange::Resultado>();
-    auto mensaje = std::make_unique<interchange::Mensaje>();
-    mensaje->Valores.push_back(nullptr);
-    mensaje->Valores.push_back(std::make_unique<interchange::Valor>());
-    mensaje->Valores.push_back(nullptr);
-    resultado->Mensajes.push_back(std::move(mensaje));
+    auto primero = std::make_unique<MensajeContado>(bajas, "mensaje 1");
+    primero->Valores.push_back(nullptr);
+    primero->Valores.push_back(std::make_unique<ValorContado>(bajas, "valor 1.1"));
+    primero->Valores.push_back(nullptr);
+    primero->Valores.push_back(std::make_unique<ValorContado>(bajas, "valor 1.2"));
+    resultado->Mensajes.push_back(std::move(primero));
     resultado->Mensajes.push_back(nullptr);
+    resultado->Mensajes.push_back(std::make_unique<MensajeContado>(bajas, "mensaje 2"));
     resultado->Valores.push_back(nullptr);
-    resultado.reset();  // releases everything it owns, skipping the empty slots (ASan would tell)
-    SUCCEED();
+    resultado->Valores.push_back(std::make_unique<ValorContado>(bajas, "valor r"));
+    EXPECT_TRUE(bajas.empty());
+
+    resultado.reset();
+    // Each owned object exactly once, messages (each before its values) before the result's values.
+    EXPECT_EQ(bajas, (Bajas{"mensaje 1", "valor 1.1", "valor 1.2", "mensaje 2", "valor r"}));
 }
 
 // What the client posts: the SOAP action, the content type, the declaration, the request element
