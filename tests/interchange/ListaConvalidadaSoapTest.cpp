@@ -249,6 +249,65 @@ TEST(ListaConvalidadaSoapTest, EveryBadAnswerIsAnErrorNamingTheUrl) {
     }
 }
 
+// A description whose request element, or its prefix, is no XML name would give a request that
+// is no XML: it is refused before anything is posted.
+TEST(ListaConvalidadaSoapTest, ARequestElementThatIsNoXmlNameIsRefusedAndNothingIsPosted) {
+    const std::string goodPart = "element=\"tns:ListaConvalidada.Execute\"";
+    struct Case {
+        const char* what;
+        std::string part;                // the message part's element attribute
+        std::string declaration = "";    // an extra namespace declaration on the definitions
+        std::string reason = "no es un nombre XML válido";
+    };
+    const std::vector<Case> cases = {
+        {"blank inside", "element=\"tns:Lista Convalidada\""},
+        {"starts with a digit", "element=\"tns:1Execute\""},
+        {"markup", "element=\"tns:Execute&gt;&lt;x\""},
+        {"two colons", "element=\"tns:a:Execute\""},
+        {"empty local name", "element=\"tns:\""},
+        {"empty prefix", "element=\":Execute\""},
+        {"prefix with a blank", "element=\"t ns:Execute\""},
+        {"prefix with markup", "element=\"t&lt;ns:Execute\"", "xmlns:t=\"ListasConvalidadas\""},
+        {"prefix not declared", "element=\"otro:Execute\"", "", "prefijo no está declarado"},
+        {"namespace with markup", "element=\"otro:Execute\"", "xmlns:otro=\"urn:a&lt;b\"", "espacio de nombres"},
+        {"namespace with an ampersand", "element=\"otro:Execute\"", "xmlns:otro=\"urn:a?b=1&amp;c=2\"",
+         "espacio de nombres"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListaConvalidadaPeer peer;
+        std::string wsdl = testsupport::ListaConvalidadaWsdl(peer.address());
+        const auto at = wsdl.find(goodPart);
+        ASSERT_NE(at, std::string::npos);
+        wsdl.replace(at, goodPart.size(), c.part);
+        if (!c.declaration.empty()) wsdl.replace(wsdl.find("<definitions ") + 13, 0, c.declaration + " ");
+        peer.Description(wsdl);
+        try {
+            TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+            ADD_FAILURE() << "no error";
+        } catch (const ESoapError& error) {
+            EXPECT_EQ(error.url(), WsdlUrl(peer));
+            EXPECT_NE(std::string(error.what()).find(WsdlUrl(peer)), std::string::npos) << error.what();
+            EXPECT_NE(error.reason().find(c.reason), std::string::npos) << error.reason();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a SOAP error: " << error.what();
+        }
+        EXPECT_TRUE(peer.Posts().empty());
+    }
+
+    // Blanks around a good name are no part of it.
+    ListaConvalidadaPeer peer;
+    std::string wsdl = testsupport::ListaConvalidadaWsdl(peer.address());
+    wsdl.replace(wsdl.find(goodPart), goodPart.size(), "element=\" tns:ListaConvalidada.Execute \"");
+    peer.Description(wsdl);
+    TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+    const auto posts = peer.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    const auto posted = testsupport::ReadPostedLista(posts[0].body);
+    EXPECT_EQ(posted.requestElement, "ListaConvalidada.Execute");
+    EXPECT_EQ(posted.requestNamespace, "ListasConvalidadas");
+}
+
 TEST(ListaConvalidadaSoapTest, TheListGoesToTheAddressTheDescriptionNames) {
     ListaConvalidadaPeer description;
     ListaConvalidadaPeer service;
