@@ -554,6 +554,17 @@ TEST(EnvioDnaBde, AnAcceptedSendMarksTheLinesInBdeMode) {
     EXPECT_EQ(gateway.Requests().size(), 1u);
 }
 
+TEST_F(EnvioDnaTest, APasswordProtectedFileInTheStoreDoesNotStopTheSend) {
+    store.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
+    auto d = Dialogo();
+    d->enviarClick();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ingreso a DNA Ok"});
+    EXPECT_EQ(gateway.Requests().size(), 1u);
+    std::string log;
+    EXPECT_TRUE(testcerts::XmlsecVerifies(Recibido(), cert, &log)) << log;
+    EXPECT_EQ(Estado(), (std::vector<std::string>{"1/", "1/", "0/A", "1/"}));
+}
+
 // ---- The certificate set-up both senders share ----------------------------------------------
 
 TEST(CertificadoEnvio, SetUpOnceItSucceedsForTheRestOfTheRun) {
@@ -589,6 +600,46 @@ TEST(CertificadoEnvio, SetUpOnceItSucceedsForTheRestOfTheRun) {
     std::string firmado;
     app::oX509Signer->SignXML("<a>x</a>", false, firmado);
     EXPECT_TRUE(app::TieneFirma(firmado));
+}
+
+// Files of the store that cannot be read are named after "No se encontro ...", and only then.
+TEST(CertificadoEnvio, UnreadableFilesAreNamedOnlyWhenTheChosenCertificateIsNotFound) {
+    testcerts::TempStore store;
+    store.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
+    {
+        std::ofstream damaged(store.file("5.p12"), std::ios::binary);
+        damaged << "no es un certificado";
+    }
+    store.Add("9.p12", testcerts::Named("Firma Buena"));
+    apptest::CargoDatabase db;
+    apptest::ScriptedBoxes boxes;
+    struct Case {
+        const char* what;
+        std::string setting;
+        bool ok;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"in a protected file", "Firma Exportada", false,
+         "No se encontro certificado Digital de Firma Exportada\n"
+         "No se pudieron leer estos archivos de certificado:\n"
+         "0.pfx: tiene contraseña o está dañado.\n"
+         "5.p12: no es un archivo PKCS#12."},
+        {"none chosen", "", false,
+         "No se encontro certificado Digital de \nElija el certificado de firma en Configuracion.\n"
+         "No se pudieron leer estos archivos de certificado:\n"
+         "0.pfx: tiene contraseña o está dañado.\n"
+         "5.p12: no es un archivo PKCS#12."},
+        {"found after them", "Firma Buena", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.boxes().Clear();
+        foundation::WriteSetting("CERTRUT1", c.setting);
+        EXPECT_EQ(app::PrepararCertificadoFirma("RUT1"), c.ok);
+        EXPECT_EQ(boxes.Texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(app::oX509Certificate->Subject.CommonName, "Firma Buena");
 }
 
 }  // namespace
