@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "platform/AsciiText.h"
 #include "platform/CodePage.h"
 
 namespace platform {
@@ -36,13 +37,15 @@ bool NamesItsEncoding(std::string_view text) {
 }  // namespace
 
 XmlDocPtr ReadXmlAnswer(std::string_view bytes, const std::string& charset, const char* url) {
-    const char* encoding = nullptr;  // the document's own word
-    if (!charset.empty() && IsKnownEncoding(charset)) {
-        encoding = charset.c_str();
-    } else if (!NamesItsEncoding(bytes)) {
-        encoding = IsValidUtf8(bytes) ? "UTF-8" : "windows-1252";
+    // Windows-1252 goes through the program's own conversion, which keeps the five bytes the
+    // code page leaves undefined as Windows does (iconv refuses them).
+    const bool windows1252 = SameTextAscii(charset, "windows-1252") || SameTextAscii(charset, "cp1252");
+    if (windows1252 || ((charset.empty() || !IsKnownEncoding(charset)) && !NamesItsEncoding(bytes) &&
+                        !IsValidUtf8(bytes))) {
+        return ReadXmlMemory(ToUtf8(bytes, CodePage::Windows1252), url, "UTF-8");
     }
-    return ReadXmlMemory(bytes, url, encoding);
+    if (!charset.empty() && IsKnownEncoding(charset)) return ReadXmlMemory(bytes, url, charset.c_str());
+    return ReadXmlMemory(bytes, url, nullptr);  // as it declares, else UTF-8
 }
 
 XmlDocPtr ReadXmlMemory(std::string_view text, const char* url, const char* encoding) {

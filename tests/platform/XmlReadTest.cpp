@@ -41,6 +41,10 @@ TEST(ReadXmlAnswer, TheCharsetThenTheDeclarationThenUtf8OrWindows1252) {
         {"UTF-8 saying nothing", "<R>Operaci\xC3\xB3n \xE2\x82\xAC</R>", "", "Operaci\xC3\xB3n \xE2\x82\xAC"},
         {"not UTF-8 saying nothing: Windows-1252", "<R>Operaci\xF3n \x80 \x93" "a\x94</R>", "",
          "Operaci\xC3\xB3n \xE2\x82\xAC \xE2\x80\x9C" "a\xE2\x80\x9D"},
+        // The five bytes Windows-1252 leaves undefined become the control characters of the
+        // same number, as Windows reads them.
+        {"undefined Windows-1252 bytes", "<R>Operaci\xF3n \x81\x9D</R>", "", "Operaci\xC3\xB3n \xC2\x81\xC2\x9D"},
+        {"undefined bytes under a Windows-1252 charset", "<R>\x8D\x80</R>", "Windows-1252", "\xC2\x8D\xE2\x82\xAC"},
         {"a declaration without encoding: Windows-1252 too", "<?xml version=\"1.0\"?><R>Operaci\xF3n</R>", "",
          "Operaci\xC3\xB3n"},
         {"a byte-order mark", "\xEF\xBB\xBF<R>Operaci\xC3\xB3n</R>", "", "Operaci\xC3\xB3n"},
