@@ -149,13 +149,18 @@ TEST(ListaConvalidadaSoapTest, PostsADocumentLiteralEnvelopeWithTheRegisteredAct
     EXPECT_EQ(posted.lista, lista);
 }
 
-TEST(ListaConvalidadaSoapTest, UnqualifiedParametersStayOutsideTheRequestNamespace) {
-    ListaConvalidadaPeer peer;
-    peer.Description(testsupport::ListaConvalidadaWsdl(peer.address(), /*qualified=*/false));
+// What a peer serving the description got when "<LISTAS/>" was sent; empty unless it got one post.
+testsupport::PostedLista PostedWith(ListaConvalidadaPeer& peer, std::string wsdl) {
+    peer.Description(std::move(wsdl));
     TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
     const auto posts = peer.Posts();
-    ASSERT_EQ(posts.size(), 1u);
-    const auto posted = testsupport::ReadPostedLista(posts[0].body);
+    EXPECT_EQ(posts.size(), 1u);
+    return posts.size() == 1 ? testsupport::ReadPostedLista(posts[0].body) : testsupport::PostedLista{};
+}
+
+TEST(ListaConvalidadaSoapTest, UnqualifiedParametersStayOutsideTheRequestNamespace) {
+    ListaConvalidadaPeer peer;
+    const auto posted = PostedWith(peer, testsupport::ListaConvalidadaWsdl(peer.address(), /*qualified=*/false));
     EXPECT_EQ(posted.requestNamespace, "ListasConvalidadas");
     EXPECT_EQ(posted.listaNamespace, "");
     EXPECT_EQ(posted.lista, "<LISTAS/>");
@@ -299,11 +304,7 @@ TEST(ListaConvalidadaSoapTest, ARequestElementThatIsNoXmlNameIsRefusedAndNothing
     ListaConvalidadaPeer peer;
     std::string wsdl = testsupport::ListaConvalidadaWsdl(peer.address());
     wsdl.replace(wsdl.find(goodPart), goodPart.size(), "element=\" tns:ListaConvalidada.Execute \"");
-    peer.Description(wsdl);
-    TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
-    const auto posts = peer.Posts();
-    ASSERT_EQ(posts.size(), 1u);
-    const auto posted = testsupport::ReadPostedLista(posts[0].body);
+    const auto posted = PostedWith(peer, wsdl);
     EXPECT_EQ(posted.requestElement, "ListaConvalidada.Execute");
     EXPECT_EQ(posted.requestNamespace, "ListasConvalidadas");
 }
