@@ -10,10 +10,15 @@ namespace app {
 bool PrepararCertificadoFirma(const std::string& rut) {
     if (oFirmaPreparada) return true;
     const std::string nombre = foundation::ReadSetting("CERT" + rut);
-    if (!oX509Certificate->SelectByName(nombre)) {
+    std::vector<platform::UnreadableCertificate> ilegibles;
+    if (!oX509Certificate->SelectByName(nombre, ilegibles)) {
         // No certificate chosen yet: the message alone would end on an empty name.
         foundation::ShowError("No se encontro certificado Digital de " + nombre +
-                              (nombre.empty() ? "\nElija el certificado de firma en Configuracion." : ""));
+                              (nombre.empty() ? "\nElija el certificado de firma en Configuracion." : "") +
+                              (ilegibles.empty() ? ""
+                                                 : "\n" + ArchivosCertificadoIlegibles(
+                                                              ilegibles, "No se pudo leer este archivo de certificado:",
+                                                              "No se pudieron leer estos archivos de certificado:")));
         return false;
     }
     if (!oX509Certificate->HasPrivateKey()) {
@@ -23,6 +28,13 @@ bool PrepararCertificadoFirma(const std::string& rut) {
     oX509Signer->SetCertificate(*oX509Certificate, true, false);
     oFirmaPreparada = true;
     return true;
+}
+
+std::string ArchivosCertificadoIlegibles(const std::vector<platform::UnreadableCertificate>& unreadable,
+                                         const std::string& unoDice, const std::string& variosDicen) {
+    std::string text = unreadable.size() == 1 ? unoDice : variosDicen;
+    for (const auto& file : unreadable) text += "\n" + file.fileName + ": " + file.reason + ".";
+    return text;
 }
 
 }  // namespace app

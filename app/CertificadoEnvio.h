@@ -5,6 +5,9 @@
 // rest of the run, whichever sender did it.
 
 #include <string>
+#include <vector>
+
+#include "platform/CertStore.h"
 
 namespace app {
 
@@ -12,6 +15,13 @@ namespace app {
 // run). Otherwise shows why ("No se encontro certificado Digital de " + the name, pointing at
 // "Configuracion" when no certificate was chosen, or
 // "Certificado no tiene clave privada") and answers false; the caller then closes its dialog.
+// Files of the store that cannot be read (a password, damage) are passed over; they are named
+// after the first message, as the chosen certificate may be in one of them.
 bool PrepararCertificadoFirma(const std::string& rut);
+
+// The store's files that could not be read, one line each ("\n" + file + ": " + why + "."),
+// after a heading that says "this file" or "these files".
+std::string ArchivosCertificadoIlegibles(const std::vector<platform::UnreadableCertificate>& unreadable,
+                                         const std::string& unoDice, const std::string& variosDicen);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/formConfig.h"
 
+#include "app/CertificadoEnvio.h"
 #include "app/objetos.h"
 #include "domain/b_config.h"
 #include "foundation/AppSettings.h"
@@ -29,11 +30,9 @@ TfrmConfig::~TfrmConfig() {
 }
 
 std::string MensajeCertificadosIlegibles(const std::vector<platform::UnreadableCertificate>& unreadable) {
-    std::string text = unreadable.size() == 1
-                           ? "No se pudo leer este archivo de certificado; no figura en la lista:"
-                           : "No se pudieron leer estos archivos de certificado; no figuran en la lista:";
-    for (const auto& file : unreadable) text += "\n" + file.fileName + ": " + file.reason + ".";
-    return text;
+    return ArchivosCertificadoIlegibles(unreadable,
+                                        "No se pudo leer este archivo de certificado; no figura en la lista:",
+                                        "No se pudieron leer estos archivos de certificado; no figuran en la lista:");
 }
 
 void TfrmConfig::FormCreate() {

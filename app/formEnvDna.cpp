@@ -32,6 +32,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DrivePath.h"
+#include "platform/HttpClient.h"
 #include "platform/NumberText.h"
 #include "platform/Odbc.h"
 #include "platform/XmlRead.h"
@@ -138,8 +139,8 @@ std::string TextoLineas(const std::vector<std::string>& lineas) {
     return text;
 }
 
-bool RespuestaAceptada(const std::string& respuesta) {
-    const platform::XmlDocPtr doc = platform::ReadXmlMemory(respuesta, "respuesta.xml");
+bool RespuestaAceptada(const std::string& respuesta, const std::string& charset) {
+    const platform::XmlDocPtr doc = platform::ReadXmlAnswer(respuesta, charset, "respuesta.xml");
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr) return false;
     xmlNodePtr respuestas = nullptr;
@@ -324,7 +325,7 @@ void TfrmEnvioDna::enviarClick() {
     }
     if (volcar) VolcarIntercambio("c:\\temp\\convalidadaDNAResp.xml", respuesta);
 
-    if (!RespuestaAceptada(respuesta)) {
+    if (!RespuestaAceptada(respuesta, platform::HttpCharset(oSoapDNA->LastContentType()))) {
         foundation::ShowError("Con errores a Dna");
         return;
     }

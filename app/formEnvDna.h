@@ -49,9 +49,11 @@ std::string TextoLineas(const std::vector<std::string>& lineas);
 std::string FechaHoraDAE(platform::TDateTime moment);
 
 // How customs answered: accepted when a child of "Respuestas" has the "Codigo" "CN00". An empty
-// answer, one that is not well-formed XML or one without "Respuestas" is not accepted. Parsed
-// without network access and without entity expansion.
-bool RespuestaAceptada(const std::string& respuesta);
+// answer, one that is not well-formed XML or one without "Respuestas" is not accepted. The
+// answer's bytes are read in `charset` (the charset of its Content-Type) when one is given,
+// else as the answer declares, else as UTF-8 or, when they are not UTF-8, Windows-1252
+// (platform::ReadXmlAnswer). Parsed without network access and without entity expansion.
+bool RespuestaAceptada(const std::string& respuesta, const std::string& charset = {});
 
 // Records the accepted state of the sent items (seleccionado) in one transaction: an alta or a
 // modificacion becomes registered with no pending operation, a baja unregistered with a pending

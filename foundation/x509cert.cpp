@@ -674,7 +674,13 @@ std::string NameSlashForm(const X509_NAME* name) {
 TX509Certificate::TX509Certificate() = default;
 
 bool TX509Certificate::SelectByName(const std::string& name) {
-    const std::vector<platform::Certificate> store = platform::OpenCertificateStore("MY");
+    std::vector<platform::UnreadableCertificate> unreadable;
+    return SelectByName(name, unreadable);
+}
+
+bool TX509Certificate::SelectByName(const std::string& name,
+                                    std::vector<platform::UnreadableCertificate>& unreadable) {
+    const std::vector<platform::Certificate> store = platform::OpenCertificateStore("MY", unreadable);
     const platform::Certificate* found = nullptr;
     for (const auto& candidate : store)
         if (CommonNameOf(candidate.Cert()) == name) found = &candidate;  // the last one wins

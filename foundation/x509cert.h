@@ -39,7 +39,10 @@ public:
 
     // Selects the last certificate of the store whose subject common name is exactly name
     // (letter case counts) and loads its details. False when none has it: nothing changes.
+    // A file of the store that cannot be read (a password, damage) is passed over, as in the
+    // listing; the second form adds such files to `unreadable`.
     bool SelectByName(const std::string& name);
+    bool SelectByName(const std::string& name, std::vector<platform::UnreadableCertificate>& unreadable);
 
     // Lists the subject common names of the store, sorted, equal names as often as they occur.
     // onlyValid: only certificates valid now (both ends inclusive, compared in UTC);

@@ -108,6 +108,36 @@ QName Resolve(xmlDocPtr doc, xmlNodePtr node, const std::string& written) {
     return name;
 }
 
+bool IsNCName(const std::string& name) {
+    return !name.empty() && xmlValidateNCName(X(name.c_str()), 0) == 0;
+}
+
+// The request element named by the message part: a qualified name whose prefix (when it has one)
+// and local name are XML names without a colon, the prefix declared where it stands. Anything
+// else would be written into the request as it stands and make it no XML at all.
+QName RequestElement(xmlDocPtr doc, xmlNodePtr part, const std::string& written, const std::string& url) {
+    const std::string name = foundation::TrimBlanks(written);
+    const auto colon = name.find(':');
+    const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
+    const std::string local = colon == std::string::npos ? name : name.substr(colon + 1);
+    const std::string refused = std::string("la operación ") + kOperation + " nombra el elemento \"" + written + "\"";
+    if ((colon != std::string::npos && !IsNCName(prefix)) || !IsNCName(local)) {
+        throw ESoapError(url, refused + ", que no es un nombre XML válido");
+    }
+    if (!prefix.empty() && !xmlSearchNs(doc, part, X(prefix.c_str()))) {
+        throw ESoapError(url, refused + ", cuyo prefijo no está declarado");
+    }
+    QName resolved = Resolve(doc, part, name);
+    // libxml2 writes a namespace name as it stands: markup or a control character in it would
+    // break the request just the same.
+    for (const char c : resolved.nameSpace) {
+        if (c == '<' || c == '&' || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
+            throw ESoapError(url, refused + ", cuyo espacio de nombres no puede escribirse en XML");
+        }
+    }
+    return resolved;
+}
+
 // The element named by `attribute` of node (a QName) among the definitions' children `kind`.
 xmlNodePtr Follow(xmlDocPtr doc, xmlNodePtr definitions, xmlNodePtr node, const char* attribute,
                   const char* kind, const std::string& url) {
@@ -198,7 +228,7 @@ ListaConvalidadaEndpoint ReadListaConvalidadaWsdl(const std::string& wsdl, const
     if (element.empty()) {
         throw ESoapError(url, std::string("la operación ") + kOperation + " no es de estilo document/literal");
     }
-    const QName request = Resolve(doc.get(), part, element);
+    const QName request = RequestElement(doc.get(), part, element, url);
     endpoint.requestElement = request.local;
     endpoint.requestNamespace = request.nameSpace;
 

@@ -45,7 +45,8 @@ struct ListaConvalidadaEndpoint {
 };
 
 // Reads the service description fetched from url. Throws ESoapError naming url when it is not
-// XML, not a service description, or lacks the service, the port, its address or the operation.
+// XML, not a service description, or lacks the service, the port, its address or the operation,
+// or when the request element it names (prefix, local name or namespace) cannot be written as XML.
 ListaConvalidadaEndpoint ReadListaConvalidadaWsdl(const std::string& wsdl, const std::string& url);
 
 // The request envelope of Execute for the endpoint (the declaration names UTF-8).

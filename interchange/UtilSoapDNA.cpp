@@ -187,6 +187,7 @@ bool TSoapDNA::WsConectado() const { return baseAdo_ && baseAdo_->Connected(); }
 void TSoapDNA::Send(const std::string& service, std::vector<std::string>& data,
                     const std::string& user, const std::string& password, std::string& response) {
     response.clear();
+    lastContentType_.clear();
     const bool development = foundation::IsDevelopmentMode();
     platform::HttpOptions options = foundation::HttpOptionsFromSettings();
 
@@ -217,6 +218,7 @@ void TSoapDNA::Send(const std::string& service, std::vector<std::string>& data,
         nombre == kTeledesp ? platform::HttpPostMultipart(url, parts, options)
                             : platform::HttpPost(url, body, "application/x-www-form-urlencoded", options);
     response = answer.body;
+    lastContentType_ = answer.contentType;
 }
 
 }  // namespace interchange

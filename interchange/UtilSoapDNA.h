@@ -70,7 +70,8 @@ public:
     TSoapDNA& operator=(const TSoapDNA&) = delete;
 
     // Posts data (UTF-8 lines, each sent followed by CR LF, in Windows-1252) to the service and
-    // puts the answer's body into response (empty when nothing was posted). Afterwards data holds
+    // puts the answer's body into response, its bytes as they came (empty when nothing was
+    // posted; LastContentType says how to read them). Afterwards data holds
     // one line: the encoded form body (empty for "TELEDESP"). With user and password both
     // non-empty after trimming, the User-Agent is "BASIC " + Base64(user ":" password).
     // A service not in the table, or without an endpoint in development mode (per-user setting
@@ -81,12 +82,18 @@ public:
     void Send(const std::string& service, std::vector<std::string>& data, const std::string& user,
               const std::string& password, std::string& response);
 
+    // The Content-Type of the last answer Send received, as the peer sent it (its charset says
+    // how to read the answer's bytes: platform::HttpCharset); empty when the last Send posted
+    // nothing or failed.
+    const std::string& LastContentType() const { return lastContentType_; }
+
     // Whether the "WS" data source was opened at construction.
     bool WsConectado() const;
 
 private:
     std::unique_ptr<foundation::TADOConnectionEx> baseAdo_;  // "__base_ado"
     std::unique_ptr<platform::odbc::Statement> cons_;        // "Cons"
+    std::string lastContentType_;
 };
 
 // The endpoint of the service in the given mode; empty when the service is unknown or has no

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/AsciiText.h"
+
 namespace platform {
 
 HttpError::HttpError(Kind kind, std::string url, std::string reason, long status, std::string body)
@@ -15,6 +17,26 @@ HttpError::HttpError(Kind kind, std::string url, std::string reason, long status
       reason_(std::move(reason)),
       status_(status),
       body_(std::move(body)) {}
+
+std::string HttpCharset(std::string_view contentType) {
+    const auto trim = [](std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        return text;
+    };
+    for (std::size_t start = contentType.find(';'); start != std::string_view::npos;) {
+        const std::size_t end = contentType.find(';', start + 1);
+        const std::string_view parameter =
+            contentType.substr(start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
+        start = end;
+        const std::size_t equals = parameter.find('=');
+        if (equals == std::string_view::npos || !SameTextAscii(trim(parameter.substr(0, equals)), "charset")) continue;
+        std::string_view value = trim(parameter.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        return std::string(value);
+    }
+    return {};
+}
 
 namespace {
 

@@ -66,6 +66,10 @@ private:
     std::string body_;
 };
 
+// The charset parameter of a Content-Type value ("text/xml; charset=ISO-8859-1" gives
+// "ISO-8859-1"), quotes removed; empty when there is none.
+std::string HttpCharset(std::string_view contentType);
+
 HttpResponse HttpGet(const std::string& url, const HttpOptions& options,
                      const std::vector<HttpHeader>& headers = {});
 

@@ -1,8 +1,12 @@
 #include "platform/XmlRead.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 
 #include <climits>
+
+#include "platform/AsciiText.h"
+#include "platform/CodePage.h"
 
 namespace platform {
 
@@ -10,7 +14,39 @@ namespace {
 
 constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+bool IsKnownEncoding(const std::string& name) {
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
+    if (handler == nullptr) return false;
+    xmlCharEncCloseFunc(handler);
+    return true;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// Whether the text says its own encoding: a byte-order mark, or an XML declaration with an
+// encoding.
+bool NamesItsEncoding(std::string_view text) {
+    if (StartsWith(text, "\xFE\xFF") || StartsWith(text, "\xFF\xFE")) return true;
+    if (StartsWith(text, "\xEF\xBB\xBF")) return true;
+    if (!StartsWith(text, "<?xml") || text.size() < 6) return false;
+    const char after = text[5];
+    if (after != ' ' && after != '\t' && after != '\r' && after != '\n') return false;
+    return text.substr(0, text.find("?>")).find("encoding") != std::string_view::npos;
+}
+
 }  // namespace
+
+XmlDocPtr ReadXmlAnswer(std::string_view bytes, const std::string& charset, const char* url) {
+    // Windows-1252 goes through the program's own conversion, which keeps the five bytes the
+    // code page leaves undefined as Windows does (iconv refuses them).
+    const bool windows1252 = SameTextAscii(charset, "windows-1252") || SameTextAscii(charset, "cp1252");
+    if (windows1252 || ((charset.empty() || !IsKnownEncoding(charset)) && !NamesItsEncoding(bytes) &&
+                        !IsValidUtf8(bytes))) {
+        return ReadXmlMemory(ToUtf8(bytes, CodePage::Windows1252), url, "UTF-8");
+    }
+    if (!charset.empty() && IsKnownEncoding(charset)) return ReadXmlMemory(bytes, url, charset.c_str());
+    return ReadXmlMemory(bytes, url, nullptr);  // as it declares, else UTF-8
+}
 
 XmlDocPtr ReadXmlMemory(std::string_view text, const char* url, const char* encoding) {
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;

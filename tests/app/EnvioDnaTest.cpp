@@ -192,10 +192,10 @@ protected:
     }
     ~EnvioDnaTest() override { platform::SetClock(previousClock); }
 
-    void Responder(const std::string& answer, int status = 200) {
-        gateway.SetHandler([answer, status](const httplib::Request&, httplib::Response& response) {
+    void Responder(const std::string& answer, int status = 200, const std::string& contentType = "text/xml") {
+        gateway.SetHandler([answer, status, contentType](const httplib::Request&, httplib::Response& response) {
             response.status = status;
-            response.set_content(answer, "text/xml");
+            response.set_content(answer, contentType);
         });
     }
 
@@ -346,8 +346,14 @@ TEST_F(EnvioDnaTest, AnswersAndTheLinesTheyMark) {
         int status;
         std::string message;
         std::vector<std::string> state;
+        std::string contentType = "text/xml";
     };
     const std::vector<std::string> antes = {"0/", "1/M", "1/B", "1/"};
+    // An accepting answer with text beyond ASCII ("Operación", the euro sign, curly quotes).
+    const auto conTexto = [](const std::string& declaracion, const std::string& texto) {
+        return declaracion + "<R><Respuestas><E><Codigo>CN00</Codigo><Descripcion>" + texto +
+               "</Descripcion></E></Respuestas></R>";
+    };
     const std::vector<std::string> aceptado = {"1/", "1/", "0/A", "1/"};
     const std::vector<Case> cases = {
         {"accepted", "<R><Respuestas><E><Codigo>CN00</Codigo></E></Respuestas></R>", 200, "Ingreso a DNA Ok",
@@ -359,6 +365,22 @@ TEST_F(EnvioDnaTest, AnswersAndTheLinesTheyMark) {
          200, "Ingreso a DNA Ok", aceptado},
         {"not XML", "<html>Error", 200, "Con errores a Dna", antes},
         {"empty", "", 200, "Con errores a Dna", antes},
+        // The answer's bytes are read as its Content-Type says, else as it declares, else as
+        // UTF-8 or (when they are not UTF-8) Windows-1252.
+        {"ISO-8859-1 by its charset", conTexto("", "Operaci\xF3n aceptada"), 200, "Ingreso a DNA Ok", aceptado,
+         "text/xml; charset=ISO-8859-1"},
+        {"Windows-1252 saying nothing", conTexto("", "Operaci\xF3n \x93" "aceptada\x94 \x80"), 200, "Ingreso a DNA Ok",
+         aceptado},
+        {"UTF-8 by its charset", conTexto("", "Operaci\xC3\xB3n \xE2\x82\xAC"), 200, "Ingreso a DNA Ok", aceptado,
+         "text/xml; charset=utf-8"},
+        {"UTF-8 saying nothing", conTexto("", "Operaci\xC3\xB3n"), 200, "Ingreso a DNA Ok", aceptado},
+        {"ISO-8859-1 by its declaration", conTexto("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Operaci\xF3n"),
+         200, "Ingreso a DNA Ok", aceptado},
+        {"the charset over the declaration",
+         conTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "Operaci\xF3n"), 200, "Ingreso a DNA Ok", aceptado,
+         "text/xml; Charset=\"iso-8859-1\""},
+        {"refused in ISO-8859-1", "<R><Respuestas><E><Codigo>ER01</Codigo><D>Operaci\xF3n</D></E></Respuestas></R>",
+         200, "Con errores a Dna", antes, "text/xml; charset=ISO-8859-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,7 +388,7 @@ TEST_F(EnvioDnaTest, AnswersAndTheLinesTheyMark) {
         db.Exec("update cntdescarga set numerado = 1, operacion = 'M' where id = 2");
         db.Exec("update cntdescarga set numerado = 1, operacion = 'B' where id = 3");
         boxes.boxes().Clear();
-        Responder(c.answer, c.status);
+        Responder(c.answer, c.status, c.contentType);
         auto d = Dialogo();
         C<QTreeWidget>(*d, "lista")->topLevelItem(3)->setCheckState(0, Qt::Checked);  // ticked, nothing pending
         d->SetModalResult(app::mrOk);  // as the button sets it before its handler
@@ -554,6 +576,17 @@ TEST(EnvioDnaBde, AnAcceptedSendMarksTheLinesInBdeMode) {
     EXPECT_EQ(gateway.Requests().size(), 1u);
 }
 
+TEST_F(EnvioDnaTest, APasswordProtectedFileInTheStoreDoesNotStopTheSend) {
+    store.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
+    auto d = Dialogo();
+    d->enviarClick();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ingreso a DNA Ok"});
+    EXPECT_EQ(gateway.Requests().size(), 1u);
+    std::string log;
+    EXPECT_TRUE(testcerts::XmlsecVerifies(Recibido(), cert, &log)) << log;
+    EXPECT_EQ(Estado(), (std::vector<std::string>{"1/", "1/", "0/A", "1/"}));
+}
+
 // ---- The certificate set-up both senders share ----------------------------------------------
 
 TEST(CertificadoEnvio, SetUpOnceItSucceedsForTheRestOfTheRun) {
@@ -589,6 +622,46 @@ TEST(CertificadoEnvio, SetUpOnceItSucceedsForTheRestOfTheRun) {
     std::string firmado;
     app::oX509Signer->SignXML("<a>x</a>", false, firmado);
     EXPECT_TRUE(app::TieneFirma(firmado));
+}
+
+// Files of the store that cannot be read are named after "No se encontro ...", and only then.
+TEST(CertificadoEnvio, UnreadableFilesAreNamedOnlyWhenTheChosenCertificateIsNotFound) {
+    testcerts::TempStore store;
+    store.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
+    {
+        std::ofstream damaged(store.file("5.p12"), std::ios::binary);
+        damaged << "no es un certificado";
+    }
+    store.Add("9.p12", testcerts::Named("Firma Buena"));
+    apptest::CargoDatabase db;
+    apptest::ScriptedBoxes boxes;
+    struct Case {
+        const char* what;
+        std::string setting;
+        bool ok;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"in a protected file", "Firma Exportada", false,
+         "No se encontro certificado Digital de Firma Exportada\n"
+         "No se pudieron leer estos archivos de certificado:\n"
+         "0.pfx: tiene contraseña o está dañado.\n"
+         "5.p12: no es un archivo PKCS#12."},
+        {"none chosen", "", false,
+         "No se encontro certificado Digital de \nElija el certificado de firma en Configuracion.\n"
+         "No se pudieron leer estos archivos de certificado:\n"
+         "0.pfx: tiene contraseña o está dañado.\n"
+         "5.p12: no es un archivo PKCS#12."},
+        {"found after them", "Firma Buena", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.boxes().Clear();
+        foundation::WriteSetting("CERTRUT1", c.setting);
+        EXPECT_EQ(app::PrepararCertificadoFirma("RUT1"), c.ok);
+        EXPECT_EQ(boxes.Texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(app::oX509Certificate->Subject.CommonName, "Firma Buena");
 }
 
 }  // namespace

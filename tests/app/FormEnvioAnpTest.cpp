@@ -352,6 +352,31 @@ TEST_F(FormEnvioAnpTest, AMissingCertificateClosesTheDialogWithoutSending) {
     EXPECT_TRUE(peer_.Requests().empty());
 }
 
+// A password-protected file beside the chosen certificate does not stop the send; it is named
+// only when the chosen certificate is not found.
+TEST_F(FormEnvioAnpTest, AProtectedFileInTheStoreIsPassedOverAndNamedOnlyWhenTheCertificateIsMissing) {
+    store_.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
+    {
+        app::TfrmEnvioAnp d;
+        Prepare(d);
+        Click(&d, "enviar");
+        EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Ingreso Correcto"});
+        std::string log;
+        EXPECT_TRUE(testcerts::XmlsecVerifies(PostedLista(), cert_, &log)) << log;
+    }
+
+    app::oFirmaPreparada = false;  // a fresh run
+    foundation::WriteSetting("CERT" + rut_, "Firma Exportada");
+    boxes_.boxes().Clear();
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se encontro certificado Digital de Firma Exportada\n"
+                                                       "No se pudo leer este archivo de certificado:\n"
+                                                       "0.pfx: tiene contraseña o está dañado."});
+    EXPECT_EQ(peer_.Posts().size(), 1u);  // only the first send
+}
+
 TEST_F(FormEnvioAnpTest, TheMailWayAttachesTheSignedListForTheListMailbox) {
     testsupport::StandInXdgEmail tool;
     platform::CreateKey(platform::Hive::LocalMachine, std::string(foundation::kMailClientsKey) + "\\Evolution");

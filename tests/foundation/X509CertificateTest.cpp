@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <openssl/bn.h>
 
 namespace {
@@ -108,6 +110,36 @@ TEST(SelectByName, ExactCaseLaterOfTwoAndAMissKeepsTheSelection) {
 
     ASSERT_TRUE(cert.SelectByName("Firma Dos"));
     EXPECT_EQ(cert.SerialHex, "02");
+}
+
+// A file that cannot be read (a password, damage) is passed over as the listing passes it over:
+// the chosen certificate is found in the files after it, and the files passed over are named.
+TEST(SelectByName, UnreadableFilesArePassedOverAndNamed) {
+    TempStore store;
+    store.AddProtected("0.pfx", Named("Firma Protegida"));
+    {
+        std::ofstream damaged(store.file("1.p12"), std::ios::binary);
+        damaged << "no es un certificado";
+    }
+    store.Add("2.p12", WithSerial("Firma Buena", {0x2A}));
+
+    TX509Certificate cert;
+    ASSERT_TRUE(cert.SelectByName("Firma Buena"));
+    EXPECT_EQ(cert.SerialHex, "2A");
+
+    std::vector<platform::UnreadableCertificate> unreadable;
+    ASSERT_TRUE(cert.SelectByName("Firma Buena", unreadable));
+    ASSERT_EQ(unreadable.size(), 2u);
+    EXPECT_EQ(unreadable[0].fileName, "0.pfx");
+    EXPECT_EQ(unreadable[0].reason, "tiene contraseña o está dañado");
+    EXPECT_EQ(unreadable[1].fileName, "1.p12");
+    EXPECT_EQ(unreadable[1].reason, "no es un archivo PKCS#12");
+
+    // The name of a certificate only a protected file holds is not found; the selection stays.
+    unreadable.clear();
+    EXPECT_FALSE(cert.SelectByName("Firma Protegida", unreadable));
+    EXPECT_EQ(unreadable.size(), 2u);
+    EXPECT_EQ(cert.SerialHex, "2A");
 }
 
 TEST(SelectByName, KeylessCertificateHasNoPrivateKey) {

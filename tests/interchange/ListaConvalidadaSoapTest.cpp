@@ -83,17 +83,42 @@ TEST(SoapRegistryTest, ListaConvalidadaAndTheSigningInterfacesAreRegisteredAsDec
     EXPECT_EQ(types, (std::vector<std::string>{"Valor", "ArrayOfValor", "Mensaje", "ArrayOfMensaje", "Resultado"}));
 }
 
+// Answer objects that write their name into a shared log when they are destroyed: a leak leaves
+// a name out, a double release writes one twice.
+using Bajas = std::vector<std::string>;
+
+struct ValorContado : interchange::Valor {
+    ValorContado(Bajas& bajas, std::string nombre) : bajas_(bajas), nombre_(std::move(nombre)) {}
+    ~ValorContado() override { bajas_.push_back(nombre_); }
+    Bajas& bajas_;
+    std::string nombre_;
+};
+
+struct MensajeContado : interchange::Mensaje {
+    MensajeContado(Bajas& bajas, std::string nombre) : bajas_(bajas), nombre_(std::move(nombre)) {}
+    ~MensajeContado() override { bajas_.push_back(nombre_); }  // runs before Mensaje releases its values
+    Bajas& bajas_;
+    std::string nombre_;
+};
+
 TEST(ListaConvalidadaTypesTest, AResultadoOwnsItsMessagesAndValuesEmptySlotsIncluded) {
+    Bajas bajas;
     auto resultado = std::make_unique<interchange::Resultado>();
-    auto mensaje = std::make_unique<interchange::Mensaje>();
-    mensaje->Valores.push_back(nullptr);
-    mensaje->Valores.push_back(std::make_unique<interchange::Valor>());
-    mensaje->Valores.push_back(nullptr);
-    resultado->Mensajes.push_back(std::move(mensaje));
+    auto primero = std::make_unique<MensajeContado>(bajas, "mensaje 1");
+    primero->Valores.push_back(nullptr);
+    primero->Valores.push_back(std::make_unique<ValorContado>(bajas, "valor 1.1"));
+    primero->Valores.push_back(nullptr);
+    primero->Valores.push_back(std::make_unique<ValorContado>(bajas, "valor 1.2"));
+    resultado->Mensajes.push_back(std::move(primero));
     resultado->Mensajes.push_back(nullptr);
+    resultado->Mensajes.push_back(std::make_unique<MensajeContado>(bajas, "mensaje 2"));
     resultado->Valores.push_back(nullptr);
-    resultado.reset();  // releases everything it owns, skipping the empty slots (ASan would tell)
-    SUCCEED();
+    resultado->Valores.push_back(std::make_unique<ValorContado>(bajas, "valor r"));
+    EXPECT_TRUE(bajas.empty());
+
+    resultado.reset();
+    // Each owned object exactly once, messages (each before its values) before the result's values.
+    EXPECT_EQ(bajas, (Bajas{"mensaje 1", "valor 1.1", "valor 1.2", "mensaje 2", "valor r"}));
 }
 
 // What the client posts: the SOAP action, the content type, the declaration, the request element
@@ -124,13 +149,18 @@ TEST(ListaConvalidadaSoapTest, PostsADocumentLiteralEnvelopeWithTheRegisteredAct
     EXPECT_EQ(posted.lista, lista);
 }
 
-TEST(ListaConvalidadaSoapTest, UnqualifiedParametersStayOutsideTheRequestNamespace) {
-    ListaConvalidadaPeer peer;
-    peer.Description(testsupport::ListaConvalidadaWsdl(peer.address(), /*qualified=*/false));
+// What a peer serving the description got when "<LISTAS/>" was sent; empty unless it got one post.
+testsupport::PostedLista PostedWith(ListaConvalidadaPeer& peer, std::string wsdl) {
+    peer.Description(std::move(wsdl));
     TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
     const auto posts = peer.Posts();
-    ASSERT_EQ(posts.size(), 1u);
-    const auto posted = testsupport::ReadPostedLista(posts[0].body);
+    EXPECT_EQ(posts.size(), 1u);
+    return posts.size() == 1 ? testsupport::ReadPostedLista(posts[0].body) : testsupport::PostedLista{};
+}
+
+TEST(ListaConvalidadaSoapTest, UnqualifiedParametersStayOutsideTheRequestNamespace) {
+    ListaConvalidadaPeer peer;
+    const auto posted = PostedWith(peer, testsupport::ListaConvalidadaWsdl(peer.address(), /*qualified=*/false));
     EXPECT_EQ(posted.requestNamespace, "ListasConvalidadas");
     EXPECT_EQ(posted.listaNamespace, "");
     EXPECT_EQ(posted.lista, "<LISTAS/>");
@@ -222,6 +252,61 @@ TEST(ListaConvalidadaSoapTest, EveryBadAnswerIsAnErrorNamingTheUrl) {
             EXPECT_TRUE(peer.Posts().empty()) << c.name;
         }
     }
+}
+
+// A description whose request element, or its prefix, is no XML name would give a request that
+// is no XML: it is refused before anything is posted.
+TEST(ListaConvalidadaSoapTest, ARequestElementThatIsNoXmlNameIsRefusedAndNothingIsPosted) {
+    const std::string goodPart = "element=\"tns:ListaConvalidada.Execute\"";
+    struct Case {
+        const char* what;
+        std::string part;                // the message part's element attribute
+        std::string declaration = "";    // an extra namespace declaration on the definitions
+        std::string reason = "no es un nombre XML válido";
+    };
+    const std::vector<Case> cases = {
+        {"blank inside", "element=\"tns:Lista Convalidada\""},
+        {"starts with a digit", "element=\"tns:1Execute\""},
+        {"markup", "element=\"tns:Execute&gt;&lt;x\""},
+        {"two colons", "element=\"tns:a:Execute\""},
+        {"empty local name", "element=\"tns:\""},
+        {"empty prefix", "element=\":Execute\""},
+        {"prefix with a blank", "element=\"t ns:Execute\""},
+        {"prefix with markup", "element=\"t&lt;ns:Execute\"", "xmlns:t=\"ListasConvalidadas\""},
+        {"prefix not declared", "element=\"otro:Execute\"", "", "prefijo no está declarado"},
+        {"namespace with markup", "element=\"otro:Execute\"", "xmlns:otro=\"urn:a&lt;b\"", "espacio de nombres"},
+        {"namespace with an ampersand", "element=\"otro:Execute\"", "xmlns:otro=\"urn:a?b=1&amp;c=2\"",
+         "espacio de nombres"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListaConvalidadaPeer peer;
+        std::string wsdl = testsupport::ListaConvalidadaWsdl(peer.address());
+        const auto at = wsdl.find(goodPart);
+        ASSERT_NE(at, std::string::npos);
+        wsdl.replace(at, goodPart.size(), c.part);
+        if (!c.declaration.empty()) wsdl.replace(wsdl.find("<definitions ") + 13, 0, c.declaration + " ");
+        peer.Description(wsdl);
+        try {
+            TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+            ADD_FAILURE() << "no error";
+        } catch (const ESoapError& error) {
+            EXPECT_EQ(error.url(), WsdlUrl(peer));
+            EXPECT_NE(std::string(error.what()).find(WsdlUrl(peer)), std::string::npos) << error.what();
+            EXPECT_NE(error.reason().find(c.reason), std::string::npos) << error.reason();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a SOAP error: " << error.what();
+        }
+        EXPECT_TRUE(peer.Posts().empty());
+    }
+
+    // Blanks around a good name are no part of it.
+    ListaConvalidadaPeer peer;
+    std::string wsdl = testsupport::ListaConvalidadaWsdl(peer.address());
+    wsdl.replace(wsdl.find(goodPart), goodPart.size(), "element=\" tns:ListaConvalidada.Execute \"");
+    const auto posted = PostedWith(peer, wsdl);
+    EXPECT_EQ(posted.requestElement, "ListaConvalidada.Execute");
+    EXPECT_EQ(posted.requestNamespace, "ListasConvalidadas");
 }
 
 TEST(ListaConvalidadaSoapTest, TheListGoesToTheAddressTheDescriptionNames) {

@@ -173,6 +173,40 @@ TEST_F(Gateway, ATextWindows1252CannotHoldIsNotSent) {
     EXPECT_TRUE(peer.Requests().empty());
 }
 
+// The answer's bytes come back as they were sent; the Content-Type that says how to read them
+// is kept beside them until the next Send.
+TEST_F(Gateway, TheAnswerKeepsItsBytesAndItsContentTypeIsKept) {
+    const std::string latin1 = "<R><Respuestas><E><Codigo>CN00</Codigo><D>Operaci\xF3n</D></E></Respuestas></R>";
+    const auto answerWith = [&](const std::string& contentType) {
+        peer.SetHandler([latin1, contentType](const httplib::Request&, httplib::Response& answer) {
+            answer.set_content(latin1, contentType);
+        });
+    };
+    answerWith("text/xml; charset=ISO-8859-1");
+    Desarrollo(false);
+    std::vector<std::string> data = {"ab"};
+    std::string response;
+    soap.Send("CONVALIDADA", data, "", "", response);
+    EXPECT_EQ(response, latin1);
+    EXPECT_EQ(soap.LastContentType(), "text/xml; charset=ISO-8859-1");
+    EXPECT_EQ(platform::HttpCharset(soap.LastContentType()), "ISO-8859-1");
+
+    answerWith("text/xml");
+    soap.Send("CONVALIDADA", data, "", "", response);
+    EXPECT_EQ(soap.LastContentType(), "text/xml");
+
+    // Nothing posted, or a failed post: no answer, no content type.
+    Desarrollo(true);
+    soap.Send("CONVALIDADA", data, "", "", response);
+    EXPECT_EQ(soap.LastContentType(), "");
+    Desarrollo(false);
+    soap.Send("CONVALIDADA", data, "", "", response);
+    ASSERT_EQ(soap.LastContentType(), "text/xml");
+    peer.SetHandler([](const httplib::Request&, httplib::Response& answer) { answer.status = 500; });
+    EXPECT_THROW(soap.Send("CONVALIDADA", data, "", "", response), platform::HttpError);
+    EXPECT_EQ(soap.LastContentType(), "");
+}
+
 TEST(GatewayHost, AHostNotConfiguredIsAnErrorNamingTheSettingAndNothingIsPosted) {
     ProgramNamed program("navelos");
     Sandbox sandbox;

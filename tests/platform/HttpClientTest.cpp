@@ -36,6 +36,23 @@ TEST(HttpClient, GetReturnsStatusTypeAndBody) {
     EXPECT_EQ(requests[0].Header("X-Test"), "1");
 }
 
+TEST(HttpClient, TheCharsetOfAContentType) {
+    const struct {
+        const char* contentType;
+        const char* charset;
+    } cases[] = {
+        {"text/xml; charset=ISO-8859-1", "ISO-8859-1"},
+        {"text/xml;charset=utf-8", "utf-8"},
+        {"text/xml; Charset=\"windows-1252\"", "windows-1252"},
+        {"text/xml; boundary=x; CHARSET = koi8-r ;q=1", "koi8-r"},
+        {"multipart/mixed; boundary=a; charset=latin1 ", "latin1"},
+        {"text/xml", ""},
+        {"text/xml; charsets=utf-8", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::HttpCharset(c.contentType), c.charset) << c.contentType;
+}
+
 TEST(HttpClient, PostSendsBodyContentTypeAndUserAgentWithoutExpect) {
     LoopbackHttp peer([](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
     auto options = Quick();

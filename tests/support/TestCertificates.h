@@ -222,6 +222,14 @@ public:
         return certs_.back().get();
     }
 
+    // The same, the file protected by a password (as exported from another system).
+    X509* AddProtected(const std::string& fileName, const CertFields& fields, const char* password = "secreto") {
+        EVP_PKEY* key = SharedKey(0);
+        certs_.push_back(MakeCert(fields, key));
+        WriteP12(file(fileName), certs_.back().get(), key, {}, "", P12Cipher::Modern, password);
+        return certs_.back().get();
+    }
+
 private:
     TempDir dir_;
     std::vector<CertPtr> certs_;
