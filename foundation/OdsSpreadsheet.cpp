@@ -289,14 +289,13 @@ struct OdsSpreadsheet::Impl {
         for (std::size_t k = i + 1; k < rowStarts.size(); ++k) ++rowStarts[k];
     }
 
-    // The text of content.xml. The size the package states is checked before anything is read,
-    // and the bytes read must be what it states.
+    // The text of content.xml, whose stated size was checked (at most kMaxPartBytes): the bytes
+    // read must be what the package states.
     std::string ReadContent(zip_t* archive) const {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat(archive, kContent, 0, &stat) != 0) Fail("no tiene content.xml");
-        const bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
-        if (sized && stat.size > kMaxPartBytes) Fail(std::string(kContent) + " ocupa más de " + kMaxPartText);
+        const bool sized = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size <= kMaxPartBytes;
         const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive, kContent, 0));
         if (!file) Fail(std::string(kContent) + " no se puede leer (" + zip_strerror(archive) + ")");
         const zip_uint64_t limit = sized ? stat.size : kMaxPartBytes;
@@ -384,7 +383,7 @@ OdsSpreadsheet::OdsSpreadsheet(const std::string& templatePath) : impl_(std::mak
         zip_error_fini(&e);
         impl_->Fail(reason);
     }
-    // No part of a template is larger than this; the others are copied as they stand on saving.
+    // The sizes the package states, before anything is read: no part of a template is larger.
     const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t stat;
