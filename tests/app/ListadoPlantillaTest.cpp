@@ -1,8 +1,7 @@
 // The spreadsheet listing over templates as spreadsheet programs save them: identical rows stored
 // as one repeated run, identical cells as one repeated cell, merged cells with their covered
 // cells, and the sheet's empty end as one long run. Whatever runs the template stores, the
-// listing is the one the same template written out row by row gives. Damaged or hostile
-// templates are refused with a message naming the file, and nothing is written.
+// listing is the one the same template written out row by row gives.
 #include "app/ListaDescargaExcel.h"
 #include "support/ListadosSupport.h"
 #include "support/OdsReader.h"
@@ -151,7 +150,7 @@ protected:
     int templates_ = 0;
 };
 
-// Prints the first cells where two listings differ.
+// The first cells in which two listings differ, for the failure message.
 std::string Differences(const std::map<std::pair<int, int>, testsupport::OdsCell>& got,
                         const std::map<std::pair<int, int>, testsupport::OdsCell>& expected) {
     std::string out;
@@ -193,10 +192,10 @@ std::vector<Layout> Layouts() {
     for (int i = 0; i < 3; ++i) fullRun.push_back(Same("dato"));
     layouts.push_back({"full table run, nothing after it", fullRun, false});
     layouts.push_back({"full table run", fullRun, true});
-    // Blank rows between and under the tables: rows 10 to 16 are one run.
+    // Blank rows, each one merged cell, between and under the tables: rows 10 to 16 are one run.
     std::vector<Row> blank(shipped.begin(), shipped.begin() + 9);
-    for (int i = 0; i < 7; ++i) blank.push_back(Row{});
-    layouts.push_back({"blank rows", blank, true});
+    for (int i = 0; i < 7; ++i) blank.push_back(Merged("", ""));
+    layouts.push_back({"merged blank rows", blank, true});
     return layouts;
 }
 
