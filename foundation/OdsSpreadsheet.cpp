@@ -4,8 +4,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/XmlRead.h"
@@ -31,12 +36,32 @@ bool IsCell(xmlNodePtr node) {
     return Is(node, kTableNs, "table-cell") || Is(node, kTableNs, "covered-table-cell");
 }
 
-int Repeated(xmlNodePtr node, const char* attribute) {
+// The largest sheet spreadsheet programs hold; a template beyond it is refused, so that the
+// row and column numbers below always fit an int.
+constexpr std::int64_t kMaxRows = 1048576;
+constexpr std::int64_t kMaxColumns = 16384;
+
+// The repeat count of a run as the file states it: 1 when missing or not a positive number; a
+// number too large for 64 bits counts as the largest one.
+std::int64_t StatedRepeat(xmlNodePtr node, const char* attribute) {
     xmlChar* value = xmlGetNsProp(node, X(attribute), X(kTableNs));
     if (!value) return 1;
-    const int count = std::atoi(reinterpret_cast<const char*>(value));
+    std::string_view text(reinterpret_cast<const char*>(value));
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t count = 1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    (void)end;
     xmlFree(value);
-    return count > 0 ? count : 1;
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<std::int64_t>::max();
+    if (error != std::errc() || count < 1) return 1;
+    return count;
+}
+
+// The repeat count of a run inside the bounds checked when the template was read.
+int Repeated(xmlNodePtr node, const char* attribute) {
+    return static_cast<int>(std::min(StatedRepeat(node, attribute), kMaxRows + 1));
 }
 
 void SetRepeated(xmlNodePtr node, const char* attribute, int count, xmlNsPtr tableNs) {
@@ -98,6 +123,68 @@ void ClearCell(xmlNodePtr cell) {
     }
 }
 
+// Whether a row holds nothing but styles: no value, formula, text or other content in any cell.
+bool EmptyRow(xmlNodePtr row) {
+    for (xmlNodePtr cell = row->children; cell; cell = cell->next) {
+        if (!IsCell(cell)) continue;
+        for (xmlAttrPtr a = cell->properties; a; a = a->next)
+            if (xmlStrEqual(a->name, X("value-type")) || xmlStrEqual(a->name, X("formula"))) return false;
+        for (xmlNodePtr child = cell->children; child; child = child->next)
+            if (child->type == XML_ELEMENT_NODE) return false;
+    }
+    return true;
+}
+
+// The columns the table declares (also inside header-column and column-group elements).
+std::int64_t DeclaredColumns(xmlNodePtr parent) {
+    std::int64_t columns = 0;
+    for (xmlNodePtr child = parent->children; child && columns <= kMaxColumns; child = child->next) {
+        if (Is(child, kTableNs, "table-column"))
+            columns += std::min(StatedRepeat(child, "number-columns-repeated"), kMaxColumns + 1);
+        else if (Is(child, kTableNs, "table-columns") || Is(child, kTableNs, "table-header-columns") ||
+                 Is(child, kTableNs, "table-column-group"))
+            columns += DeclaredColumns(child);
+    }
+    return columns;
+}
+
+// What makes the table larger than a sheet can be; empty when it fits. The counts are added
+// capped, so that no stated number can overflow them.
+std::string Oversize(xmlNodePtr table) {
+    std::string name = "sin nombre";
+    if (xmlChar* value = xmlGetNsProp(table, X("name"), X(kTableNs))) {
+        name = reinterpret_cast<const char*>(value);
+        xmlFree(value);
+    }
+    const std::string tooManyColumns = "la hoja \"" + name + "\" tiene más de " + std::to_string(kMaxColumns) + " columnas";
+    if (DeclaredColumns(table) > kMaxColumns) return tooManyColumns;
+    std::vector<xmlNodePtr> rows;
+    CollectRows(table, rows);
+    std::int64_t total = 0;
+    for (xmlNodePtr row : rows) {
+        total += std::min(StatedRepeat(row, "number-rows-repeated"), kMaxRows + 1);
+        if (total > kMaxRows) return "la hoja \"" + name + "\" tiene más de " + std::to_string(kMaxRows) + " filas";
+        std::int64_t columns = 0;
+        for (xmlNodePtr cell = row->children; cell; cell = cell->next) {
+            if (!IsCell(cell)) continue;
+            columns += std::min(StatedRepeat(cell, "number-columns-repeated"), kMaxColumns + 1);
+            if (columns > kMaxColumns) return tooManyColumns;
+        }
+    }
+    return {};
+}
+
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileClose {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// The largest part a template may hold; a part claiming more is not read.
+constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{64} << 20;
+constexpr const char* kMaxPartText = "64 MB";
+
 }  // namespace
 
 struct OdsSpreadsheet::Impl {
@@ -128,6 +215,33 @@ struct OdsSpreadsheet::Impl {
             first += Repeated(node, "number-rows-repeated");
         }
         indexed = true;
+    }
+
+    // The number of rows the table stores.
+    int RowCount() {
+        if (!indexed) Index();
+        return rowNodes.empty() ? 0 : rowStarts.back() + Repeated(rowNodes.back(), "number-rows-repeated") - 1;
+    }
+
+    bool LastRowEmpty() {
+        if (!indexed) Index();
+        return rowNodes.empty() || EmptyRow(rowNodes.back());
+    }
+
+    // Takes the table's last row away.
+    void DropLastRow() {
+        if (!indexed) Index();
+        if (rowNodes.empty()) return;
+        xmlNodePtr last = rowNodes.back();
+        const int count = Repeated(last, "number-rows-repeated");
+        if (count > 1) {
+            SetRepeated(last, "number-rows-repeated", count - 1, tableNs);
+            return;
+        }
+        rowNodes.pop_back();
+        rowStarts.pop_back();
+        xmlUnlinkNode(last);
+        xmlFreeNode(last);
     }
 
     // The position in rowNodes of the element standing for `row`; -1 beyond the last row.
@@ -166,17 +280,39 @@ struct OdsSpreadsheet::Impl {
         return node;
     }
 
-    // Records a row element inserted before the one standing for `row`.
-    void Inserted(int row, xmlNodePtr node) {
-        const int index = Find(row);
-        if (index < 0) {
-            indexed = false;
-            return;
-        }
+    // Records a row element inserted for `row` before the one at `index` in rowNodes, which
+    // stood for that row until then.
+    void Inserted(int index, int row, xmlNodePtr node) {
         const auto i = static_cast<std::size_t>(index);
         rowNodes.insert(rowNodes.begin() + index, node);
         rowStarts.insert(rowStarts.begin() + index, row);
         for (std::size_t k = i + 1; k < rowStarts.size(); ++k) ++rowStarts[k];
+    }
+
+    // The text of content.xml, whose stated size was checked (at most kMaxPartBytes): the bytes
+    // read must be what the package states.
+    std::string ReadContent(zip_t* archive) const {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive, kContent, 0, &stat) != 0) Fail("no tiene content.xml");
+        const bool sized = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size <= kMaxPartBytes;
+        const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive, kContent, 0));
+        if (!file) Fail(std::string(kContent) + " no se puede leer (" + zip_strerror(archive) + ")");
+        const zip_uint64_t limit = sized ? stat.size : kMaxPartBytes;
+        std::string content;
+        content.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(limit, zip_uint64_t{1} << 20)));
+        std::vector<char> buffer(64 * 1024);
+        for (;;) {
+            const zip_int64_t read = zip_fread(file.get(), buffer.data(), buffer.size());
+            if (read < 0) Fail(std::string(kContent) + " está dañado (" + zip_file_strerror(file.get()) + ")");
+            if (read == 0) break;
+            if (content.size() + static_cast<zip_uint64_t>(read) > limit)
+                Fail(std::string(kContent) + (sized ? " está dañado (ocupa más de lo que dice)"
+                                                    : std::string(" ocupa más de ") + kMaxPartText));
+            content.append(buffer.data(), static_cast<std::size_t>(read));
+        }
+        if (sized && content.size() != stat.size) Fail(std::string(kContent) + " está dañado (ocupa menos de lo que dice)");
+        return content;
     }
 
     xmlNodePtr Cell(xmlNodePtr row, int column) {
@@ -239,7 +375,7 @@ struct OdsSpreadsheet::Impl {
 OdsSpreadsheet::OdsSpreadsheet(const std::string& templatePath) : impl_(std::make_unique<Impl>()) {
     impl_->templatePath = templatePath;
     int error = 0;
-    zip_t* archive = zip_open(templatePath.c_str(), ZIP_RDONLY, &error);
+    const std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(templatePath.c_str(), ZIP_RDONLY, &error));
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);
@@ -247,16 +383,16 @@ OdsSpreadsheet::OdsSpreadsheet(const std::string& templatePath) : impl_(std::mak
         zip_error_fini(&e);
         impl_->Fail(reason);
     }
-    std::string content;
-    zip_stat_t stat;
-    zip_file_t* file = nullptr;
-    if (zip_stat(archive, kContent, 0, &stat) == 0 && (file = zip_fopen(archive, kContent, 0)) != nullptr) {
-        content.resize(stat.size);
-        const zip_int64_t read = zip_fread(file, content.data(), stat.size);
-        zip_fclose(file);
-        if (read != static_cast<zip_int64_t>(stat.size)) content.clear();
+    // The sizes the package states, before anything is read: no part of a template is larger.
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+            (stat.valid & ZIP_STAT_NAME) && stat.size > kMaxPartBytes)
+            impl_->Fail(std::string(stat.name) + " ocupa más de " + kMaxPartText);
     }
-    zip_discard(archive);
+    const std::string content = impl_->ReadContent(archive.get());
     if (content.empty()) impl_->Fail("no tiene content.xml");
     impl_->doc = platform::ReadXmlMemory(content, kContent);
     if (!impl_->doc) impl_->Fail("content.xml no es un XML válido");
@@ -269,6 +405,9 @@ OdsSpreadsheet::OdsSpreadsheet(const std::string& templatePath) : impl_(std::mak
     for (xmlNodePtr n = sheet ? sheet->children : nullptr; n && !impl_->table; n = n->next)
         if (Is(n, kTableNs, "table")) impl_->table = n;
     if (!impl_->table) impl_->Fail("no tiene ninguna hoja");
+    for (xmlNodePtr n = sheet->children; n; n = n->next)
+        if (Is(n, kTableNs, "table"))
+            if (const std::string oversize = Oversize(n); !oversize.empty()) impl_->Fail(oversize);
     impl_->tableNs = impl_->table->ns;
     impl_->officeNs = xmlSearchNsByHref(impl_->doc.get(), impl_->table, X(kOfficeNs));
     impl_->textNs = xmlSearchNsByHref(impl_->doc.get(), impl_->table, X(kTextNs));
@@ -278,7 +417,7 @@ OdsSpreadsheet::OdsSpreadsheet(const std::string& templatePath) : impl_(std::mak
 OdsSpreadsheet::~OdsSpreadsheet() = default;
 
 void OdsSpreadsheet::SetText(int row, int column, const std::string& utf8) {
-    if (row < 1 || column < 1) throw std::out_of_range("Celda fuera de la hoja");
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) throw std::out_of_range("Celda fuera de la hoja");
     xmlNodePtr cell = impl_->Cell(impl_->Row(row), column);
     if (Is(cell, kTableNs, "covered-table-cell")) xmlNodeSetName(cell, X("table-cell"));
     ClearCell(cell);
@@ -288,8 +427,14 @@ void OdsSpreadsheet::SetText(int row, int column, const std::string& utf8) {
 }
 
 void OdsSpreadsheet::InsertRow(int row) {
-    if (row < 1) throw std::out_of_range("Fila fuera de la hoja");
+    if (row < 1 || row > kMaxRows) throw std::out_of_range("Fila fuera de la hoja");
+    // The sheet keeps its size, as in a spreadsheet program: the row pushed past its end must be
+    // empty, and goes.
+    if (impl_->RowCount() >= kMaxRows && !impl_->LastRowEmpty()) impl_->Fail("no tiene lugar para más filas");
     xmlNodePtr at = impl_->Row(row);
+    // Found after Row, which may have split a run or appended rows.
+    const int index = impl_->Find(row);
+    if (index < 0 || impl_->rowNodes[static_cast<std::size_t>(index)] != at) throw std::logic_error("Fila perdida");
     xmlNodePtr fresh = xmlCopyNode(at, 1);
     for (xmlNodePtr cell = fresh->children; cell; cell = cell->next)
         if (IsCell(cell)) {
@@ -299,7 +444,8 @@ void OdsSpreadsheet::InsertRow(int row) {
             RemoveAttribute(cell, "number-rows-spanned");
         }
     xmlAddPrevSibling(at, fresh);
-    impl_->Inserted(row, fresh);
+    impl_->Inserted(index, row, fresh);
+    if (impl_->RowCount() > kMaxRows) impl_->DropLastRow();
 }
 
 void OdsSpreadsheet::SaveAs(const std::string& path) const {

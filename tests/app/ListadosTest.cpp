@@ -19,6 +19,7 @@
 #include "platform/Shell.h"
 #include "support/ListadosSupport.h"
 #include "support/OdsReader.h"
+#include "support/OdsTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,29 @@ TEST_F(ListadosTest, ExcelWithoutATemplateIsAnErrorNamingIt) {
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("ListadoBase.ods"), std::string::npos) << error.what();
     }
+    EXPECT_TRUE(runner_->started().empty());
+    for (const std::string& name : tmp_->Files()) EXPECT_NE(name.rfind("Listado", 0), 0u) << name;
+}
+
+// A template larger than any sheet (a row repeated 2,147,483,647 times) reaches the operator as an
+// error box naming it; no listing is written or opened.
+TEST_F(ListadosTest, AnOversizedTemplateIsAnErrorBoxNamingItAndNothingIsWritten) {
+    NewCall();
+    const InFolder folder;
+    const std::string rows =
+        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Listado</text:p></table:table-cell>"
+        "</table:table-row><table:table-row table:number-rows-repeated=\"2147483647\"><table:table-cell/>"
+        "</table:table-row><table:table-row><table:table-cell/></table:table-row>";
+    testsupport::WriteOds(folder.path() + "/ListadoBase.ods",
+                          testsupport::OdsContent("<table:table table:name=\"Listado\">" + rows + "</table:table>"));
+    app::TfrmListaDescarga editor(app::ObjetosGlobalesEditor());
+    Pick(&editor, "cboNombreBarco", "MSC ALFA");
+    Pick(&editor, "cboViaje", "V01");
+    Pick(&editor, "tipo", "DESCARGA");
+    apptest::Child<QPushButton>(&editor, "btnExcel")->click();
+    const std::string plantilla = (fs::current_path() / "ListadoBase.ods").string();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"La planilla " + plantilla +
+                                                      " no se puede usar: la hoja \"Listado\" tiene más de 1048576 filas"});
     EXPECT_TRUE(runner_->started().empty());
     for (const std::string& name : tmp_->Files()) EXPECT_NE(name.rfind("Listado", 0), 0u) << name;
 }

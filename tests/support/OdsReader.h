@@ -22,6 +22,7 @@ namespace testsupport {
 struct OdsCell {
     std::string text;
     std::string valueType;  // office:value-type; empty for an empty cell
+    bool operator==(const OdsCell&) const = default;
 };
 
 struct OdsSheet {
@@ -32,6 +33,7 @@ struct OdsSheet {
         return it == cells.end() ? std::string() : it->second.text;
     }
     bool firstEntryIsStoredMimetype = false;
+    long long rows = 0;  // the rows the sheet stores, empty ones included
 };
 
 namespace odsdetail {
@@ -86,6 +88,16 @@ inline void ParagraphText(xmlNodePtr n, std::string& out) {
     }
     out += text;
 }
+// Whether any cell of the row holds a paragraph or a value type.
+inline bool HasContent(xmlNodePtr row) {
+    for (xmlNodePtr c = row->children; c; c = c->next) {
+        if (!Named(c, "table-cell") && !Named(c, "covered-table-cell")) continue;
+        if (xmlHasProp(c, reinterpret_cast<const xmlChar*>("value-type"))) return true;
+        for (xmlNodePtr p = c->children; p; p = p->next)
+            if (Named(p, "p")) return true;
+    }
+    return false;
+}
 inline void Rows(xmlNodePtr parent, int& row, OdsSheet& sheet) {
     for (xmlNodePtr r = parent->children; r; r = r->next) {
         if (Named(r, "table-header-rows") || Named(r, "table-row-group") || Named(r, "table-rows")) {
@@ -94,6 +106,10 @@ inline void Rows(xmlNodePtr parent, int& row, OdsSheet& sheet) {
         }
         if (!Named(r, "table-row")) continue;
         const int rowRepeat = Count(r, "number-rows-repeated");
+        if (!HasContent(r)) {  // spreadsheet programs store the sheet's empty end as one long run
+            row += rowRepeat;
+            continue;
+        }
         for (int rr = 0; rr < rowRepeat; ++rr, ++row) {
             int column = 1;
             for (xmlNodePtr c = r->children; c; c = c->next) {
@@ -155,6 +171,7 @@ inline std::optional<OdsSheet> ReadOdsSheet(const std::string& path) {
         }
         int row = 1;
         odsdetail::Rows(table, row, sheet);
+        sheet.rows = row - 1;
     }
     if (!table) return std::nullopt;
     return sheet;
