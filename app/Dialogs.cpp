@@ -44,6 +44,17 @@ void TDialog::BindOkButton(QAbstractButton* button, std::function<void()> handle
         push->setDefault(true);
         push->setAutoDefault(true);
     }
+    ConnectOkResult(button, std::move(handler));
+}
+
+void TDialog::BindPlainOkButton(QAbstractButton* button, std::function<void()> handler) {
+    // Never made the default, not even for a moment: the dialog would keep it as the button to
+    // restore whenever another button loses the focus.
+    if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
+    ConnectOkResult(button, std::move(handler));
+}
+
+void TDialog::ConnectOkResult(QAbstractButton* button, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
         modalResult_ = mrOk;
         if (handler) {

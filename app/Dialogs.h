@@ -52,6 +52,10 @@ protected:
     // The OK-kind button: default button (Enter), result OK, then the handler. A handler that
     // throws leaves the dialog open; the exception's text is shown like the event loop's guard.
     void BindOkButton(QAbstractButton* button, std::function<void()> handler = {});
+    // A button that gives the result OK like the OK-kind button (result OK, the handler, close
+    // unless the handler set the result back to none) but is not the default button: Enter in the
+    // other controls never presses it, only a click or its own keyboard activation does.
+    void BindPlainOkButton(QAbstractButton* button, std::function<void()> handler = {});
     // The cancel-kind button: result cancel.
     void BindCancelButton(QAbstractButton* button);
     // A failed check of an OK handler: error box with the message, result none, focus on the
@@ -59,6 +63,8 @@ protected:
     void Refuse(const std::string& message, QWidget* control);
 
 private:
+    void ConnectOkResult(QAbstractButton* button, std::function<void()> handler);
+
     int modalResult_ = mrNone;
 };
 

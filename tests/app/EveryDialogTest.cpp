@@ -38,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -62,6 +63,9 @@ enum class Frame {
 struct DialogCase {
     const char* name;
     Frame frame;
+    // The button Enter presses from the other controls: the OK-kind one, the one the dialog names
+    // as its default, or none ("").
+    const char* defaultButton;
     std::function<std::unique_ptr<QDialog>()> make;
     // Whether every column of its list views shows without scrolling sideways (the list windows
     // have more columns than a screen is wide).
@@ -71,34 +75,34 @@ struct DialogCase {
 std::vector<DialogCase> EveryDialog() {
     using std::make_unique;
     return {
-        {"frmNombreBarco", Frame::Fixed, [] { return make_unique<app::TfrmNombreBarco>(); }},
-        {"frmArmador", Frame::CloseOnly, [] { return make_unique<app::TfrmArmador>(); }},
-        {"frmServicio", Frame::Fixed, [] { return make_unique<app::TfrmServicio>(); }},
-        {"frmSeleccionarCombo", Frame::Fixed, [] { return make_unique<app::TfrmSeleccionarCombo>(); }},
-        {"frmNavelos", Frame::Fixed, [] { return make_unique<app::TfrmNavelos>(); }},
-        {"frmSelectBarco", Frame::Fixed, [] { return make_unique<app::TfrmSelectBarco>(); }},
-        {"frmListaManif", Frame::Sizeable, [] { return make_unique<app::TfrmListaManif>(); }, false},
-        {"frmListaDescarga", Frame::Sizeable,
+        {"frmNombreBarco", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmNombreBarco>(); }},
+        {"frmArmador", Frame::CloseOnly, "BitBtn1", [] { return make_unique<app::TfrmArmador>(); }},
+        {"frmServicio", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmServicio>(); }},
+        {"frmSeleccionarCombo", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmSeleccionarCombo>(); }},
+        {"frmNavelos", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmNavelos>(); }},
+        {"frmSelectBarco", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmSelectBarco>(); }},
+        {"frmListaManif", Frame::Sizeable, "", [] { return make_unique<app::TfrmListaManif>(); }, false},
+        {"frmListaDescarga", Frame::Sizeable, "BitBtn1",
          [] { return make_unique<app::TfrmListaDescarga>(app::ObjetosGlobalesEditor()); }, false},
-        {"frmLineaDescarga", Frame::Fixed,
+        {"frmLineaDescarga", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmLineaDescarga>(*app::oMaestroCNT, *app::oImo); }},
-        {"frmSeleccionoContenedor", Frame::Fixed,
+        {"frmSeleccionoContenedor", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmSeleccionoContenedor>(*app::oArmador, *app::oMaestroCNT); }},
-        {"frmContenedor", Frame::Fixed,
+        {"frmContenedor", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmContenedor>(*app::oArmador, *app::oMaestroCNT); }},
-        {"frmCambioPrecintos", Frame::Sizeable,
+        {"frmCambioPrecintos", Frame::Sizeable, "",
          [] { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada()); }},
-        {"frmConvalidada", Frame::Fixed,
+        {"frmConvalidada", Frame::Fixed, "",
          [] { return make_unique<app::TfrmConvalidada>(app::ObjetosGlobalesConvalidada()); }},
-        {"frmCambioPrecinto", Frame::Fixed,
+        {"frmCambioPrecinto", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmCambioPrecinto>(*app::oContenedorDescarga); }},
-        {"frmCalculo", Frame::Fixed, [] { return make_unique<app::TfrmCalculo>(); }},
-        {"frmBooking", Frame::Sizeable, [] { return make_unique<app::TfrmBooking>(); }},
-        {"frmEnvioAnp", Frame::Fixed, [] { return make_unique<app::TfrmEnvioAnp>(); }},
-        {"frmEnvioDna", Frame::Fixed, [] { return make_unique<app::TfrmEnvioDna>(); }},
-        {"frmConfig", Frame::Fixed, [] { return make_unique<app::TfrmConfig>(); }},
-        {"frmListaDescargaConvalidad", Frame::Fixed, [] { return make_unique<app::TfrmListaDescargaConvalidad>(); }},
-        {"FormPrintParameters", Frame::Fixed, [] { return make_unique<app::TFormPrintParameters>(); }},
+        {"frmCalculo", Frame::Fixed, "BitBtn2", [] { return make_unique<app::TfrmCalculo>(); }},
+        {"frmBooking", Frame::Sizeable, "BitBtn1", [] { return make_unique<app::TfrmBooking>(); }},
+        {"frmEnvioAnp", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioAnp>(); }},
+        {"frmEnvioDna", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioDna>(); }},
+        {"frmConfig", Frame::Fixed, "ok", [] { return make_unique<app::TfrmConfig>(); }},
+        {"frmListaDescargaConvalidad", Frame::Fixed, "", [] { return make_unique<app::TfrmListaDescargaConvalidad>(); }},
+        {"FormPrintParameters", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TFormPrintParameters>(); }},
     };
 }
 
@@ -175,6 +179,33 @@ std::vector<std::string> TextsThatDoNotFit(const QWidget* dialog) {
     return misfits;
 }
 
+// The push buttons that Enter in any control other than a button presses.
+std::vector<std::string> DefaultButtons(const QWidget* dialog) {
+    std::vector<std::string> names;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisibleTo(dialog)) names.push_back(button->objectName().toStdString());
+    }
+    return names;
+}
+
+// Gives the focus to every push button in turn, as Tab does, and then to the first control that
+// is not a button: a button that had the focus is the default one only while it has it.
+void VisitEveryButton(QWidget* dialog) {
+    dialog->activateWindow();
+    QCoreApplication::processEvents();
+    QWidget* control = nullptr;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog) || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) == 0) continue;
+        if (qobject_cast<QAbstractButton*>(w) != nullptr) {
+            w->setFocus(Qt::TabFocusReason);
+        } else if (control == nullptr) {
+            control = w;
+        }
+    }
+    if (control != nullptr) control->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+}
+
 class EveryDialogTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -222,6 +253,11 @@ TEST_P(EveryDialogTest, FollowsTheDialogConventions) {
             EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
         }
         EXPECT_EQ(TextsThatDoNotFit(dialog.get()), std::vector<std::string>{});
+        const std::vector<std::string> defaultButton =
+            *c.defaultButton == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.defaultButton};
+        EXPECT_EQ(DefaultButtons(dialog.get()), defaultButton);
+        VisitEveryButton(dialog.get());
+        EXPECT_EQ(DefaultButtons(dialog.get()), defaultButton) << "after the buttons had the focus";
         if (c.everyColumnShows) {
             for (const QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) {
                 // Room is left for the vertical scroll bar that rows bring.
