@@ -12,14 +12,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace app {
 
@@ -38,6 +43,69 @@ void TDialog::done(int result) {
 }
 
 void TDialog::reject() { done(mrCancel); }
+
+namespace {
+const char* const kWantedSize = "navelosWantedSize";
+
+// The room the dialog's screen leaves for a window's client area: its available area less the
+// frame the window system draws round a window, as measured round the windows already shown,
+// else the usual title bar and borders.
+QSize ClientRoom(const QScreen* screen) {
+    if (screen == nullptr) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QMargins frame;
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        const QMargins m = window->frameMargins();
+        frame = QMargins(std::max(frame.left(), m.left()), std::max(frame.top(), m.top()),
+                         std::max(frame.right(), m.right()), std::max(frame.bottom(), m.bottom()));
+    }
+    if (frame.top() <= 0) frame = QMargins(10, 40, 10, 10);
+    return screen->availableGeometry().size().shrunkBy(frame);
+}
+
+void LetListsScrollSideways(QDialog* dialog) {
+    for (QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) list->setMinimumWidth(0);
+    // The nested layouts learn the lists' new minimum now, not at the next layout pass.
+    if (QLayout* layout = dialog->layout()) layout->activate();
+}
+
+// Whether the dialog's size had to change.
+bool FitToScreen(QDialog* dialog, const QScreen* screen) {
+    const QSize room = ClientRoom(screen);
+    const QVariant wanted = dialog->property(kWantedSize);
+    if (wanted.isValid()) {
+        const QSize size = wanted.toSize().boundedTo(room).expandedTo(dialog->minimumSizeHint());
+        if (size == dialog->size() && dialog->minimumSize() == dialog->maximumSize()) return false;
+        dialog->setFixedSize(size);
+        return true;
+    }
+    // A resizable dialog opens no larger than the room either; it can be made larger by hand.
+    if (dialog->width() <= room.width() && dialog->height() <= room.height()) return false;
+    LetListsScrollSideways(dialog);
+    dialog->resize(dialog->size().boundedTo(room).expandedTo(dialog->minimumSizeHint()));
+    return true;
+}
+}  // namespace
+
+void TDialog::showEvent(QShowEvent* event) {
+    // Placed first (centred, its corner on the screen it opens on), then fitted to that screen
+    // and placed again at its new size.
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    const QScreen* screen = QGuiApplication::screenAt(geometry().topLeft());
+    if (FitToScreen(this, screen != nullptr ? screen : this->screen())) {
+        adjustPosition(parentWidget());
+        setAttribute(Qt::WA_Moved, false);  // not a position the user chose
+    }
+}
+
+void SetFixedDialogSize(QDialog* dialog, QSize least) {
+    const QSize wanted = dialog->sizeHint().expandedTo(least);
+    // The lists ask for every column (ShowEveryColumn) only as far as the screen allows.
+    LetListsScrollSideways(dialog);
+    dialog->setProperty(kWantedSize, wanted);
+    FitToScreen(dialog, dialog->screen());
+}
 
 void TDialog::BindOkButton(QAbstractButton* button, std::function<void()> handler) {
     if (auto* push = qobject_cast<QPushButton*>(button)) {

@@ -49,6 +49,10 @@ public:
     void reject() override;
 
 protected:
+    // A dialog of fixed size (SetFixedDialogSize) fits the screen it is shown on.
+    void showEvent(QShowEvent* event) override;
+
+protected:
     // The OK-kind button: default button (Enter), result OK, then the handler. A handler that
     // throws leaves the dialog open; the exception's text is shown like the event loop's guard.
     void BindOkButton(QAbstractButton* button, std::function<void()> handler = {});
@@ -79,6 +83,13 @@ QSize ScaledSize(const QWidget* widget, int originalWidth, int originalHeight);
 // The frame of a dialog of fixed size: title, system menu and close box; no minimise or
 // maximise buttons. A resizable dialog that offers only the close box gets the same frame.
 void SetFixedDialogFrame(QDialog* dialog);
+
+// Fixes the size of a dialog whose controls a layout places: the size the layout asks for, at
+// least `least` (usually the original's client area, ScaledSize), but never more than its screen
+// has room for with the window's frame, so that every button and the close box stay on the
+// screen; its list views then scroll sideways instead of showing every column. A TDialog fits
+// itself again to the screen it is shown on.
+void SetFixedDialogSize(QDialog* dialog, QSize least);
 
 // A masked edit exactly as wide as its mask filled with wide letters and digits, so a whole
 // entry shows whatever font is in use.

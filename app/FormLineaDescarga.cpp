@@ -60,7 +60,7 @@ TfrmLineaDescarga::TfrmLineaDescarga(domain::MaestroCNT& maestro, domain::Imo& i
     for (const auto& [edit, width] : widths) edit->setMaxLength(width);
     KeepSelectorWidth(ui->cboTipoCNT, 10);
     KeepSelectorWidth(ui->cboIMO, 20);
-    setFixedSize(sizeHint().expandedTo(size()));
+    SetFixedDialogSize(this, size());
     SetFixedDialogFrame(this);
     for (QLineEdit* edit : {ui->edtPOL, ui->edtPOD, ui->edtFDEST}) {
         edit->setValidator(new UpperCaseValidator(edit));

@@ -79,7 +79,7 @@ TfrmEnvioAnp::TfrmEnvioAnp(QWidget* parent) : TDialog(parent), ui_(std::make_uni
     ShowGridLines(ui_->lista);
     ShowEveryColumn(ui_->lista);
     // The client area of the original, scaled to the font in use.
-    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 903, 412)));
+    SetFixedDialogSize(this, ScaledSize(this, 903, 412));
     SetFixedDialogFrame(this);
     // Enter in an edit must not send the list: only "Enviar a ANP" itself does.
     BindPlainOkButton(ui_->enviar, [this] { enviarClick(); });

@@ -197,7 +197,7 @@ TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_uniq
     FitEditToMask(ui->fechacierre);
     FitEditToMask(ui->horacierre);
     // The client area of the original, scaled to the font in use.
-    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 1006, 411)));
+    SetFixedDialogSize(this, ScaledSize(this, 1006, 411));
     SetFixedDialogFrame(this);
 
     PopupMenu1 = new QMenu(this);

@@ -4,17 +4,37 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include <memory>
 
 namespace apptest {
 
 app::TApplication& Application() {
-    static int argc = 1;
+    // Without a display the tests get two screens of their own: a large office screen (the
+    // primary one) and a small laptop screen of 1280 by 800 (tests/fixtures/offscreen-screens.json).
+    static std::string platform = "offscreen:configfile=" NAVELOS_FIXTURES_DIR "/offscreen-screens.json";
     static char name[] = "navelos_app_tests";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = chosen != nullptr && std::string_view(chosen) == "offscreen";
+    static char* argv[] = {name, offscreen ? option : nullptr, platform.data(), nullptr};
+    static int argc = offscreen ? 3 : 1;
     static auto* application = new app::TApplication(argc, argv);
     return *application;
+}
+
+QScreen* LaptopScreen() {
+    Application();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QStringLiteral("laptop")) return screen;
+    }
+    return nullptr;
 }
 
 ScriptedBoxes::ScriptedBoxes()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,9 @@ namespace apptest {
 
 // The application object of the test binary (created on first use, with the event loop guard).
 app::TApplication& Application();
+
+// The small screen of the tests run without a display (1280 by 800); none under a real display.
+QScreen* LaptopScreen();
 
 // Installs scripted message boxes for the life of the object.
 class ScriptedBoxes {

@@ -33,12 +33,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -206,6 +208,16 @@ void VisitEveryButton(QWidget* dialog) {
     QCoreApplication::processEvents();
 }
 
+// With NAVELOS_SCREENSHOT_DIR set, a picture of the dialog there, named by the dialog, the font and
+// the suffix.
+void Picture(QWidget* dialog, const char* suffix = "") {
+    const char* folder = std::getenv("NAVELOS_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0') return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    dialog->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + dialog->objectName() +
+                        QStringLiteral("-%1pt%2.png").arg(QApplication::font().pointSizeF()).arg(QLatin1String(suffix)));
+}
+
 class EveryDialogTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -216,14 +228,6 @@ protected:
         QApplication::setFont(font);
     }
     void TearDown() override { QApplication::setFont(previous_); }
-
-    static void Picture(QWidget* dialog) {
-        const char* folder = std::getenv("NAVELOS_SCREENSHOT_DIR");
-        if (folder == nullptr || *folder == '\0') return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        dialog->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + dialog->objectName() +
-                            QStringLiteral("-%1pt.png").arg(QApplication::font().pointSize()));
-    }
 
     apptest::CargoDatabase db_;
     QFont previous_;
@@ -269,6 +273,49 @@ TEST_P(EveryDialogTest, FollowsTheDialogConventions) {
             }
         }
     }
+}
+
+// On the small screen of a laptop (1280 by 800) with the usual font and with it made 1.5 times as
+// large (as a font setting of 144 dots per inch makes it), a dialog fits the screen with its
+// frame, so its title bar, its close box and every button are on the screen: a list that cannot
+// show every column scrolls sideways instead.
+TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
+    QScreen* laptop = apptest::LaptopScreen();
+    if (laptop == nullptr) GTEST_SKIP() << "needs the test screens of the offscreen platform";
+    apptest::CargoDatabase db;
+    const QRect room = laptop->availableGeometry();
+    const QFont previousFont = QApplication::font();
+    const QPoint previousCursor = QCursor::pos();
+    // A dialog without a parent opens on the screen of the mouse pointer.
+    QCursor::setPos(room.center());
+    for (const double points : {9.0, 13.5}) {
+        QFont font = previousFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        for (const DialogCase& c : EveryDialog()) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(points) + " points");
+            std::unique_ptr<QDialog> dialog = c.make();
+            dialog->show();
+            QCoreApplication::processEvents();
+            Picture(dialog.get(), "-laptop");
+            ASSERT_EQ(dialog->screen(), laptop);
+            const QRect frame = dialog->frameGeometry();
+            EXPECT_TRUE(room.contains(frame)) << "frame " << frame.width() << "x" << frame.height() << " at "
+                                              << frame.x() - room.x() << "," << frame.y() - room.y();
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (!button->isVisibleTo(dialog.get())) continue;
+                const QRect where(button->mapToGlobal(QPoint(0, 0)), button->size());
+                EXPECT_TRUE(room.contains(where) && dialog->geometry().contains(where))
+                    << button->objectName().toStdString();
+            }
+            for (const QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) {
+                if (list->header()->length() <= list->viewport()->width()) continue;
+                EXPECT_NE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << list->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setFont(previousFont);
+    QCursor::setPos(previousCursor);
 }
 
 // A selector's width does not follow the items it holds, whether they are filled before the
