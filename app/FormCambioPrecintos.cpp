@@ -270,6 +270,8 @@ void TfrmCambioPrecintos::Arreglar1Click() {
     frmLineaDescarga = new TfrmLineaDescarga(objetos_.maestro, objetos_.imo, this);
     std::unique_ptr<TfrmLineaDescarga> dialog(frmLineaDescarga);
     dialog->FijarCampos(campos);
+    // A weight or tare that is not a number is refused while what was typed is still there.
+    dialog->AgregarComprobacion(ValidarPesos);
     if (dialog->ShowModal() != mrOk) return;
     // A failing save stores nothing and leaves the row as it was (the guard shows the error).
     if (const auto error =

@@ -105,6 +105,26 @@ ModalDriver DriveModal(std::vector<std::function<void(QWidget*)>> steps) {
     return ModalDriver{drive->context};
 }
 
+void ExpectNoModalDialog(const std::function<void()>& action) {
+    Application();
+    QWidget* const before = QApplication::activeModalWidget();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [before] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == before) return;
+        ADD_FAILURE() << "a modal dialog opened: " << modal->objectName().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    watch.start(10);
+    action();
+    watch.stop();
+    EXPECT_EQ(QApplication::activeModalWidget(), before);
+}
+
 void ProcessEvents() {
     QElapsedTimer timer;
     timer.start();

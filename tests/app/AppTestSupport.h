@@ -50,4 +50,8 @@ ModalDriver DriveModal(std::vector<std::function<void(QWidget*)>> steps);
 // Waits (running events) until no modal widget is left or the timeout passes.
 void ProcessEvents();
 
+// Runs the action and fails the test when a modal dialog opens meanwhile; that dialog is closed
+// (rejected), so the action ends instead of waiting for ever.
+void ExpectNoModalDialog(const std::function<void()>& action);
+
 }  // namespace apptest
