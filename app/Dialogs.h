@@ -49,10 +49,10 @@ public:
     void reject() override;
 
 protected:
-    // A dialog of fixed size (SetFixedDialogSize) fits the screen it is shown on.
+    // Fits the dialog to the screen it is shown on: a dialog of fixed size (SetFixedDialogSize)
+    // as that function says, a resizable one opens no larger than the screen's room.
     void showEvent(QShowEvent* event) override;
 
-protected:
     // The OK-kind button: default button (Enter), result OK, then the handler. A handler that
     // throws leaves the dialog open; the exception's text is shown like the event loop's guard.
     void BindOkButton(QAbstractButton* button, std::function<void()> handler = {});

@@ -16,8 +16,9 @@
 namespace apptest {
 
 app::TApplication& Application() {
-    // Without a display the tests get two screens of their own: a large office screen (the
-    // primary one) and a small laptop screen of 1280 by 800 (tests/fixtures/offscreen-screens.json).
+    // Without a display the tests get two screens of their own (tests/fixtures/offscreen-screens.json):
+    // a large office screen at the origin, where the mouse pointer is and dialogs open, and beside
+    // it a small laptop screen of 1280 by 800.
     static std::string platform = "offscreen:configfile=" NAVELOS_FIXTURES_DIR "/offscreen-screens.json";
     static char name[] = "navelos_app_tests";
     static char option[] = "-platform";

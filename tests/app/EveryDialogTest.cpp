@@ -284,12 +284,19 @@ TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
     if (laptop == nullptr) GTEST_SKIP() << "needs the test screens of the offscreen platform";
     apptest::CargoDatabase db;
     const QRect room = laptop->availableGeometry();
-    const QFont previousFont = QApplication::font();
-    const QPoint previousCursor = QCursor::pos();
-    // A dialog without a parent opens on the screen of the mouse pointer.
+    // A dialog without a parent opens on the screen of the mouse pointer. The pointer and the font
+    // are put back however the test ends.
+    struct Restore {
+        QFont font = QApplication::font();
+        QPoint cursor = QCursor::pos();
+        ~Restore() {
+            QApplication::setFont(font);
+            QCursor::setPos(cursor);
+        }
+    } restore;
     QCursor::setPos(room.center());
     for (const double points : {9.0, 13.5}) {
-        QFont font = previousFont;
+        QFont font = restore.font;
         font.setPointSizeF(points);
         QApplication::setFont(font);
         for (const DialogCase& c : EveryDialog()) {
@@ -309,13 +316,11 @@ TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
                     << button->objectName().toStdString();
             }
             for (const QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) {
-                if (list->header()->length() <= list->viewport()->width()) continue;
-                EXPECT_NE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << list->objectName().toStdString();
+                if (!list->isVisible() || list->header()->length() <= list->viewport()->width()) continue;
+                EXPECT_TRUE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
             }
         }
     }
-    QApplication::setFont(previousFont);
-    QCursor::setPos(previousCursor);
 }
 
 // A selector's width does not follow the items it holds, whether they are filled before the
