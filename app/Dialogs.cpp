@@ -46,6 +46,7 @@ void TDialog::reject() { done(mrCancel); }
 
 namespace {
 const char* const kWantedSize = "navelosWantedSize";
+const char* const kSelectorCharacters = "navelosSelectorCharacters";
 
 // The room the dialog's screen leaves for a window's client area: its available area less the
 // frame the window system draws round a window, as measured round the windows already shown,
@@ -63,10 +64,32 @@ QSize ClientRoom(const QScreen* screen) {
     return screen->availableGeometry().size().shrunkBy(frame);
 }
 
+// The layouts learn their controls' new minimum sizes now, not at the next layout pass: the
+// innermost first (those of panels, then the dialog's own with its nested ones).
+void Relayout(QDialog* dialog) {
+    const QList<QWidget*> children = dialog->findChildren<QWidget*>();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QLayout* layout = (*child)->layout()) layout->activate();
+    }
+    if (QLayout* layout = dialog->layout()) layout->activate();
+}
+
 void LetListsScrollSideways(QDialog* dialog) {
     for (QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) list->setMinimumWidth(0);
-    // The nested layouts learn the lists' new minimum now, not at the next layout pass.
-    if (QLayout* layout = dialog->layout()) layout->activate();
+    Relayout(dialog);
+}
+
+// Where even so the dialog's controls need more width than the room has, the wide selectors (a
+// vessel name's, 20 characters or more) may give up to half their width; the layout takes from
+// them only what it lacks.
+void LetWideSelectorsNarrow(QDialog* dialog, int roomWidth) {
+    if (dialog->minimumSizeHint().width() <= roomWidth) return;
+    for (QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+        const int characters = combo->property(kSelectorCharacters).toInt();
+        if (characters < 20) continue;
+        combo->setMinimumWidth(combo->sizeHint().width() - combo->fontMetrics().averageCharWidth() * characters / 2);
+    }
+    Relayout(dialog);
 }
 
 // Whether the dialog's size had to change.
@@ -74,6 +97,7 @@ bool FitToScreen(QDialog* dialog, const QScreen* screen) {
     const QSize room = ClientRoom(screen);
     const QVariant wanted = dialog->property(kWantedSize);
     if (wanted.isValid()) {
+        LetWideSelectorsNarrow(dialog, room.width());
         const QSize size = wanted.toSize().boundedTo(room).expandedTo(dialog->minimumSizeHint());
         if (size == dialog->size() && dialog->minimumSize() == dialog->maximumSize()) return false;
         dialog->setFixedSize(size);
@@ -82,6 +106,7 @@ bool FitToScreen(QDialog* dialog, const QScreen* screen) {
     // A resizable dialog opens no larger than the room either; it can be made larger by hand.
     if (dialog->width() <= room.width() && dialog->height() <= room.height()) return false;
     LetListsScrollSideways(dialog);
+    LetWideSelectorsNarrow(dialog, room.width());
     dialog->resize(dialog->size().boundedTo(room).expandedTo(dialog->minimumSizeHint()));
     return true;
 }
@@ -199,6 +224,7 @@ void SetFixedDialogFrame(QDialog* dialog) {
 }
 
 void KeepSelectorWidth(QComboBox* combo, int characters) {
+    combo->setProperty(kSelectorCharacters, characters);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(characters);
     combo->setSizePolicy(QSizePolicy::Fixed, combo->sizePolicy().verticalPolicy());

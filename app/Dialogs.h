@@ -87,8 +87,9 @@ void SetFixedDialogFrame(QDialog* dialog);
 // Fixes the size of a dialog whose controls a layout places: the size the layout asks for, at
 // least `least` (usually the original's client area, ScaledSize), but never more than its screen
 // has room for with the window's frame, so that every button and the close box stay on the
-// screen; its list views then scroll sideways instead of showing every column. A TDialog fits
-// itself again to the screen it is shown on.
+// screen; its list views then scroll sideways instead of showing every column, and where that is
+// not enough its wide selectors (KeepSelectorWidth) narrow. A TDialog fits itself again to the
+// screen it is shown on.
 void SetFixedDialogSize(QDialog* dialog, QSize least);
 
 // A masked edit exactly as wide as its mask filled with wide letters and digits, so a whole
@@ -96,7 +97,9 @@ void SetFixedDialogSize(QDialog* dialog, QSize least);
 void FitEditToMask(QLineEdit* edit);
 
 // A selector (drop-down list) as wide as `characters` average characters of its font plus its
-// arrow, whatever items it holds: filling it never moves the controls beside it.
+// arrow, whatever items it holds: filling it never moves the controls beside it. (On a screen too
+// narrow for its dialog a selector of 20 characters or more may lose up to half its width; see
+// SetFixedDialogSize.)
 void KeepSelectorWidth(QComboBox* combo, int characters);
 
 // Fills a drop-down list with the items; each item keeps its key. The selection is the one the

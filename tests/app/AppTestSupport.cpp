@@ -18,7 +18,8 @@ namespace apptest {
 app::TApplication& Application() {
     // Without a display the tests get two screens of their own (tests/fixtures/offscreen-screens.json):
     // a large office screen at the origin, where the mouse pointer is and dialogs open, and beside
-    // it a small laptop screen of 1280 by 800.
+    // it a small laptop screen of 1280 by 800 at 144 dots per inch (everything drawn 1.5 times as
+    // large, so it has room for 853 by 533 of the widgets' units).
     static std::string platform = "offscreen:configfile=" NAVELOS_FIXTURES_DIR "/offscreen-screens.json";
     static char name[] = "navelos_app_tests";
     static char option[] = "-platform";

@@ -21,7 +21,8 @@ namespace apptest {
 // The application object of the test binary (created on first use, with the event loop guard).
 app::TApplication& Application();
 
-// The small screen of the tests run without a display (1280 by 800); none under a real display.
+// The small screen of the tests run without a display (1280 by 800 at 144 dots per inch); none
+// under a real display.
 QScreen* LaptopScreen();
 
 // Installs scripted message boxes for the life of the object.

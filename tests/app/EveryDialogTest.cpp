@@ -275,10 +275,10 @@ TEST_P(EveryDialogTest, FollowsTheDialogConventions) {
     }
 }
 
-// On the small screen of a laptop (1280 by 800) with the usual font and with it made 1.5 times as
-// large (as a font setting of 144 dots per inch makes it), a dialog fits the screen with its
-// frame, so its title bar, its close box and every button are on the screen: a list that cannot
-// show every column scrolls sideways instead.
+// On the small screen of a laptop (1280 by 800 at 144 dots per inch, as a font setting of 144
+// makes any screen) a dialog fits the screen with its frame, so its title bar, its close box and
+// every button are on the screen: a list that cannot show every column scrolls sideways instead,
+// and a vessel-name selector narrows where that is not enough.
 TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
     QScreen* laptop = apptest::LaptopScreen();
     if (laptop == nullptr) GTEST_SKIP() << "needs the test screens of the offscreen platform";
@@ -295,9 +295,9 @@ TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
         }
     } restore;
     QCursor::setPos(room.center());
-    for (const double points : {9.0, 13.5}) {
+    for (const int points : {9}) {  // the usual font
         QFont font = restore.font;
-        font.setPointSizeF(points);
+        font.setPointSize(points);
         QApplication::setFont(font);
         for (const DialogCase& c : EveryDialog()) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(points) + " points");
