@@ -112,13 +112,28 @@ CamposLineaDescarga CamposCorreccion(domain::MaestroCNT& maestro, const FilaConv
     return campos;
 }
 
+std::optional<ControlFallido> ValidarPesos(const CamposLineaDescarga& campos) {
+    std::optional<ControlFallido> failure;
+    const auto check = [&](const std::string& text, const char* control, const char* what) {
+        if (LeerNumero(text)) return;
+        if (!failure) {
+            failure = ControlFallido{control, ""};
+        } else {
+            failure->mensaje += "\n";
+        }
+        failure->mensaje += "Contenedor: " + campos.numero + " " + what + ": " + text;
+    };
+    check(campos.tara, "txtTara", "Tara invalida");
+    check(campos.peso, "txtWMax", "Peso invalido");
+    return failure;
+}
+
 std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
                                             const CamposLineaDescarga& campos, FilaConvalidada& fila,
                                             int idManifiesto) {
+    if (const auto failure = ValidarPesos(campos)) return failure->mensaje;
     const std::optional<double> peso = LeerNumero(campos.peso);
-    if (!peso) return "Contenedor: " + campos.numero + " Peso invalido: " + campos.peso;
     const std::optional<double> tara = LeerNumero(campos.tara);
-    if (!tara) return "Contenedor: " + campos.numero + " Tara invalida: " + campos.tara;
 
     platform::odbc::Transaction transaction(linea.query.Connection());
     linea.Limpiar();

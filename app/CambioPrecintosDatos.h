@@ -79,10 +79,16 @@ ResultadoAceptar AceptarConvalidada(domain::ContenedorDescarga& linea, std::vect
 // master record) or 4 (the typed number).
 CamposLineaDescarga CamposCorreccion(domain::MaestroCNT& maestro, const FilaConvalidada& fila);
 
+// "Modificar": the check the line dialog's "Aceptar" adds when it corrects a row. The tare and the
+// weight must read as numbers ("." decimals, blanks around allowed, empty reads 0). The failure
+// focuses the first of them that does not, in the dialog's order (tare, weight), and its message
+// names each one, a line for each.
+std::optional<ControlFallido> ValidarPesos(const CamposLineaDescarga& campos);
+
 // "Modificar" after the line dialog's OK: stores the line in the manifest and, for a row in state
 // 4, a master record holding only the number, in one transaction. A weight or tare that is not a
-// number ("." decimals; empty reads 0) stores nothing and gives the message to show. A failure
-// of the database stores nothing and propagates. On success the row is in state 3.
+// number (ValidarPesos) stores nothing and gives the message to show. A failure of the database
+// stores nothing and propagates. On success the row is in state 3.
 std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
                                             const CamposLineaDescarga& campos, FilaConvalidada& fila,
                                             int idManifiesto);

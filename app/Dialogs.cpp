@@ -12,14 +12,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace app {
 
@@ -39,11 +44,110 @@ void TDialog::done(int result) {
 
 void TDialog::reject() { done(mrCancel); }
 
+namespace {
+const char* const kWantedSize = "navelosWantedSize";
+const char* const kSelectorCharacters = "navelosSelectorCharacters";
+
+// The room the dialog's screen leaves for a window's client area: its available area less the
+// frame the window system draws round a window, as measured round the windows already shown,
+// else the usual title bar and borders.
+QSize ClientRoom(const QScreen* screen) {
+    if (screen == nullptr) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QMargins frame;
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        const QMargins m = window->frameMargins();
+        frame = QMargins(std::max(frame.left(), m.left()), std::max(frame.top(), m.top()),
+                         std::max(frame.right(), m.right()), std::max(frame.bottom(), m.bottom()));
+    }
+    if (frame.top() <= 0) frame = QMargins(10, 40, 10, 10);
+    return screen->availableGeometry().size().shrunkBy(frame);
+}
+
+// The layouts learn their controls' new minimum sizes now, not at the next layout pass: the
+// innermost first (those of panels, then the dialog's own with its nested ones).
+void Relayout(QDialog* dialog) {
+    const QList<QWidget*> children = dialog->findChildren<QWidget*>();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QLayout* layout = (*child)->layout()) layout->activate();
+    }
+    if (QLayout* layout = dialog->layout()) layout->activate();
+}
+
+void LetListsScrollSideways(QDialog* dialog) {
+    for (QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) list->setMinimumWidth(0);
+    Relayout(dialog);
+}
+
+// Where even so the dialog's controls need more width than the room has, the wide selectors (a
+// vessel name's, 20 characters or more) may give up to half their width; the layout takes from
+// them only what it lacks.
+void LetWideSelectorsNarrow(QDialog* dialog, int roomWidth) {
+    if (dialog->minimumSizeHint().width() <= roomWidth) return;
+    for (QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+        const int characters = combo->property(kSelectorCharacters).toInt();
+        if (characters < 20) continue;
+        combo->setMinimumWidth(combo->sizeHint().width() - combo->fontMetrics().averageCharWidth() * characters / 2);
+    }
+    Relayout(dialog);
+}
+
+// Whether the dialog's size had to change.
+bool FitToScreen(QDialog* dialog, const QScreen* screen) {
+    const QSize room = ClientRoom(screen);
+    const QVariant wanted = dialog->property(kWantedSize);
+    if (wanted.isValid()) {
+        LetWideSelectorsNarrow(dialog, room.width());
+        const QSize size = wanted.toSize().boundedTo(room).expandedTo(dialog->minimumSizeHint());
+        if (size == dialog->size() && dialog->minimumSize() == dialog->maximumSize()) return false;
+        dialog->setFixedSize(size);
+        return true;
+    }
+    // A resizable dialog opens no larger than the room either; it can be made larger by hand.
+    if (dialog->width() <= room.width() && dialog->height() <= room.height()) return false;
+    LetListsScrollSideways(dialog);
+    LetWideSelectorsNarrow(dialog, room.width());
+    dialog->resize(dialog->size().boundedTo(room).expandedTo(dialog->minimumSizeHint()));
+    return true;
+}
+}  // namespace
+
+void TDialog::showEvent(QShowEvent* event) {
+    // Placed first (centred, its corner on the screen it opens on), then fitted to that screen
+    // and placed again at its new size.
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    const QScreen* screen = QGuiApplication::screenAt(geometry().topLeft());
+    if (FitToScreen(this, screen != nullptr ? screen : this->screen())) {
+        adjustPosition(parentWidget());
+        setAttribute(Qt::WA_Moved, false);  // not a position the user chose
+    }
+}
+
+void SetFixedDialogSize(QDialog* dialog, QSize least) {
+    const QSize wanted = dialog->sizeHint().expandedTo(least);
+    // The lists ask for every column (ShowEveryColumn) only as far as the screen allows.
+    LetListsScrollSideways(dialog);
+    dialog->setProperty(kWantedSize, wanted);
+    FitToScreen(dialog, dialog->screen());
+}
+
 void TDialog::BindOkButton(QAbstractButton* button, std::function<void()> handler) {
     if (auto* push = qobject_cast<QPushButton*>(button)) {
         push->setDefault(true);
         push->setAutoDefault(true);
     }
+    ConnectOkResult(button, std::move(handler));
+}
+
+void TDialog::BindPlainOkButton(QAbstractButton* button, std::function<void()> handler) {
+    // Never made the default, not even for a moment: the dialog would keep it as the button to
+    // restore whenever another button loses the focus.
+    if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
+    ConnectOkResult(button, std::move(handler));
+}
+
+void TDialog::ConnectOkResult(QAbstractButton* button, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
         modalResult_ = mrOk;
         if (handler) {
@@ -120,6 +224,7 @@ void SetFixedDialogFrame(QDialog* dialog) {
 }
 
 void KeepSelectorWidth(QComboBox* combo, int characters) {
+    combo->setProperty(kSelectorCharacters, characters);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(characters);
     combo->setSizePolicy(QSizePolicy::Fixed, combo->sizePolicy().verticalPolicy());

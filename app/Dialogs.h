@@ -49,9 +49,17 @@ public:
     void reject() override;
 
 protected:
+    // Fits the dialog to the screen it is shown on: a dialog of fixed size (SetFixedDialogSize)
+    // as that function says, a resizable one opens no larger than the screen's room.
+    void showEvent(QShowEvent* event) override;
+
     // The OK-kind button: default button (Enter), result OK, then the handler. A handler that
     // throws leaves the dialog open; the exception's text is shown like the event loop's guard.
     void BindOkButton(QAbstractButton* button, std::function<void()> handler = {});
+    // A button that gives the result OK like the OK-kind button (result OK, the handler, close
+    // unless the handler set the result back to none) but is not the default button: Enter in the
+    // other controls never presses it, only a click or its own keyboard activation does.
+    void BindPlainOkButton(QAbstractButton* button, std::function<void()> handler = {});
     // The cancel-kind button: result cancel.
     void BindCancelButton(QAbstractButton* button);
     // A failed check of an OK handler: error box with the message, result none, focus on the
@@ -59,6 +67,8 @@ protected:
     void Refuse(const std::string& message, QWidget* control);
 
 private:
+    void ConnectOkResult(QAbstractButton* button, std::function<void()> handler);
+
     int modalResult_ = mrNone;
 };
 
@@ -74,12 +84,22 @@ QSize ScaledSize(const QWidget* widget, int originalWidth, int originalHeight);
 // maximise buttons. A resizable dialog that offers only the close box gets the same frame.
 void SetFixedDialogFrame(QDialog* dialog);
 
+// Fixes the size of a dialog whose controls a layout places: the size the layout asks for, at
+// least `least` (usually the original's client area, ScaledSize), but never more than its screen
+// has room for with the window's frame, so that every button and the close box stay on the
+// screen; its list views then scroll sideways instead of showing every column, and where that is
+// not enough its wide selectors (KeepSelectorWidth) narrow. A TDialog fits itself again to the
+// screen it is shown on.
+void SetFixedDialogSize(QDialog* dialog, QSize least);
+
 // A masked edit exactly as wide as its mask filled with wide letters and digits, so a whole
 // entry shows whatever font is in use.
 void FitEditToMask(QLineEdit* edit);
 
 // A selector (drop-down list) as wide as `characters` average characters of its font plus its
-// arrow, whatever items it holds: filling it never moves the controls beside it.
+// arrow, whatever items it holds: filling it never moves the controls beside it. (On a screen too
+// narrow for its dialog a selector of 20 characters or more may lose up to half its width; see
+// SetFixedDialogSize.)
 void KeepSelectorWidth(QComboBox* combo, int characters);
 
 // Fills a drop-down list with the items; each item keeps its key. The selection is the one the

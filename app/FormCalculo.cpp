@@ -34,7 +34,7 @@ TfrmCalculo::TfrmCalculo(QWidget* parent) : TDialog(parent), ui_(std::make_uniqu
     ShowGridLines(ui_->lista);
     ShowEveryColumn(ui_->lista);
     // A dialog border: the size it opens with, at least the form's own scaled to the font.
-    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 580, 420)));
+    SetFixedDialogSize(this, ScaledSize(this, 580, 420));
     SetFixedDialogFrame(this);
     ui_->BitBtn2->setDefault(true);
     connect(ui_->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));

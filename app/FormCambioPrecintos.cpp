@@ -118,11 +118,9 @@ TfrmCambioPrecintos::TfrmCambioPrecintos(const ObjetosConvalidada& objetos, QWid
 
     connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui->btnAgregar, &QPushButton::clicked, this, Guarded([this] { btnAgregarClick(); }));
-    BindOkButton(ui->BitBtn1, [this] { Button1Click(); });
-    BindCancelButton(ui->BitBtn2);
     // No button is the default one: Enter moves through the entry and never closes the dialog.
-    ui->BitBtn1->setDefault(false);
-    ui->BitBtn1->setAutoDefault(false);
+    BindPlainOkButton(ui->BitBtn1, [this] { Button1Click(); });
+    BindCancelButton(ui->BitBtn2);
     for (QWidget* watched : {static_cast<QWidget*>(ui->mskNumContenedor), static_cast<QWidget*>(ui->edtPrecinto1),
                              static_cast<QWidget*>(ui->edtPrecinto2), static_cast<QWidget*>(ui->tipo)}) {
         watched->installEventFilter(this);
@@ -272,6 +270,8 @@ void TfrmCambioPrecintos::Arreglar1Click() {
     frmLineaDescarga = new TfrmLineaDescarga(objetos_.maestro, objetos_.imo, this);
     std::unique_ptr<TfrmLineaDescarga> dialog(frmLineaDescarga);
     dialog->FijarCampos(campos);
+    // A weight or tare that is not a number is refused while what was typed is still there.
+    dialog->AgregarComprobacion(ValidarPesos);
     if (dialog->ShowModal() != mrOk) return;
     // A failing save stores nothing and leaves the row as it was (the guard shows the error).
     if (const auto error =

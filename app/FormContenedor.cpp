@@ -42,7 +42,7 @@ TfrmContenedor::TfrmContenedor(domain::Armador& armador, domain::MaestroCNT& mae
     BindOkButton(ui->BitBtn1, [this] { BitBtn1Click(); });
     BindCancelButton(ui->BitBtn2);
     FormCreate();
-    setFixedSize(sizeHint().expandedTo(size()));
+    SetFixedDialogSize(this, size());
     SetFixedDialogFrame(this);
 }
 

@@ -41,7 +41,7 @@ TfrmConvalidada::TfrmConvalidada(const ObjetosConvalidada& objetos, QWidget* par
     FormCreate();
     // A dialog-style window: its size stays as it opens, at least the original's client area
     // scaled to the font in use.
-    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 950, 442)));
+    SetFixedDialogSize(this, ScaledSize(this, 950, 442));
     SetFixedDialogFrame(this);
 }
 

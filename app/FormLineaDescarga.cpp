@@ -60,7 +60,7 @@ TfrmLineaDescarga::TfrmLineaDescarga(domain::MaestroCNT& maestro, domain::Imo& i
     for (const auto& [edit, width] : widths) edit->setMaxLength(width);
     KeepSelectorWidth(ui->cboTipoCNT, 10);
     KeepSelectorWidth(ui->cboIMO, 20);
-    setFixedSize(sizeHint().expandedTo(size()));
+    SetFixedDialogSize(this, size());
     SetFixedDialogFrame(this);
     for (QLineEdit* edit : {ui->edtPOL, ui->edtPOD, ui->edtFDEST}) {
         edit->setValidator(new UpperCaseValidator(edit));
@@ -132,12 +132,13 @@ void TfrmLineaDescarga::FijarCampos(const CamposLineaDescarga& c) {
 
 void TfrmLineaDescarga::BitBtn1Click() {
     CamposLineaDescarga campos = Campos();
-    const auto failure = ValidarLineaDescarga(campos, [](const std::string& question) {
+    std::optional<ControlFallido> failure = ValidarLineaDescarga(campos, [](const std::string& question) {
         return platform::CurrentMessageBoxes().Ask(question, platform::MessageKind::Error);
     });
+    if (!failure && comprobacion_) failure = comprobacion_(campos);
     if (failure) {
-        QWidget* control = failure->control == "cboTipoCNT" ? static_cast<QWidget*>(ui->cboTipoCNT)
-                                                            : ui->mskNumContenedor;
+        auto* control = findChild<QWidget*>(QString::fromStdString(failure->control));
+        if (control == nullptr) control = ui->mskNumContenedor;
         if (failure->mensaje.empty()) {
             SetModalResult(mrNone);
             control->setFocus(Qt::OtherFocusReason);

@@ -3,8 +3,11 @@
 // the container number and its check digit, requires a type and puts five-character port codes
 // into the six-character form. It writes nothing: callers read its fields after OK.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Dialogs.h"
 #include "app/LineaDescargaDatos.h"
@@ -32,6 +35,11 @@ public:
     // Fills the fields: the type and the code select the entries equal to them, ignoring case
     // (none selected when there is no such entry).
     void FijarCampos(const CamposLineaDescarga& campos);
+    // A further check of "Aceptar", run once the dialog's own checks have passed; its failure
+    // keeps the dialog open with what was typed, shows the message and focuses the control it
+    // names.
+    using Comprobacion = std::function<std::optional<ControlFallido>(const CamposLineaDescarga&)>;
+    void AgregarComprobacion(Comprobacion comprobacion) { comprobacion_ = std::move(comprobacion); }
 
     // Handlers.
     void FormCreate();
@@ -43,6 +51,7 @@ public:
 private:
     domain::MaestroCNT& maestro_;
     domain::Imo& imo_;
+    Comprobacion comprobacion_;
 };
 
 // The dialog's global form variable.

@@ -49,6 +49,8 @@ TfrmListaDescargaConvalidad::TfrmListaDescargaConvalidad(QWidget* parent) : TDia
     btnExcel->setObjectName("btnExcel");
     btnPDF = new QPushButton(QStringLiteral("PDF"), this);
     btnPDF->setObjectName("btnPDF");
+    // None is the default button: Enter in the vessel list opens no page.
+    for (QPushButton* button : {btnHTML, btnExcel, btnPDF}) button->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(btnHTML);
     buttons->addWidget(btnExcel);

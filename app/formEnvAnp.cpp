@@ -79,12 +79,10 @@ TfrmEnvioAnp::TfrmEnvioAnp(QWidget* parent) : TDialog(parent), ui_(std::make_uni
     ShowGridLines(ui_->lista);
     ShowEveryColumn(ui_->lista);
     // The client area of the original, scaled to the font in use.
-    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 903, 412)));
+    SetFixedDialogSize(this, ScaledSize(this, 903, 412));
     SetFixedDialogFrame(this);
-    BindOkButton(ui_->enviar, [this] { enviarClick(); });
-    // Enter in an edit must not send the list: only a click on "Enviar a ANP" does.
-    ui_->enviar->setDefault(false);
-    ui_->enviar->setAutoDefault(false);
+    // Enter in an edit must not send the list: only "Enviar a ANP" itself does.
+    BindPlainOkButton(ui_->enviar, [this] { enviarClick(); });
     BindCancelButton(ui_->BitBtn2);
     connect(ui_->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui_->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));

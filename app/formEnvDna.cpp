@@ -198,7 +198,7 @@ TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_uniq
     FitEditToMask(ui->fechacierre);
     FitEditToMask(ui->horacierre);
     // The client area of the original, scaled to the font in use.
-    setFixedSize(sizeHint().expandedTo(ScaledSize(this, 1006, 411)));
+    SetFixedDialogSize(this, ScaledSize(this, 1006, 411));
     SetFixedDialogFrame(this);
 
     PopupMenu1 = new QMenu(this);
@@ -215,7 +215,8 @@ TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_uniq
     connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
     connect(ui->cierre, &QCheckBox::clicked, this, Guarded([this] { cierreClick(); }));
-    BindOkButton(ui->enviar, [this] { enviarClick(); });
+    // Enter in an edit or on the list must not send the list: only "Enviar a DNA" itself does.
+    BindPlainOkButton(ui->enviar, [this] { enviarClick(); });
     BindCancelButton(ui->BitBtn2);
     FormCreate();
 }

@@ -4,17 +4,39 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include <memory>
 
 namespace apptest {
 
 app::TApplication& Application() {
-    static int argc = 1;
+    // Without a display the tests get two screens of their own (tests/fixtures/offscreen-screens.json):
+    // a large office screen at the origin, where the mouse pointer is and dialogs open, and beside
+    // it a small laptop screen of 1280 by 800 at 144 dots per inch (everything drawn 1.5 times as
+    // large, so it has room for 853 by 533 of the widgets' units).
+    static std::string platform = "offscreen:configfile=" NAVELOS_FIXTURES_DIR "/offscreen-screens.json";
     static char name[] = "navelos_app_tests";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = chosen != nullptr && std::string_view(chosen) == "offscreen";
+    static char* argv[] = {name, offscreen ? option : nullptr, platform.data(), nullptr};
+    static int argc = offscreen ? 3 : 1;
     static auto* application = new app::TApplication(argc, argv);
     return *application;
+}
+
+QScreen* LaptopScreen() {
+    Application();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QStringLiteral("laptop")) return screen;
+    }
+    return nullptr;
 }
 
 ScriptedBoxes::ScriptedBoxes()
@@ -83,6 +105,26 @@ ModalDriver DriveModal(std::vector<std::function<void(QWidget*)>> steps) {
     auto drive = std::make_shared<Drive>(Drive{new QObject, std::move(steps), {}});
     QTimer::singleShot(0, drive->context, [drive] { RunStep(drive, 0, 0); });
     return ModalDriver{drive->context};
+}
+
+void ExpectNoModalDialog(const std::function<void()>& action) {
+    Application();
+    QWidget* const before = QApplication::activeModalWidget();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [before] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == before) return;
+        ADD_FAILURE() << "a modal dialog opened: " << modal->objectName().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    watch.start(10);
+    action();
+    watch.stop();
+    EXPECT_EQ(QApplication::activeModalWidget(), before);
 }
 
 void ProcessEvents() {

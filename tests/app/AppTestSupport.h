@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,10 @@ namespace apptest {
 
 // The application object of the test binary (created on first use, with the event loop guard).
 app::TApplication& Application();
+
+// The small screen of the tests run without a display (1280 by 800 at 144 dots per inch); none
+// under a real display.
+QScreen* LaptopScreen();
 
 // Installs scripted message boxes for the life of the object.
 class ScriptedBoxes {
@@ -45,5 +50,9 @@ ModalDriver DriveModal(std::vector<std::function<void(QWidget*)>> steps);
 
 // Waits (running events) until no modal widget is left or the timeout passes.
 void ProcessEvents();
+
+// Runs the action and fails the test when a modal dialog opens meanwhile; that dialog is closed
+// (rejected), so the action ends instead of waiting for ever.
+void ExpectNoModalDialog(const std::function<void()>& action);
 
 }  // namespace apptest

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -391,8 +392,7 @@ TEST_F(CambioPrecintosTest, ModificarOfARowNotInTheListStoresTheLineFromTheMaste
     Enter(Numero("MSCU", 3), "p1", "p2");
     Enter(Numero("MSCU", 1), "S1", "S2");
     Select(1);
-    form_->Arreglar1Click();  // state 3: nothing happens
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    apptest::ExpectNoModalDialog([this] { form_->Arreglar1Click(); });  // state 3: nothing happens
 
     auto driver = apptest::DriveModal({[](QWidget* modal) {
         auto* dialog = qobject_cast<app::TfrmLineaDescarga*>(modal);
@@ -463,19 +463,78 @@ TEST_F(CambioPrecintosTest, AModificarWhoseSaveFailsLeavesTheRowAndTheTablesAsTh
     EXPECT_EQ(db_.Count("from cntmaestro"), 1);
 }
 
-TEST_F(CambioPrecintosTest, AModificarWithAWeightThatIsNotANumberStoresNothing) {
+// A tare or weight that is not a number is refused by the line dialog's "Aceptar": the dialog
+// stays open with what was typed, the focus on the first bad box and every bad box named; once
+// they are numbers the line is stored.
+TEST_F(CambioPrecintosTest, ModificarRefusesATareOrWeightThatIsNotANumberWithTheLineDialogOpen) {
+    const std::string n = Numero("TGHU", 5);
+    struct Case {
+        const char* what;
+        std::string tara, peso;
+        std::string message;
+        std::string focus;
+    };
+    const std::vector<Case> cases = {
+        {"weight with a decimal comma", "0", "12,5", "Contenedor: " + n + " Peso invalido: 12,5", "txtWMax"},
+        {"tare of letters", "abc", "100", "Contenedor: " + n + " Tara invalida: abc", "txtTara"},
+        {"both", "1.2.3", "12,5",
+         "Contenedor: " + n + " Tara invalida: 1.2.3\nContenedor: " + n + " Peso invalido: 12,5", "txtTara"},
+    };
     Choose();
-    Enter(Numero("TGHU", 5), "A", "B");
-    auto driver = apptest::DriveModal({[](QWidget* modal) {
-        apptest::Pick(modal, "cboTipoCNT", "45G1");
-        apptest::Type(modal, "txtWMax", "12,5");
-        apptest::Click(modal, "BitBtn1");
-    }});
-    Select(0);
-    form_->Arreglar1Click();
-    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Contenedor: " + Numero("TGHU", 5) + " Peso invalido: 12,5"});
-    EXPECT_EQ(Rows(List()), std::vector<std::string>{Numero("TGHU", 5) + "|A|B|CAR|4"});
-    EXPECT_EQ(db_.Count("from cntdescarga"), 3);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        QApplication::setActiveWindow(form_.get());  // back from the line dialog of the case before
+        QApplication::processEvents();
+        Enter(n, "A", "B");
+        boxes_.boxes().Clear();
+        QPointer<QWidget> first;
+        auto driver = apptest::DriveModal({[&](QWidget* modal) {
+                                               first = modal;
+                                               apptest::Pick(modal, "cboTipoCNT", "45G1");
+                                               apptest::Type(modal, "txtTara", c.tara);
+                                               apptest::Type(modal, "txtWMax", c.peso);
+                                               apptest::Type(modal, "edtPOD", "BRSSZ");
+                                               apptest::Type(modal, "edtObs", "abollado");
+                                               apptest::Click(modal, "BitBtn1");
+                                           },
+                                           [&](QWidget* modal) {
+                                               EXPECT_EQ(modal, first.data());  // still open
+                                               EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{c.message});
+                                               EXPECT_EQ(apptest::Focused(modal), c.focus);
+                                               EXPECT_EQ(apptest::Text(modal, "txtTara"), c.tara);
+                                               EXPECT_EQ(apptest::Text(modal, "txtWMax"), c.peso);
+                                               EXPECT_EQ(apptest::Text(modal, "edtPOD"), "BRSSZ");
+                                               EXPECT_EQ(apptest::Text(modal, "edtObs"), "abollado");
+                                               EXPECT_EQ(apptest::Selected(modal, "cboTipoCNT") >= 0, true);
+                                               EXPECT_EQ(db_.Count("from cntdescarga"), 3);
+                                               apptest::Type(modal, "txtTara", "3900");
+                                               apptest::Type(modal, "txtWMax", "12.5");
+                                               apptest::Click(modal, "BitBtn1");
+                                           }});
+        Select(static_cast<int>(i));
+        form_->Arreglar1Click();
+        EXPECT_EQ(boxes_.Texts().size(), 1u);
+        EXPECT_EQ(Rows(List())[i], n + "|A|B|CAR|3");
+        EXPECT_EQ(db_.Column("select pesobruto || ':' || tara || ':' || pod || ':' || observaciones from cntdescarga "
+                             "where numero = '" + n + "'"),
+                  std::vector<std::string>{"12.5:3900.0:BR SSZ:abollado"});
+        db_.Exec("delete from cntdescarga where numero = '" + n + "'");
+        db_.Exec("delete from cntmaestro where descr = '" + n + "'");
+    }
+}
+
+// Empty boxes read 0 and blanks around a number are allowed; anything else is named.
+TEST(ValidarPesos, RefusesOnlyWhatDoesNotReadAsANumber) {
+    app::CamposLineaDescarga campos;
+    campos.numero = "TGHU-000005-0";
+    EXPECT_EQ(app::ValidarPesos(campos), std::nullopt);
+    campos.tara = "  ";
+    campos.peso = " 12.5 ";
+    EXPECT_EQ(app::ValidarPesos(campos), std::nullopt);  // empty reads 0, blanks around allowed
+    campos.peso = "12.5kg";
+    EXPECT_EQ(app::ValidarPesos(campos),
+              (app::ControlFallido{"txtWMax", "Contenedor: TGHU-000005-0 Peso invalido: 12.5kg"}));
 }
 
 TEST_F(CambioPrecintosTest, TheMenuItemsOfTheListActOnTheSelectedRow) {

@@ -26,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -500,6 +502,41 @@ TEST_F(EnvioDnaTest, ValidationsInTheirOrder) {
         }
         EXPECT_TRUE(gateway.Requests().empty());
     }
+}
+
+// Enter in the closing fields, in a selector or on a row of the list sends nothing and closes
+// nothing: only "Enviar a DNA" itself sends.
+TEST_F(EnvioDnaTest, EnterInAnEditOrOnTheListSendsNothing) {
+    auto d = Dialogo();
+    d->show();
+    d->activateWindow();
+    C<QCheckBox>(*d, "cierre")->setChecked(true);
+    C<QLineEdit>(*d, "fechacierre")->setText("05/03/2024");
+    C<QLineEdit>(*d, "horacierre")->setText("14:30");
+    auto* lista = C<QTreeWidget>(*d, "lista");
+    lista->setCurrentItem(lista->topLevelItem(0));
+    const std::vector<std::string> antes = Estado();
+    for (const char* name : {"fechacierre", "horacierre", "lista", "cboNombreBarco", "tipo"}) {
+        SCOPED_TRACE(name);
+        QWidget* control = C<QWidget>(*d, name);
+        control->setFocus();
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                             std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+            QKeyEvent enter(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(control, &enter);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->ModalResult(), app::mrNone);
+        EXPECT_TRUE(gateway.Requests().empty());
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(Estado(), antes);
+    }
+    // The same dialog sends when its button is pressed.
+    C<QPushButton>(*d, "enviar")->click();
+    EXPECT_EQ(gateway.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ingreso a DNA Ok"});
+    EXPECT_FALSE(d->isVisible());
 }
 
 TEST_F(EnvioDnaTest, TheMarkerFileTurnsOnTheDumps) {

@@ -33,11 +33,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -62,6 +65,9 @@ enum class Frame {
 struct DialogCase {
     const char* name;
     Frame frame;
+    // The button Enter presses from the other controls: the OK-kind one, the one the dialog names
+    // as its default, or none ("").
+    const char* defaultButton;
     std::function<std::unique_ptr<QDialog>()> make;
     // Whether every column of its list views shows without scrolling sideways (the list windows
     // have more columns than a screen is wide).
@@ -71,34 +77,34 @@ struct DialogCase {
 std::vector<DialogCase> EveryDialog() {
     using std::make_unique;
     return {
-        {"frmNombreBarco", Frame::Fixed, [] { return make_unique<app::TfrmNombreBarco>(); }},
-        {"frmArmador", Frame::CloseOnly, [] { return make_unique<app::TfrmArmador>(); }},
-        {"frmServicio", Frame::Fixed, [] { return make_unique<app::TfrmServicio>(); }},
-        {"frmSeleccionarCombo", Frame::Fixed, [] { return make_unique<app::TfrmSeleccionarCombo>(); }},
-        {"frmNavelos", Frame::Fixed, [] { return make_unique<app::TfrmNavelos>(); }},
-        {"frmSelectBarco", Frame::Fixed, [] { return make_unique<app::TfrmSelectBarco>(); }},
-        {"frmListaManif", Frame::Sizeable, [] { return make_unique<app::TfrmListaManif>(); }, false},
-        {"frmListaDescarga", Frame::Sizeable,
+        {"frmNombreBarco", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmNombreBarco>(); }},
+        {"frmArmador", Frame::CloseOnly, "BitBtn1", [] { return make_unique<app::TfrmArmador>(); }},
+        {"frmServicio", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmServicio>(); }},
+        {"frmSeleccionarCombo", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmSeleccionarCombo>(); }},
+        {"frmNavelos", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmNavelos>(); }},
+        {"frmSelectBarco", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TfrmSelectBarco>(); }},
+        {"frmListaManif", Frame::Sizeable, "", [] { return make_unique<app::TfrmListaManif>(); }, false},
+        {"frmListaDescarga", Frame::Sizeable, "BitBtn1",
          [] { return make_unique<app::TfrmListaDescarga>(app::ObjetosGlobalesEditor()); }, false},
-        {"frmLineaDescarga", Frame::Fixed,
+        {"frmLineaDescarga", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmLineaDescarga>(*app::oMaestroCNT, *app::oImo); }},
-        {"frmSeleccionoContenedor", Frame::Fixed,
+        {"frmSeleccionoContenedor", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmSeleccionoContenedor>(*app::oArmador, *app::oMaestroCNT); }},
-        {"frmContenedor", Frame::Fixed,
+        {"frmContenedor", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmContenedor>(*app::oArmador, *app::oMaestroCNT); }},
-        {"frmCambioPrecintos", Frame::Sizeable,
+        {"frmCambioPrecintos", Frame::Sizeable, "",
          [] { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada()); }},
-        {"frmConvalidada", Frame::Fixed,
+        {"frmConvalidada", Frame::Fixed, "",
          [] { return make_unique<app::TfrmConvalidada>(app::ObjetosGlobalesConvalidada()); }},
-        {"frmCambioPrecinto", Frame::Fixed,
+        {"frmCambioPrecinto", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmCambioPrecinto>(*app::oContenedorDescarga); }},
-        {"frmCalculo", Frame::Fixed, [] { return make_unique<app::TfrmCalculo>(); }},
-        {"frmBooking", Frame::Sizeable, [] { return make_unique<app::TfrmBooking>(); }},
-        {"frmEnvioAnp", Frame::Fixed, [] { return make_unique<app::TfrmEnvioAnp>(); }},
-        {"frmEnvioDna", Frame::Fixed, [] { return make_unique<app::TfrmEnvioDna>(); }},
-        {"frmConfig", Frame::Fixed, [] { return make_unique<app::TfrmConfig>(); }},
-        {"frmListaDescargaConvalidad", Frame::Fixed, [] { return make_unique<app::TfrmListaDescargaConvalidad>(); }},
-        {"FormPrintParameters", Frame::Fixed, [] { return make_unique<app::TFormPrintParameters>(); }},
+        {"frmCalculo", Frame::Fixed, "BitBtn2", [] { return make_unique<app::TfrmCalculo>(); }},
+        {"frmBooking", Frame::Sizeable, "BitBtn1", [] { return make_unique<app::TfrmBooking>(); }},
+        {"frmEnvioAnp", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioAnp>(); }},
+        {"frmEnvioDna", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioDna>(); }},
+        {"frmConfig", Frame::Fixed, "ok", [] { return make_unique<app::TfrmConfig>(); }},
+        {"frmListaDescargaConvalidad", Frame::Fixed, "", [] { return make_unique<app::TfrmListaDescargaConvalidad>(); }},
+        {"FormPrintParameters", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TFormPrintParameters>(); }},
     };
 }
 
@@ -175,6 +181,43 @@ std::vector<std::string> TextsThatDoNotFit(const QWidget* dialog) {
     return misfits;
 }
 
+// The push buttons that Enter in any control other than a button presses.
+std::vector<std::string> DefaultButtons(const QWidget* dialog) {
+    std::vector<std::string> names;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisibleTo(dialog)) names.push_back(button->objectName().toStdString());
+    }
+    return names;
+}
+
+// Gives the focus to every push button in turn, as Tab does, and then to the first control that
+// is not a button: a button that had the focus is the default one only while it has it.
+void VisitEveryButton(QWidget* dialog) {
+    dialog->activateWindow();
+    QCoreApplication::processEvents();
+    QWidget* control = nullptr;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog) || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) == 0) continue;
+        if (qobject_cast<QAbstractButton*>(w) != nullptr) {
+            w->setFocus(Qt::TabFocusReason);
+        } else if (control == nullptr) {
+            control = w;
+        }
+    }
+    if (control != nullptr) control->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+}
+
+// With NAVELOS_SCREENSHOT_DIR set, a picture of the dialog there, named by the dialog, the font and
+// the suffix.
+void Picture(QWidget* dialog, const char* suffix = "") {
+    const char* folder = std::getenv("NAVELOS_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0') return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    dialog->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + dialog->objectName() +
+                        QStringLiteral("-%1pt%2.png").arg(QApplication::font().pointSizeF()).arg(QLatin1String(suffix)));
+}
+
 class EveryDialogTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -185,14 +228,6 @@ protected:
         QApplication::setFont(font);
     }
     void TearDown() override { QApplication::setFont(previous_); }
-
-    static void Picture(QWidget* dialog) {
-        const char* folder = std::getenv("NAVELOS_SCREENSHOT_DIR");
-        if (folder == nullptr || *folder == '\0') return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        dialog->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + dialog->objectName() +
-                            QStringLiteral("-%1pt.png").arg(QApplication::font().pointSize()));
-    }
 
     apptest::CargoDatabase db_;
     QFont previous_;
@@ -222,6 +257,11 @@ TEST_P(EveryDialogTest, FollowsTheDialogConventions) {
             EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
         }
         EXPECT_EQ(TextsThatDoNotFit(dialog.get()), std::vector<std::string>{});
+        const std::vector<std::string> defaultButton =
+            *c.defaultButton == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.defaultButton};
+        EXPECT_EQ(DefaultButtons(dialog.get()), defaultButton);
+        VisitEveryButton(dialog.get());
+        EXPECT_EQ(DefaultButtons(dialog.get()), defaultButton) << "after the buttons had the focus";
         if (c.everyColumnShows) {
             for (const QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) {
                 // Room is left for the vertical scroll bar that rows bring.
@@ -230,6 +270,54 @@ TEST_P(EveryDialogTest, FollowsTheDialogConventions) {
                                           : list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
                 EXPECT_LE(list->header()->length(), list->viewport()->width() - scrollBar)
                     << list->objectName().toStdString();
+            }
+        }
+    }
+}
+
+// On the small screen of a laptop (1280 by 800 at 144 dots per inch, as a font setting of 144
+// makes any screen) a dialog fits the screen with its frame, so its title bar, its close box and
+// every button are on the screen: a list that cannot show every column scrolls sideways instead,
+// and a vessel-name selector narrows where that is not enough.
+TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
+    QScreen* laptop = apptest::LaptopScreen();
+    if (laptop == nullptr) GTEST_SKIP() << "needs the test screens of the offscreen platform";
+    apptest::CargoDatabase db;
+    const QRect room = laptop->availableGeometry();
+    // A dialog without a parent opens on the screen of the mouse pointer. The pointer and the font
+    // are put back however the test ends.
+    struct Restore {
+        QFont font = QApplication::font();
+        QPoint cursor = QCursor::pos();
+        ~Restore() {
+            QApplication::setFont(font);
+            QCursor::setPos(cursor);
+        }
+    } restore;
+    QCursor::setPos(room.center());
+    for (const int points : {9}) {  // the usual font
+        QFont font = restore.font;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        for (const DialogCase& c : EveryDialog()) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(points) + " points");
+            std::unique_ptr<QDialog> dialog = c.make();
+            dialog->show();
+            QCoreApplication::processEvents();
+            Picture(dialog.get(), "-laptop");
+            ASSERT_EQ(dialog->screen(), laptop);
+            const QRect frame = dialog->frameGeometry();
+            EXPECT_TRUE(room.contains(frame)) << "frame " << frame.width() << "x" << frame.height() << " at "
+                                              << frame.x() - room.x() << "," << frame.y() - room.y();
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (!button->isVisibleTo(dialog.get())) continue;
+                const QRect where(button->mapToGlobal(QPoint(0, 0)), button->size());
+                EXPECT_TRUE(room.contains(where) && dialog->geometry().contains(where))
+                    << button->objectName().toStdString();
+            }
+            for (const QTreeWidget* list : dialog->findChildren<QTreeWidget*>()) {
+                if (!list->isVisible() || list->header()->length() <= list->viewport()->width()) continue;
+                EXPECT_TRUE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
             }
         }
     }
