@@ -102,7 +102,7 @@ CamposLineaDescarga CamposCorreccion(domain::MaestroCNT& maestro, const FilaConv
     if (fila.estado == kCntNoEnLista) {
         maestro.CargarPorDescr(fila.numero);
         campos.numero = maestro.Descr;
-        campos.tara = platform::FormatFloat(maestro.tara);
+        campos.tara = platform::FormatPlain(maestro.tara);
         campos.obs = maestro.obs;
     } else {
         campos.numero = fila.numero;

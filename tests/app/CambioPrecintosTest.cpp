@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -418,6 +419,41 @@ TEST_F(CambioPrecintosTest, ModificarOfARowNotInTheListStoresTheLineFromTheMaste
               (std::vector<std::string>{Numero("MSCU", 3), std::to_string(manifest_), "22G1", "12500.5", "2150.5", "P1",
                                         "P2", "UY MVD", "AR BUE", "1", "0", "3", "1090", "con golpe"}));
     EXPECT_EQ(db_.Count("from cntmaestro"), 1);  // the container had its record
+}
+
+// The tare taken from the master record is shown in plain digits, however large or small, so
+// "Aceptar" takes back what was stored.
+TEST_F(CambioPrecintosTest, AMasterTareOfAnySizeIsShownInPlainDigitsAndAccepted) {
+    struct Case {
+        std::string stored;  // as the SQL literal of the master record
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"1e15", "1000000000000000"}, {"1e20", "100000000000000000000"}, {"0.00001", "0.00001"}};
+    Choose();
+    std::vector<std::function<void(QWidget*)>> steps;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string number = Numero("TGHU", 20 + static_cast<int>(i));
+        db_.Exec("insert into cntmaestro (id, descr, armador, tara, wmax, obs) values (" + std::to_string(10 + i) +
+                 ", '" + number + "', 7, " + cases[i].stored + ", 0, '')");
+        Enter(number, "A", "B");
+        steps.push_back([shown = cases[i].shown](QWidget* modal) {
+            EXPECT_EQ(apptest::Text(modal, "txtTara"), shown);
+            apptest::Pick(modal, "cboTipoCNT", "45G1");
+            apptest::Click(modal, "BitBtn1");
+        });
+    }
+    auto driver = apptest::DriveModal(steps);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Select(static_cast<int>(i));
+        form_->Arreglar1Click();
+    }
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string number = Numero("TGHU", 20 + static_cast<int>(i));
+        EXPECT_EQ(db_.Count("from cntdescarga where numero = '" + number + "' and tara = " + cases[i].stored), 1)
+            << number;
+    }
 }
 
 TEST_F(CambioPrecintosTest, ModificarOfAContainerThatDoesNotExistCreatesItsLineAndAMasterRecord) {
