@@ -139,10 +139,9 @@ TEST(MainMenuTest, EliminarItemsDoNothing) {
         QAction* item = window.MenuItem(name);
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isEnabled());
-        item->trigger();
+        apptest::ExpectNoModalDialog([item] { item->trigger(); });  // a dialog would fail, not hang
     }
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(MainMenuTest, NovedadesOpensTheReleaseNotesOfTheRunningVersion) {
