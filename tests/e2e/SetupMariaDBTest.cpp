@@ -20,9 +20,18 @@
 #include "support/SqlQueries.h"
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +39,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -181,7 +191,60 @@ platform::ListItem Fila(const std::string& number, const std::vector<std::string
     return row;
 }
 
-TEST(SetupMariaDBTest, TheReadmeStepsOnAFreshServerReachASavedList) {
+// Runs a command whose standard input is a terminal on which `typed` and Enter are typed once
+// the command has turned the terminal's echo off (as a password question does); MYSQL_PWD is
+// left out of its environment. Its exit code; -1 when it did not end within a minute.
+int RunTyping(const std::vector<std::string>& argvText, const std::string& typed) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    const std::string slave = ptsname(master);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with("MYSQL_PWD=")) env.emplace_back(*e);
+    std::vector<std::string> args = argvText;
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        close(master);
+        return -1;
+    }
+    bool sent = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            close(master);
+            return -1;
+        }
+        termios modes{};
+        if (!sent && tcgetattr(master, &modes) == 0 && (modes.c_lflag & ECHO) == 0) {
+            const std::string line = typed + "\n";
+            sent = ::write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        }
+        pollfd shown{master, POLLIN, 0};
+        if (::poll(&shown, 1, 20) > 0 && (shown.revents & POLLIN)) {
+            char buffer[256];
+            (void)!::read(master, buffer, sizeof buffer);  // what the terminal shows, dropped
+        }
+    }
+    close(master);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SetupMariaDBTest
+, TheReadmeStepsOnAFreshServerReachASavedList) {
     if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
     const ReadmeMariaDb readme = ReadReadme();
     ASSERT_FALSE(readme.serverOptions.empty()) << "README: no [mariadbd] block";
@@ -319,6 +382,50 @@ TEST(SetupMariaDBTest, TheReadmeStepsOnAFreshServerReachASavedList) {
     EXPECT_NE(ran.exitCode, 0);
     EXPECT_EQ(Count(cargo, "tarifas"), Inserts("tarifas-seed.sql", "tarifas"));
     EXPECT_EQ(testsupport::QueryColumn(cargo, "select count(*)" + where), std::vector<std::string>{"2"});
+}
+
+// The administrator's password typed at the terminal reaches the server exactly as typed:
+// blanks at its ends, quotes, backslashes and a "#" included; a wrong one changes nothing.
+TEST(SetupMariaDBTest, TheAdministratorPasswordTypedAtTheTerminalIsSentAsTyped) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    const auto asAdmin = [&](const std::string& sql) {
+        return e2e::RunCommand({"mariadb", "--no-defaults", "--socket=" + server.Value("NAVELOS_MARIADB_SOCKET"),
+                                "--user=" + server.Value("NAVELOS_MARIADB_ADMIN_USER"), "--batch", "--skip-column-names",
+                                "-e", sql},
+                               {});
+    };
+    const std::vector<std::string> passwords = {"  blanks at both ends  ", R"(quo"te's \back\slash # and\n)",
+                                                R"(ends in a backslash\)"};
+    int n = 0;
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE(password);
+        const std::string suffix = std::to_string(++n);
+        // The password goes to the server in hexadecimal, so that no quoting can change it.
+        std::string hex;
+        for (unsigned char c : password) {
+            hex += "0123456789abcdef"[c >> 4];
+            hex += "0123456789abcdef"[c & 15];
+        }
+        const std::string user = "'adm" + suffix + "'@'127.0.0.1'";
+        ASSERT_EQ(asAdmin("CREATE USER " + user + "; GRANT ALL PRIVILEGES ON *.* TO " + user +
+                          " WITH GRANT OPTION; SET @p = CONVERT(X'" + hex + "' USING utf8mb4);"
+                          " SET @s = CONCAT('SET PASSWORD FOR " + ReplaceAll(user, "'", "''") +
+                          " = PASSWORD(''', REPLACE(@p, '''', ''''''), ''')'); PREPARE s FROM @s; EXECUTE s;")
+                      .exitCode,
+                  0);
+        const std::string schemas = "select count(*) from information_schema.schemata where schema_name in ('carga" +
+                                    suffix + "', 'aduana" + suffix + "')";
+        const std::vector<std::string> setup{std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb",
+                                             "--host", "127.0.0.1", "--port", server.Value("NAVELOS_MARIADB_PORT"),
+                                             "--admin-user", "adm" + suffix, "--cargo-db", "carga" + suffix,
+                                             "--customs-db", "aduana" + suffix};
+        EXPECT_NE(RunTyping(setup, password + "x"), 0);
+        EXPECT_EQ(asAdmin(schemas).output, "0\n");
+        EXPECT_EQ(RunTyping(setup, password), 0);
+        EXPECT_EQ(asAdmin(schemas).output, "2\n");
+    }
 }
 
 // The data sources step on a workstation that had the embedded default: its two sections are
