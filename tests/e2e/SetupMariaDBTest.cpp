@@ -79,6 +79,7 @@ std::vector<std::string> Words(const std::string& line) {
 // What the README's MariaDB section shows in its code blocks.
 struct ReadmeMariaDb {
     std::vector<std::pair<std::string, std::string>> serverOptions;  // of the [mariadbd] block
+    std::string serverBlock;                                         // that block's text
     std::vector<std::vector<std::string>> commands;                  // scripts/setup-mariadb lines
     std::string dataSources;                                         // from [VORDAL] to the block's end
 };
@@ -95,8 +96,10 @@ ReadmeMariaDb ReadReadme() {
         const std::string line = Trim(lines[i]);
         if (line.starts_with("scripts/setup-mariadb ")) readme.commands.push_back(Words(line));
         if (line == "[mariadbd]") {
+            readme.serverBlock = line + "\n";
             for (std::size_t j = i + 1; j < lines.size() && !Trim(lines[j]).empty(); ++j) {
                 const std::string option = Trim(lines[j]);
+                readme.serverBlock += option + "\n";
                 const auto equals = option.find('=');
                 if (equals == std::string::npos) continue;
                 readme.serverOptions.emplace_back(Trim(option.substr(0, equals)), Trim(option.substr(equals + 1)));
@@ -258,11 +261,14 @@ TEST(SetupMariaDBTest
     ASSERT_FALSE(setup.empty());
     ASSERT_FALSE(dataSources.empty());
 
-    // A fresh server: its administrator alone, no user and no database of the program.
-    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    // Step 1: a fresh server (its administrator alone, no user and no database of the program)
+    // that runs with the README's options and no others of the program's.
+    const testsupport::TempDir data;
+    const std::string options = data.path() + "/60-navelos.cnf";
+    std::ofstream(options) << readme.serverBlock;
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1", "NAVELOS_MARIADB_SERVER_OPTIONS=" + options});
     ASSERT_TRUE(server.started()) << server.output();
     const std::string port = server.Value("NAVELOS_MARIADB_PORT");
-    const testsupport::TempDir data;
     const std::string script = std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb";
 
     // Step 2 as the README shows it, with the test server's administrator (through its socket);
