@@ -82,6 +82,7 @@ struct ReadmeMariaDb {
     std::string serverBlock;                                         // that block's text
     std::vector<std::vector<std::string>> commands;                  // scripts/setup-mariadb lines
     std::string dataSources;                                         // from [VORDAL] to the block's end
+    std::string text;                                                // the whole section
 };
 
 ReadmeMariaDb ReadReadme() {
@@ -92,6 +93,7 @@ ReadmeMariaDb ReadReadme() {
     const auto lines = Lines(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
 
     ReadmeMariaDb readme;
+    for (const auto& line : lines) readme.text += line + "\n";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string line = Trim(lines[i]);
         if (line.starts_with("scripts/setup-mariadb ")) readme.commands.push_back(Words(line));
@@ -117,6 +119,34 @@ ReadmeMariaDb ReadReadme() {
         }
     }
     return readme;
+}
+
+// The files the README says step 2 loads, in its order: the cargo database's, then the customs
+// master's (the names in backticks from "in this order" to "into the customs master").
+std::pair<std::vector<std::string>, std::vector<std::string>> ReadmeLoadOrder(const std::string& wrapped) {
+    const std::string section = std::regex_replace(wrapped, std::regex("\\s+"), " ");
+    std::pair<std::vector<std::string>, std::vector<std::string>> files;
+    const auto start = section.find("in this order");
+    const auto cargo = section.find("into the cargo database", start);
+    const auto end = section.find("into the customs master", cargo);
+    if (start == std::string::npos || cargo == std::string::npos || end == std::string::npos) return files;
+    const std::regex name("`([A-Za-z0-9_-]+\\.sql)`");
+    const auto collect = [&](std::size_t from, std::size_t to, std::vector<std::string>& into) {
+        const std::string text = section.substr(from, to - from);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+            into.push_back((*it)[1]);
+    };
+    collect(start, cargo, files.first);
+    collect(cargo, end, files.second);
+    return files;
+}
+
+// The files scripts/setup-mariadb loads (its lists `cargo_files` and `customs_files`), in order.
+std::vector<std::string> ScriptLoads(const std::string& list) {
+    const std::string script = ReadFile(std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb");
+    std::smatch match;
+    if (!std::regex_search(script, match, std::regex(list + "=\\(([^)]*)\\)"))) return {};
+    return Words(match[1]);
 }
 
 // The value that follows an option, set (replaced, or added at the end).
@@ -260,6 +290,12 @@ TEST(SetupMariaDBTest
     ASSERT_EQ(readme.commands.size(), 2U) << "README: the server's command and the data sources' command";
     ASSERT_FALSE(setup.empty());
     ASSERT_FALSE(dataSources.empty());
+    // The files the README says the script loads are the ones it loads, in its order.
+    const auto [cargoFiles, customsFiles] = ReadmeLoadOrder(readme.text);
+    EXPECT_EQ(cargoFiles, ScriptLoads("cargo_files")) << "README: the files loaded into the cargo database";
+    EXPECT_EQ(customsFiles, ScriptLoads("customs_files")) << "README: the files loaded into the customs master";
+    EXPECT_FALSE(cargoFiles.empty());
+    EXPECT_FALSE(customsFiles.empty());
 
     // Step 1: a fresh server (its administrator alone, no user and no database of the program)
     // that runs with the README's options and no others of the program's.
