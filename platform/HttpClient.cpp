@@ -21,7 +21,7 @@ HttpError::HttpError(Kind kind, std::string url, std::string reason, long status
 namespace {
 
 // Where the parameter that starts at `from` ends: at the next ";" outside a quoted value (a
-// quoted value may hold ";" and, escaped with "\\", a quote).
+// quoted value may hold ";" and, after a backslash, a quote).
 std::size_t ParameterEnd(std::string_view contentType, std::size_t from) {
     bool quoted = false;
     for (std::size_t i = from; i < contentType.size(); ++i) {
