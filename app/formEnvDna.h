@@ -50,9 +50,10 @@ std::string FechaHoraDAE(platform::TDateTime moment);
 
 // How customs answered: accepted when a child of "Respuestas" has the "Codigo" "CN00". An empty
 // answer, one that is not well-formed XML or one without "Respuestas" is not accepted. The
-// answer's bytes are read in `charset` (the charset of its Content-Type) when one is given,
-// else as the answer declares, else as UTF-8 or, when they are not UTF-8, Windows-1252
-// (platform::ReadXmlAnswer). Parsed without network access and without entity expansion.
+// answer's bytes are read as their byte-order mark shows, else in `charset` (the charset of its
+// Content-Type) when one is given, else as the answer declares, else as UTF-8 or, when they are
+// not UTF-8, Windows-1252 (platform::ReadXmlAnswer). Parsed without network access and without
+// entity expansion.
 bool RespuestaAceptada(const std::string& respuesta, const std::string& charset = {});
 
 // Records the accepted state of the sent items (seleccionado) in one transaction: an alta or a

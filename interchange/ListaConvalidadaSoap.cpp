@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/AppSettings.h"
@@ -129,11 +130,14 @@ QName RequestElement(xmlDocPtr doc, xmlNodePtr part, const std::string& written,
     }
     QName resolved = Resolve(doc, part, name);
     // libxml2 writes a namespace name as it stands: markup or a control character in it would
-    // break the request just the same.
-    for (const char c : resolved.nameSpace) {
-        if (c == '<' || c == '&' || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
-            throw ESoapError(url, refused + ", cuyo espacio de nombres no puede escribirse en XML");
-        }
+    // break the request just the same. The namespace of the prefix "xml" (always declared) may
+    // be bound to no other prefix nor be the default one, as the request would bind it.
+    const auto unwritable = [](char c) {
+        return c == '<' || c == '&' || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r');
+    };
+    if (resolved.nameSpace == reinterpret_cast<const char*>(XML_XML_NAMESPACE) ||
+        std::any_of(resolved.nameSpace.begin(), resolved.nameSpace.end(), unwritable)) {
+        throw ESoapError(url, refused + ", cuyo espacio de nombres no puede escribirse en XML");
     }
     return resolved;
 }

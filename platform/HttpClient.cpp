@@ -18,6 +18,27 @@ HttpError::HttpError(Kind kind, std::string url, std::string reason, long status
       status_(status),
       body_(std::move(body)) {}
 
+namespace {
+
+// Where the parameter that starts at `from` ends: at the next ";" outside a quoted value (a
+// quoted value may hold ";" and, after a backslash, a quote).
+std::size_t ParameterEnd(std::string_view contentType, std::size_t from) {
+    bool quoted = false;
+    for (std::size_t i = from; i < contentType.size(); ++i) {
+        const char c = contentType[i];
+        if (quoted && c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::string HttpCharset(std::string_view contentType) {
     const auto trim = [](std::string_view text) {
         while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -25,7 +46,7 @@ std::string HttpCharset(std::string_view contentType) {
         return text;
     };
     for (std::size_t start = contentType.find(';'); start != std::string_view::npos;) {
-        const std::size_t end = contentType.find(';', start + 1);
+        const std::size_t end = ParameterEnd(contentType, start + 1);
         const std::string_view parameter =
             contentType.substr(start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
         start = end;

@@ -669,11 +669,19 @@ void RefuseOdbcWrite(const std::vector<std::string>& parts) {
     }
 }
 
-// A key to write: not empty, and no control characters (a line break would split the file's
-// section line).
+// The deepest key the store takes, as deep as the registry's: every key above a key is indexed
+// by its whole path, so a far deeper key would cost time and memory as the square of its depth.
+constexpr std::size_t kMaxKeyDepth = 512;
+
+// A key to write: not empty, no deeper than kMaxKeyDepth, and no control characters (a line
+// break would split the file's section line).
 std::vector<std::string> CheckedKey(std::string_view key) {
     auto parts = SplitKey(key);
     if (parts.empty()) throw SettingsError("Clave de configuración vacía");
+    if (parts.size() > kMaxKeyDepth) {
+        throw SettingsError("Clave de configuración de " + std::to_string(parts.size()) + " niveles; se admiten hasta " +
+                            std::to_string(kMaxKeyDepth) + ": " + parts.front() + "\\...\\" + parts.back());
+    }
     for (char c : key) {
         if (static_cast<unsigned char>(c) < 0x20) {
             throw SettingsError("Clave de configuración no válida: " + std::string(key));

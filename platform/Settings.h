@@ -55,7 +55,8 @@ std::vector<std::string> SubKeys(Hive hive, std::string_view key);
 std::vector<std::string> ValueNames(Hive hive, std::string_view key);
 
 // Writes create the key and every key above it when missing. A value written with the other
-// type replaces the old one.
+// type replaces the old one. Writes and deletes take keys up to 512 levels deep, as the
+// registry does; a deeper key throws SettingsError and the file is left as it was.
 void CreateKey(Hive hive, std::string_view key);
 void WriteString(Hive hive, std::string_view key, std::string_view name, std::string_view value);
 void WriteInteger(Hive hive, std::string_view key, std::string_view name, std::int64_t value);

@@ -23,11 +23,15 @@ bool IsKnownEncoding(const std::string& name) {
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
+// Whether the text starts with a byte-order mark of UTF-16 or UTF-8.
+bool HasByteOrderMark(std::string_view text) {
+    return StartsWith(text, "\xFE\xFF") || StartsWith(text, "\xFF\xFE") || StartsWith(text, "\xEF\xBB\xBF");
+}
+
 // Whether the text says its own encoding: a byte-order mark, or an XML declaration with an
 // encoding.
 bool NamesItsEncoding(std::string_view text) {
-    if (StartsWith(text, "\xFE\xFF") || StartsWith(text, "\xFF\xFE")) return true;
-    if (StartsWith(text, "\xEF\xBB\xBF")) return true;
+    if (HasByteOrderMark(text)) return true;
     if (!StartsWith(text, "<?xml") || text.size() < 6) return false;
     const char after = text[5];
     if (after != ' ' && after != '\t' && after != '\r' && after != '\n') return false;
@@ -37,6 +41,10 @@ bool NamesItsEncoding(std::string_view text) {
 }  // namespace
 
 XmlDocPtr ReadXmlAnswer(std::string_view bytes, const std::string& charset, const char* url) {
+    // A byte-order mark shows how the bytes are written, whatever the charset says (a peer's
+    // default charset label is often wrong; and the mark of big-endian UTF-16 under "utf-16"
+    // is read by no other way).
+    if (HasByteOrderMark(bytes)) return ReadXmlMemory(bytes, url, nullptr);
     // Windows-1252 goes through the program's own conversion, which keeps the five bytes the
     // code page leaves undefined as Windows does (iconv refuses them).
     const bool windows1252 = SameTextAscii(charset, "windows-1252") || SameTextAscii(charset, "cp1252");

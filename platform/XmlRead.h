@@ -21,11 +21,11 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 // for none); `encoding` overrides what the document declares (null: its declaration, else UTF-8).
 XmlDocPtr ReadXmlMemory(std::string_view text, const char* url = nullptr, const char* encoding = nullptr);
 
-// A document received from a peer, decoded as its transport says: in the charset of its
-// Content-Type (`charset`, see HttpCharset) when one is given and known; else in the encoding its
-// XML declaration names, or its byte-order mark shows; else as UTF-8 when the bytes are valid
-// UTF-8, and as Windows-1252 when they are not (peers on Windows write their code page without
-// saying so). nullptr when it is not well-formed XML.
+// A document received from a peer, decoded as its byte-order mark shows when it starts with
+// one; else as its transport says: in the charset of its Content-Type (`charset`, see
+// HttpCharset) when one is given and known; else in the encoding its XML declaration names;
+// else as UTF-8 when the bytes are valid UTF-8, and as Windows-1252 when they are not (peers on
+// Windows write their code page without saying so). nullptr when it is not well-formed XML.
 XmlDocPtr ReadXmlAnswer(std::string_view bytes, const std::string& charset, const char* url = nullptr);
 
 // The document in the file; nullptr when it cannot be read or is not well-formed XML.

@@ -381,6 +381,8 @@ TEST_F(EnvioDnaTest, AnswersAndTheLinesTheyMark) {
         {"the charset over the declaration",
          conTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "Operaci\xF3n"), 200, "Ingreso a DNA Ok", aceptado,
          "text/xml; Charset=\"iso-8859-1\""},
+        {"UTF-8 with its byte-order mark under another charset", "\xEF\xBB\xBF" + conTexto("", "Operaci\xC3\xB3n"),
+         200, "Ingreso a DNA Ok", aceptado, "text/xml; charset=ISO-8859-1"},
         {"refused in ISO-8859-1", "<R><Respuestas><E><Codigo>ER01</Codigo><D>Operaci\xF3n</D></E></Respuestas></R>",
          200, "Con errores a Dna", antes, "text/xml; charset=ISO-8859-1"},
     };

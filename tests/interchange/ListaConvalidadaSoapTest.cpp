@@ -277,6 +277,8 @@ TEST(ListaConvalidadaSoapTest, ARequestElementThatIsNoXmlNameIsRefusedAndNothing
         {"namespace with markup", "element=\"otro:Execute\"", "xmlns:otro=\"urn:a&lt;b\"", "espacio de nombres"},
         {"namespace with an ampersand", "element=\"otro:Execute\"", "xmlns:otro=\"urn:a?b=1&amp;c=2\"",
          "espacio de nombres"},
+        // The prefix "xml" is declared everywhere, but its namespace may be bound to no other prefix.
+        {"the xml prefix", "element=\"xml:Execute\"", "", "espacio de nombres"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -46,6 +46,9 @@ TEST(HttpClient, TheCharsetOfAContentType) {
         {"text/xml; Charset=\"windows-1252\"", "windows-1252"},
         {"text/xml; boundary=x; CHARSET = koi8-r ;q=1", "koi8-r"},
         {"multipart/mixed; boundary=a; charset=latin1 ", "latin1"},
+        // A quoted value is one value, whatever it holds.
+        {"application/soap+xml; action=\"urn:a;charset=utf-8\"; charset=iso-8859-1", "iso-8859-1"},
+        {"text/xml; a=\"x\\\";charset=utf-8\"; charset=latin1", "latin1"},
         {"text/xml", ""},
         {"text/xml; charsets=utf-8", ""},
         {"", ""},

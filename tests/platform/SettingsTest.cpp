@@ -267,7 +267,7 @@ std::string DeepKey(int levels) {
 TEST(Settings, KeysOfAnyDepthAreWrittenAndDeleted) {
     OdbcSandbox sandbox;
     const std::string file = sandbox.userSettingsPath();
-    for (int levels : {1, 2, 99, 100, 101, 1000}) {
+    for (int levels : {1, 2, 99, 100, 101, 511}) {  // and a key below, up to 512 levels
         SCOPED_TRACE(levels);
         const std::string key = DeepKey(levels);
         const std::string below = key + "\\Hijo";
@@ -312,6 +312,33 @@ TEST(Settings, KeysOfAnyDepthAreWrittenAndDeleted) {
     EXPECT_FALSE(platform::DeleteValue(Hive::CurrentUser, "Software\\Quelvar", "x"));
     EXPECT_FALSE(platform::DeleteKey(Hive::CurrentUser, "Software\\Quelvar"));
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A key deeper than the registry allows (512 levels) is refused at once by every write and delete,
+// and the file stays as it was.
+TEST(Settings, AKeyDeeperThanTheRegistryAllowsIsRefused) {
+    OdbcSandbox sandbox;
+    const std::string file = sandbox.userSettingsPath();
+    WriteFile(file, "[" + DeepKey(512) + "]\n\"v\"=\"0\"\n");
+    const std::string before = FileText(file);
+    for (int levels : {513, 3000}) {
+        SCOPED_TRACE(levels);
+        const std::string key = DeepKey(levels);
+        EXPECT_THROW(platform::WriteString(Hive::CurrentUser, key, "v", "1"), platform::SettingsError);
+        EXPECT_THROW(platform::WriteInteger(Hive::CurrentUser, key, "n", 1), platform::SettingsError);
+        EXPECT_THROW(platform::CreateKey(Hive::CurrentUser, key), platform::SettingsError);
+        EXPECT_THROW(platform::DeleteValue(Hive::CurrentUser, key, "v"), platform::SettingsError);
+        EXPECT_THROW(platform::DeleteKey(Hive::CurrentUser, key), platform::SettingsError);
+        EXPECT_FALSE(platform::ReadString(Hive::CurrentUser, key, "v"));
+        EXPECT_EQ(FileText(file), before);
+    }
+    try {
+        platform::WriteString(Hive::CurrentUser, DeepKey(513), "v", "1");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::SettingsError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Clave de configuración de 513 niveles; se admiten hasta 512: Nivel1\\...\\Nivel513");
+    }
 }
 
 // A file that starts with a UTF-8 byte-order mark, as Windows editors save it, reads like any

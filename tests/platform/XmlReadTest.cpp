@@ -17,7 +17,7 @@ std::string Texto(const std::string& bytes, const std::string& charset) {
     return text;
 }
 
-TEST(ReadXmlAnswer, TheCharsetThenTheDeclarationThenUtf8OrWindows1252) {
+TEST(ReadXmlAnswer, AMarkThenTheCharsetThenTheDeclarationThenUtf8OrWindows1252) {
     const std::string latin1Declared = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
     const std::string utf8Declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     const struct {
@@ -48,7 +48,12 @@ TEST(ReadXmlAnswer, TheCharsetThenTheDeclarationThenUtf8OrWindows1252) {
         {"a declaration without encoding: Windows-1252 too", "<?xml version=\"1.0\"?><R>Operaci\xF3n</R>", "",
          "Operaci\xC3\xB3n"},
         {"a byte-order mark", "\xEF\xBB\xBF<R>Operaci\xC3\xB3n</R>", "", "Operaci\xC3\xB3n"},
-        {"UTF-16 with its mark", std::string("\xFF\xFE<\0R\0>\0\xF3\0<\0/\0R\0>\0", 20), "", "\xC3\xB3"},
+        {"UTF-16 with its mark", std::string("\xFF\xFE<\0R\0>\0\xF3\0<\0/\0R\0>\0", 18), "", "\xC3\xB3"},
+        // A byte-order mark shows the encoding whatever the charset says.
+        {"a mark over another charset", "\xEF\xBB\xBF<R>Operaci\xC3\xB3n</R>", "ISO-8859-1", "Operaci\xC3\xB3n"},
+        {"a mark over Windows-1252", "\xEF\xBB\xBF<R>\xE2\x82\xAC</R>", "windows-1252", "\xE2\x82\xAC"},
+        {"big-endian UTF-16 with its mark under utf-16", std::string("\xFE\xFF\0<\0R\0>\0\xF3\0<\0/\0R\0>", 18),
+         "utf-16", "\xC3\xB3"},
         {"not XML", "Operaci\xF3n", "ISO-8859-1", "(no XML)"},
     };
     for (const auto& c : cases) EXPECT_EQ(Texto(c.bytes, c.charset), c.text) << c.what;
