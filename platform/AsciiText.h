@@ -17,4 +17,7 @@ std::string AsciiUpper(std::string_view text);
 // Equal when upper-cased as above.
 bool SameTextAscii(std::string_view a, std::string_view b);
 
+// The text without the spaces and tabs at its ends (line breaks and other bytes stay).
+std::string_view TrimSpacesAndTabs(std::string_view text);
+
 }  // namespace platform

@@ -177,14 +177,16 @@ void Transaction::Start() {
     handle_ = handle;
 }
 
+void Transaction::CloseCursors() noexcept {
+    if (!database_) return;
+    for (Statement* s : database_->statements_) {
+        if (s->transaction_ == this) s->Close();
+    }
+}
+
 void Transaction::Commit() {
     if (!Active()) return;
-    // The cursors of the transaction end with it.
-    if (database_) {
-        for (Statement* s : database_->statements_) {
-            if (s->transaction_ == this) s->Close();
-        }
-    }
+    CloseCursors();
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = handle_;
     isc_commit_transaction(status, &handle);
@@ -194,11 +196,7 @@ void Transaction::Commit() {
 
 void Transaction::Rollback() noexcept {
     if (!Active()) return;
-    if (database_) {
-        for (Statement* s : database_->statements_) {
-            if (s->transaction_ == this) s->Close();
-        }
-    }
+    CloseCursors();
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = handle_;
     isc_rollback_transaction(status, &handle);

@@ -107,6 +107,8 @@ public:
 private:
     friend class Database;
     friend class Statement;
+    // The cursors of the transaction end with it.
+    void CloseCursors() noexcept;
 
     Database* database_;
     std::uint32_t handle_ = 0;

@@ -40,19 +40,14 @@ std::size_t ParameterEnd(std::string_view contentType, std::size_t from) {
 }  // namespace
 
 std::string HttpCharset(std::string_view contentType) {
-    const auto trim = [](std::string_view text) {
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-        return text;
-    };
     for (std::size_t start = contentType.find(';'); start != std::string_view::npos;) {
         const std::size_t end = ParameterEnd(contentType, start + 1);
         const std::string_view parameter =
             contentType.substr(start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
         start = end;
         const std::size_t equals = parameter.find('=');
-        if (equals == std::string_view::npos || !SameTextAscii(trim(parameter.substr(0, equals)), "charset")) continue;
-        std::string_view value = trim(parameter.substr(equals + 1));
+        if (equals == std::string_view::npos || !SameTextAscii(TrimSpacesAndTabs(parameter.substr(0, equals)), "charset")) continue;
+        std::string_view value = TrimSpacesAndTabs(parameter.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return std::string(value);
     }

@@ -5,14 +5,10 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/AsciiText.h"
+
 namespace platform {
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 void AppendPadded(std::string& out, long long value, int width) {
     std::array<char, 24> buf{};
@@ -114,7 +110,7 @@ std::string FormatInt(long long value) {
 }
 
 std::optional<double> ParseDecimal(std::string_view text) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimSpacesAndTabs(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -136,7 +132,7 @@ std::optional<double> ParseDecimal(std::string_view text) {
 }
 
 std::optional<long long> ParseInt(std::string_view text) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimSpacesAndTabs(text);
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s.front() == '-') return std::nullopt;  // one sign only
@@ -175,7 +171,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value) {
 }
 
 std::optional<TDateTime> ParseDateDMY(std::string_view text) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimSpacesAndTabs(text);
     int parts[3] = {0, 0, 0};
     int lengths[3] = {0, 0, 0};
     int index = 0;

@@ -21,18 +21,16 @@ bool IsKnownEncoding(const std::string& name) {
     return true;
 }
 
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-
 // Whether the text starts with a byte-order mark of UTF-16 or UTF-8.
 bool HasByteOrderMark(std::string_view text) {
-    return StartsWith(text, "\xFE\xFF") || StartsWith(text, "\xFF\xFE") || StartsWith(text, "\xEF\xBB\xBF");
+    return text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE") || text.starts_with("\xEF\xBB\xBF");
 }
 
 // Whether the text says its own encoding: a byte-order mark, or an XML declaration with an
 // encoding.
 bool NamesItsEncoding(std::string_view text) {
     if (HasByteOrderMark(text)) return true;
-    if (!StartsWith(text, "<?xml") || text.size() < 6) return false;
+    if (!text.starts_with("<?xml") || text.size() < 6) return false;
     const char after = text[5];
     if (after != ' ' && after != '\t' && after != '\r' && after != '\n') return false;
     return text.substr(0, text.find("?>")).find("encoding") != std::string_view::npos;
@@ -48,12 +46,12 @@ XmlDocPtr ReadXmlAnswer(std::string_view bytes, const std::string& charset, cons
     // Windows-1252 goes through the program's own conversion, which keeps the five bytes the
     // code page leaves undefined as Windows does (iconv refuses them).
     const bool windows1252 = SameTextAscii(charset, "windows-1252") || SameTextAscii(charset, "cp1252");
-    if (windows1252 || ((charset.empty() || !IsKnownEncoding(charset)) && !NamesItsEncoding(bytes) &&
-                        !IsValidUtf8(bytes))) {
+    const bool known = !charset.empty() && IsKnownEncoding(charset);
+    if (windows1252 || (!known && !NamesItsEncoding(bytes) && !IsValidUtf8(bytes))) {
         return ReadXmlMemory(ToUtf8(bytes, CodePage::Windows1252), url, "UTF-8");
     }
-    if (!charset.empty() && IsKnownEncoding(charset)) return ReadXmlMemory(bytes, url, charset.c_str());
-    return ReadXmlMemory(bytes, url, nullptr);  // as it declares, else UTF-8
+    // In the charset; else as the text declares, else UTF-8.
+    return ReadXmlMemory(bytes, url, known ? charset.c_str() : nullptr);
 }
 
 XmlDocPtr ReadXmlMemory(std::string_view text, const char* url, const char* encoding) {

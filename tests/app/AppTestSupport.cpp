@@ -60,6 +60,15 @@ struct Drive {
     std::vector<QPointer<QWidget>> seen;  // the modal widgets the steps acted on
 };
 
+// Ends a modal widget that a flow did not expect to stay: a dialog is rejected, anything else closed.
+void CloseModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+    } else {
+        modal->close();
+    }
+}
+
 // After the last step no dialog of the flow may stay open: one that does is a failure, and it is
 // closed. Widgets the steps never saw (another test's dialogs) are left alone.
 void CloseLeftovers(const std::shared_ptr<Drive>& drive, int round) {
@@ -71,11 +80,7 @@ void CloseLeftovers(const std::shared_ptr<Drive>& drive, int round) {
         return;
     }
     if (round == 0) ADD_FAILURE() << "a dialog stayed open: " << modal->objectName().toStdString();
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-    } else {
-        modal->close();
-    }
+    CloseModal(modal);
     QTimer::singleShot(10, drive->context, [drive, round] { CloseLeftovers(drive, round + 1); });
 }
 
@@ -115,11 +120,7 @@ void ExpectNoModalDialog(const std::function<void()>& action) {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || modal == before) return;
         ADD_FAILURE() << "a modal dialog opened: " << modal->objectName().toStdString();
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-        } else {
-            modal->close();
-        }
+        CloseModal(modal);
     });
     watch.start(10);
     action();
