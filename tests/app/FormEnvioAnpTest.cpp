@@ -436,6 +436,21 @@ TEST_F(FormEnvioAnpTest, ARenewedCertificateInAnUnreadableFileIsNamedBeforeSigni
     EXPECT_TRUE(testcerts::XmlsecVerifies(PostedLista(), viejo, &log)) << log;
 }
 
+// A refusal whose message is ISO-8859-1, said by the charset of its Content-Type and by no
+// declaration: "Error", and the message in the error file as every text of it is written (UTF-8).
+TEST_F(FormEnvioAnpTest, ARefusalInTheCharsetOfItsContentTypeIsListedReadRight) {
+    std::string answer = testsupport::ExecuteAnswer(false, {{"Escala inválida", "E", "12"}});
+    answer.erase(0, answer.find("?>") + 2);  // no declaration
+    peer_.Answer(200, platform::FromUtf8(answer, platform::CodePage::Latin1), "text/xml; charset=ISO-8859-1");
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Error"});
+    const std::string path = Path(app::kErroresAnp);
+    EXPECT_EQ(testcerts::ReadFile(path), "Escala inv\xC3\xA1lida - E - 12\r\n");
+    EXPECT_EQ(runner_->started(), (std::vector<platform::ScriptedProcessRunner::Started>{{"xdg-open", {path}}}));
+}
+
 TEST_F(FormEnvioAnpTest, TheMailWayAttachesTheSignedListForTheListMailbox) {
     testsupport::StandInXdgEmail tool;
     platform::CreateKey(platform::Hive::LocalMachine, std::string(foundation::kMailClientsKey) + "\\Evolution");
