@@ -4,8 +4,27 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Funciones.h"
 #include "foundation/x509cert.h"
+#include "platform/NumberText.h"
 
 namespace app {
+
+namespace {
+
+std::string Ilegibles(const std::vector<platform::UnreadableCertificate>& ilegibles) {
+    return ArchivosCertificadoIlegibles(ilegibles, "No se pudo leer este archivo de certificado:",
+                                        "No se pudieron leer estos archivos de certificado:");
+}
+
+// The question asked before signing with the selected certificate while some files of the store
+// could not be read.
+std::string PreguntaFirma(const foundation::TX509Certificate& certificado,
+                          const std::vector<platform::UnreadableCertificate>& ilegibles) {
+    return Ilegibles(ilegibles) + "\n\nSe firmará con el certificado " + certificado.Subject.CommonName +
+           " del archivo " + certificado.Certificate.FileName() + ", válido hasta " +
+           platform::FormatDateTime("dd/mm/yyyy", certificado.ValidTo) + ".\n¿Desea firmar con él?";
+}
+
+}  // namespace
 
 bool PrepararCertificadoFirma(const std::string& rut) {
     if (oFirmaPreparada) return true;
@@ -15,14 +34,17 @@ bool PrepararCertificadoFirma(const std::string& rut) {
         // No certificate chosen yet: the message alone would end on an empty name.
         foundation::ShowError("No se encontro certificado Digital de " + nombre +
                               (nombre.empty() ? "\nElija el certificado de firma en Configuracion." : "") +
-                              (ilegibles.empty() ? ""
-                                                 : "\n" + ArchivosCertificadoIlegibles(
-                                                              ilegibles, "No se pudo leer este archivo de certificado:",
-                                                              "No se pudieron leer estos archivos de certificado:")));
+                              (ilegibles.empty() ? "" : "\n" + Ilegibles(ilegibles)));
         return false;
     }
     if (!oX509Certificate->HasPrivateKey()) {
-        foundation::ShowError("Certificado no tiene clave privada");
+        foundation::ShowError("Certificado no tiene clave privada" +
+                              (ilegibles.empty() ? "" : "\n" + Ilegibles(ilegibles)));
+        return false;
+    }
+    // A file that could not be read may hold a newer certificate of the same name (a renewal
+    // exported with a password): the operator decides whether the one found is to sign.
+    if (!ilegibles.empty() && !foundation::AskConfirm(PreguntaFirma(*oX509Certificate, ilegibles))) {
         return false;
     }
     oX509Signer->SetCertificate(*oX509Certificate, true, false);

@@ -16,7 +16,10 @@ namespace app {
 // "Configuracion" when no certificate was chosen, or
 // "Certificado no tiene clave privada") and answers false; the caller then closes its dialog.
 // Files of the store that cannot be read (a password, damage) are passed over; they are named
-// after the first message, as the chosen certificate may be in one of them.
+// after either message, as the chosen certificate may be in one of them. When the certificate
+// is found but some files could not be read, the operator is asked first whether to sign with
+// it: those files, then the certificate's name, its file in the store and the last day of its
+// validity (dd/mm/yyyy, UTC); No answers false, as a refusal above does.
 bool PrepararCertificadoFirma(const std::string& rut);
 
 // The store's files that could not be read, one line each ("\n" + file + ": " + why + "."),

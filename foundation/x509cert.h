@@ -70,7 +70,8 @@ public:
     std::string SerialDecimal;  // the same number in decimal
     std::string TaxNumber;      // the 12 characters after "/SN=RUC" in the subject name
     // The selected certificate. A selection copies into this object; the object itself stays
-    // the same for the life of the instance (the signer refers to it).
+    // the same for the life of the instance (the signer refers to it). Its FileName() names the
+    // store's file it was read from.
     platform::Certificate Certificate;
 };
 

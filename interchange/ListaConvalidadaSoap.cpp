@@ -39,13 +39,22 @@ std::string S(const xmlChar* text) { return text ? reinterpret_cast<const char*>
 
 // Parses a document from a peer: no network access, no DTD loaded, no entity substituted; a
 // document that declares a DTD is refused, so no entity it could declare is ever expanded.
-DocPtr Parse(const std::string& text, const std::string& url, const char* what) {
-    DocPtr doc = platform::ReadXmlMemory(text);
+DocPtr Checked(DocPtr doc, const std::string& url, const char* what) {
     if (!doc || !xmlDocGetRootElement(doc.get())) throw ESoapError(url, std::string(what) + " no es XML");
     if (doc->intSubset || doc->extSubset) {
         throw ESoapError(url, std::string(what) + " declara un tipo de documento (DTD), que no se acepta");
     }
     return doc;
+}
+
+DocPtr Parse(const std::string& text, const std::string& url, const char* what) {
+    return Checked(platform::ReadXmlMemory(text), url, what);
+}
+
+// The service's answer, its bytes read as platform::ReadXmlAnswer says (the charset of its
+// Content-Type, else its declaration, else UTF-8 or Windows-1252).
+DocPtr ParseAnswer(const std::string& bytes, const std::string& charset, const std::string& url) {
+    return Checked(platform::ReadXmlAnswer(bytes, charset), url, "la respuesta del servicio");
 }
 
 bool IsElement(xmlNodePtr node, const char* local, const char* ns = nullptr) {
@@ -275,8 +284,9 @@ std::string ExecuteEnvelope(const ListaConvalidadaEndpoint& endpoint, const std:
     return text;
 }
 
-std::unique_ptr<Resultado> ReadExecuteAnswer(const std::string& answer, const std::string& url) {
-    DocPtr doc = Parse(answer, url, "la respuesta del servicio");
+std::unique_ptr<Resultado> ReadExecuteAnswer(const std::string& answer, const std::string& url,
+                                             const std::string& charset) {
+    DocPtr doc = ParseAnswer(answer, charset, url);
     xmlNodePtr body = SoapBody(doc.get());
     if (!body) throw ESoapError(url, "la respuesta del servicio no es un mensaje SOAP");
     ThrowFault(body, url);
@@ -305,7 +315,8 @@ std::unique_ptr<Resultado> TListaConvalidadaSoap::Execute(const std::string& Lis
         // A fault travels in an answer of status 500: its fault string says more than the status.
         if (error.kind() == platform::HttpError::Kind::Status && !error.body().empty()) {
             try {
-                DocPtr doc = Parse(error.body(), endpoint.address, "la respuesta del servicio");
+                // The error carries no Content-Type: the body says how it is written, if at all.
+                DocPtr doc = ParseAnswer(error.body(), "", endpoint.address);
                 if (xmlNodePtr body = SoapBody(doc.get())) ThrowFault(body, endpoint.address);
             } catch (const ESoapError& fault) {
                 if (!fault.faultString().empty() || !fault.faultCode().empty()) throw;
@@ -313,7 +324,7 @@ std::unique_ptr<Resultado> TListaConvalidadaSoap::Execute(const std::string& Lis
         }
         throw;
     }
-    return ReadExecuteAnswer(answer.body, endpoint.address);
+    return ReadExecuteAnswer(answer.body, endpoint.address, platform::HttpCharset(answer.contentType));
 }
 
 std::string ListaConvalidadaWsdlUrl() {

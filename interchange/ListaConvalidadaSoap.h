@@ -4,7 +4,8 @@
 // port "ListaConvalidadaSoapPort", and the request element of operation Execute, and posts a
 // document/literal envelope (UTF-8 declared in the envelope, content type "text/xml" without a
 // charset, the registered SOAP action). Both documents are parsed without network access and
-// without a DTD, so no entity is ever expanded. Every failure throws: platform::HttpError for
+// without a DTD, so no entity is ever expanded; the answer is read in the charset its
+// Content-Type names, as ReadExecuteAnswer says. Every failure throws: platform::HttpError for
 // the transport and for an error status without a SOAP fault, ESoapError (naming the URL) for a
 // SOAP fault or a document that is not what it should be.
 
@@ -53,8 +54,11 @@ ListaConvalidadaEndpoint ReadListaConvalidadaWsdl(const std::string& wsdl, const
 std::string ExecuteEnvelope(const ListaConvalidadaEndpoint& endpoint, const std::string& lista);
 
 // Reads the answer posted back from url: its Resultado, or ESoapError for a SOAP fault (its fault
-// string) or an answer that is not a SOAP message.
-std::unique_ptr<Resultado> ReadExecuteAnswer(const std::string& answer, const std::string& url);
+// string) or an answer that is not a SOAP message. The bytes are read in `charset` (that of the
+// answer's Content-Type, platform::HttpCharset; empty for none), else as the answer declares,
+// else as UTF-8 or, when they are not UTF-8, Windows-1252 (platform::ReadXmlAnswer).
+std::unique_ptr<Resultado> ReadExecuteAnswer(const std::string& answer, const std::string& url,
+                                             const std::string& charset);
 
 class TListaConvalidadaSoap : public ListaConvalidadaSoapPort {
 public:

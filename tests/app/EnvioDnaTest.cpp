@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DrivePath.h"
+#include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/Settings.h"
 #include "support/LoopbackHttp.h"
@@ -36,6 +37,7 @@
 
 #include <openssl/evp.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -615,15 +617,62 @@ TEST(EnvioDnaBde, AnAcceptedSendMarksTheLinesInBdeMode) {
     EXPECT_EQ(gateway.Requests().size(), 1u);
 }
 
-TEST_F(EnvioDnaTest, APasswordProtectedFileInTheStoreDoesNotStopTheSend) {
-    store.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
+// The last second of a certificate's validity, 31 January 2027 at noon (UTC).
+std::time_t FinDeValidez() {
+    std::tm tm{};
+    tm.tm_year = 2027 - 1900;
+    tm.tm_mon = 0;
+    tm.tm_mday = 31;
+    tm.tm_hour = 12;
+    return timegm(&tm);
+}
+
+// The certificate of the setting is found in a readable file while another file, perhaps its
+// renewal, could not be read: the operator is asked before anything is signed. No sends and
+// marks nothing; OK signs with the certificate found, and the question is not asked again in
+// this run.
+TEST_F(EnvioDnaTest, ARenewedCertificateInAnUnreadableFileIsNamedBeforeSigning) {
+    testcerts::CertFields vieja = testcerts::Named("Firma");
+    vieja.notAfter = FinDeValidez();
+    X509* viejo = store.Add("0.p12", vieja);
+    store.AddProtected("1.pfx", testcerts::Named("Firma"));  // the renewal, with a password
+    foundation::WriteSetting("CERT210000000017", "Firma");
+    const std::string pregunta =
+        "No se pudo leer este archivo de certificado:\n"
+        "1.pfx: tiene contraseña o está dañado.\n\n"
+        "Se firmará con el certificado Firma del archivo 0.p12, válido hasta 31/01/2027.\n"
+        "¿Desea firmar con él?";
+    const std::vector<std::string> antes = Estado();
+    {
+        auto d = Dialogo();
+        d->SetModalResult(app::mrOk);
+        d->enviarClick();  // nothing queued: the box is answered No
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{pregunta});
+        ASSERT_EQ(boxes.boxes().shown().size(), 1u);
+        EXPECT_EQ(boxes.boxes().shown()[0].kind, platform::MessageKind::Confirmation);
+        EXPECT_TRUE(gateway.Requests().empty());
+        EXPECT_EQ(Estado(), antes);
+        EXPECT_FALSE(app::oFirmaPreparada);
+        EXPECT_EQ(d->ModalResult(), app::mrOk);  // the dialog closes, as after a certificate message
+    }
+
+    boxes.boxes().Clear();
+    boxes.boxes().QueueAnswer(true);
+    {
+        auto d = Dialogo();
+        d->enviarClick();
+        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{pregunta, "Ingreso a DNA Ok"}));
+        ASSERT_EQ(gateway.Requests().size(), 1u);
+        std::string log;
+        EXPECT_TRUE(testcerts::XmlsecVerifies(Recibido(), viejo, &log)) << log;
+        EXPECT_EQ(Estado(), (std::vector<std::string>{"1/", "1/", "0/A", "1/"}));
+    }
+
+    boxes.boxes().Clear();
     auto d = Dialogo();
     d->enviarClick();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ingreso a DNA Ok"});
-    EXPECT_EQ(gateway.Requests().size(), 1u);
-    std::string log;
-    EXPECT_TRUE(testcerts::XmlsecVerifies(Recibido(), cert, &log)) << log;
-    EXPECT_EQ(Estado(), (std::vector<std::string>{"1/", "1/", "0/A", "1/"}));
+    EXPECT_EQ(gateway.Requests().size(), 2u);
 }
 
 // ---- The certificate set-up both senders share ----------------------------------------------
@@ -663,15 +712,20 @@ TEST(CertificadoEnvio, SetUpOnceItSucceedsForTheRestOfTheRun) {
     EXPECT_TRUE(app::TieneFirma(firmado));
 }
 
-// Files of the store that cannot be read are named after "No se encontro ...", and only then.
-TEST(CertificadoEnvio, UnreadableFilesAreNamedOnlyWhenTheChosenCertificateIsNotFound) {
+// Files of the store that cannot be read are named after "No se encontro ..." and after
+// "Certificado no tiene clave privada"; when the chosen certificate is found in another file the
+// operator is asked whether to sign with it, and only OK sets the signer up.
+TEST(CertificadoEnvio, UnreadableFilesAreNamedAndTheOperatorDecidesWhetherToSign) {
     testcerts::TempStore store;
     store.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
     {
         std::ofstream damaged(store.file("5.p12"), std::ios::binary);
         damaged << "no es un certificado";
     }
-    store.Add("9.p12", testcerts::Named("Firma Buena"));
+    testcerts::CertFields buena = testcerts::Named("Firma Buena");
+    buena.notAfter = FinDeValidez();
+    store.Add("9.p12", buena);
+    store.Add("7.p12", testcerts::Named("Sin Clave"), 0, /*withKey=*/false);
     apptest::CargoDatabase db;
     apptest::ScriptedBoxes boxes;
     struct Case {
@@ -679,7 +733,15 @@ TEST(CertificadoEnvio, UnreadableFilesAreNamedOnlyWhenTheChosenCertificateIsNotF
         std::string setting;
         bool ok;
         std::string message;
+        bool answer = false;  // to the question, when one is asked
     };
+    const std::string ilegibles =
+        "No se pudieron leer estos archivos de certificado:\n"
+        "0.pfx: tiene contraseña o está dañado.\n"
+        "5.p12: no es un archivo PKCS#12.";
+    const std::string pregunta = ilegibles +
+                                 "\n\nSe firmará con el certificado Firma Buena del archivo 9.p12, "
+                                 "válido hasta 31/01/2027.\n¿Desea firmar con él?";
     const Case cases[] = {
         {"in a protected file", "Firma Exportada", false,
          "No se encontro certificado Digital de Firma Exportada\n"
@@ -691,11 +753,15 @@ TEST(CertificadoEnvio, UnreadableFilesAreNamedOnlyWhenTheChosenCertificateIsNotF
          "No se pudieron leer estos archivos de certificado:\n"
          "0.pfx: tiene contraseña o está dañado.\n"
          "5.p12: no es un archivo PKCS#12."},
-        {"found after them", "Firma Buena", true, ""},
+        {"found without a key", "Sin Clave", false, "Certificado no tiene clave privada\n" + ilegibles},
+        {"found after them, not to sign", "Firma Buena", false, pregunta, false},
+        {"found after them, to sign", "Firma Buena", true, pregunta, true},
+        {"once per run", "Firma Buena", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.boxes().Clear();
+        boxes.boxes().QueueAnswer(c.answer);
         foundation::WriteSetting("CERTRUT1", c.setting);
         EXPECT_EQ(app::PrepararCertificadoFirma("RUT1"), c.ok);
         EXPECT_EQ(boxes.Texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});

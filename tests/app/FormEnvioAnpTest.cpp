@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -352,15 +353,24 @@ TEST_F(FormEnvioAnpTest, AMissingCertificateClosesTheDialogWithoutSending) {
     EXPECT_TRUE(peer_.Requests().empty());
 }
 
-// A password-protected file beside the chosen certificate does not stop the send; it is named
-// only when the chosen certificate is not found.
-TEST_F(FormEnvioAnpTest, AProtectedFileInTheStoreIsPassedOverAndNamedOnlyWhenTheCertificateIsMissing) {
+// A password-protected file beside the chosen certificate is named whether or not the chosen
+// certificate is found: before signing with it, or after "No se encontro ...".
+TEST_F(FormEnvioAnpTest, AProtectedFileInTheStoreIsNamedWhetherOrNotTheCertificateIsFound) {
     store_.AddProtected("0.pfx", testcerts::Named("Firma Exportada"));
+    const std::string ilegible = "No se pudo leer este archivo de certificado:\n0.pfx: tiene contraseña o está dañado.";
     {
+        boxes_.boxes().QueueAnswer(true);
         app::TfrmEnvioAnp d;
         Prepare(d);
         Click(&d, "enviar");
-        EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Ingreso Correcto"});
+        const auto texts = boxes_.Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].rfind(ilegible + "\n\nSe firmará con el certificado Firma Terminal del archivo firma.p12, "
+                                            "válido hasta ",
+                                 0),
+                  0u)
+            << texts[0];
+        EXPECT_EQ(texts[1], "Ingreso Correcto");
         std::string log;
         EXPECT_TRUE(testcerts::XmlsecVerifies(PostedLista(), cert_, &log)) << log;
     }
@@ -371,10 +381,74 @@ TEST_F(FormEnvioAnpTest, AProtectedFileInTheStoreIsPassedOverAndNamedOnlyWhenThe
     app::TfrmEnvioAnp d;
     Prepare(d);
     Click(&d, "enviar");
-    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se encontro certificado Digital de Firma Exportada\n"
-                                                       "No se pudo leer este archivo de certificado:\n"
-                                                       "0.pfx: tiene contraseña o está dañado."});
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se encontro certificado Digital de Firma Exportada\n" + ilegible});
     EXPECT_EQ(peer_.Posts().size(), 1u);  // only the first send
+}
+
+// The old certificate in a readable file, its renewal in a password-protected one: before
+// anything is signed the operator is told which file could not be read and which certificate
+// would sign (its file and last day). No sends nothing, by either way; OK signs with the old one
+// and sends.
+TEST_F(FormEnvioAnpTest, ARenewedCertificateInAnUnreadableFileIsNamedBeforeSigning) {
+    testcerts::CertFields vieja = testcerts::Named("Firma");
+    std::tm fin{};
+    fin.tm_year = 2027 - 1900;
+    fin.tm_mon = 0;
+    fin.tm_mday = 31;
+    fin.tm_hour = 12;
+    vieja.notAfter = timegm(&fin);
+    X509* viejo = store_.Add("0.p12", vieja);
+    store_.AddProtected("1.pfx", testcerts::Named("Firma"));
+    foundation::WriteSetting("CERT" + rut_, "Firma");
+    const std::string pregunta =
+        "No se pudo leer este archivo de certificado:\n"
+        "1.pfx: tiene contraseña o está dañado.\n\n"
+        "Se firmará con el certificado Firma del archivo 0.p12, válido hasta 31/01/2027.\n"
+        "¿Desea firmar con él?";
+
+    testsupport::StandInXdgEmail tool;
+    platform::CreateKey(platform::Hive::LocalMachine, std::string(foundation::kMailClientsKey) + "\\Evolution");
+    foundation::oMailClient.reset();
+    foundation::CrearClienteCorreo();
+    for (const char* via : {"WebService", "Email"}) {
+        SCOPED_TRACE(via);
+        boxes_.boxes().Clear();
+        app::TfrmEnvioAnp d;
+        Prepare(d);
+        Pick(&d, "via", via);
+        Click(&d, "enviar");  // nothing queued: the box is answered No
+        EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{pregunta});
+        EXPECT_EQ(d.ModalResult(), app::mrOk);  // the dialog closes, as after a certificate message
+        EXPECT_FALSE(app::oFirmaPreparada);
+    }
+    EXPECT_TRUE(peer_.Requests().empty());
+    EXPECT_EQ(tool.Calls(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path(app::kAdjuntoAnp)));
+    foundation::oMailClient.reset();
+
+    boxes_.boxes().Clear();
+    boxes_.boxes().QueueAnswer(true);
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{pregunta, "Ingreso Correcto"}));
+    std::string log;
+    EXPECT_TRUE(testcerts::XmlsecVerifies(PostedLista(), viejo, &log)) << log;
+}
+
+// A refusal whose message is ISO-8859-1, said by the charset of its Content-Type and by no
+// declaration: "Error", and the message in the error file as every text of it is written (UTF-8).
+TEST_F(FormEnvioAnpTest, ARefusalInTheCharsetOfItsContentTypeIsListedReadRight) {
+    std::string answer = testsupport::ExecuteAnswer(false, {{"Escala inválida", "E", "12"}});
+    answer.erase(0, answer.find("?>") + 2);  // no declaration
+    peer_.Answer(200, platform::FromUtf8(answer, platform::CodePage::Latin1), "text/xml; charset=ISO-8859-1");
+    app::TfrmEnvioAnp d;
+    Prepare(d);
+    Click(&d, "enviar");
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Error"});
+    const std::string path = Path(app::kErroresAnp);
+    EXPECT_EQ(testcerts::ReadFile(path), "Escala inv\xC3\xA1lida - E - 12\r\n");
+    EXPECT_EQ(runner_->started(), (std::vector<platform::ScriptedProcessRunner::Started>{{"xdg-open", {path}}}));
 }
 
 TEST_F(FormEnvioAnpTest, TheMailWayAttachesTheSignedListForTheListMailbox) {

@@ -99,6 +99,7 @@ TEST(SelectByName, ExactCaseLaterOfTwoAndAMissKeepsTheSelection) {
     TX509Certificate cert;
     ASSERT_TRUE(cert.SelectByName("Firma Uno"));
     EXPECT_EQ(cert.SerialHex, "03");
+    EXPECT_EQ(cert.Certificate.FileName(), "c.p12");  // the store's file it came from
     const X509* selected = cert.Certificate.Cert();
 
     EXPECT_FALSE(cert.SelectByName("firma uno"));
@@ -107,9 +108,11 @@ TEST(SelectByName, ExactCaseLaterOfTwoAndAMissKeepsTheSelection) {
     EXPECT_EQ(cert.SerialHex, "03");
     EXPECT_EQ(cert.Subject.CommonName, "Firma Uno");
     EXPECT_EQ(cert.Certificate.Cert(), selected);
+    EXPECT_EQ(cert.Certificate.FileName(), "c.p12");
 
     ASSERT_TRUE(cert.SelectByName("Firma Dos"));
     EXPECT_EQ(cert.SerialHex, "02");
+    EXPECT_EQ(cert.Certificate.FileName(), "b.p12");
 }
 
 // A file that cannot be read (a password, damage) is passed over as the listing passes it over:
@@ -129,6 +132,7 @@ TEST(SelectByName, UnreadableFilesArePassedOverAndNamed) {
 
     std::vector<platform::UnreadableCertificate> unreadable;
     ASSERT_TRUE(cert.SelectByName("Firma Buena", unreadable));
+    EXPECT_EQ(cert.Certificate.FileName(), "2.p12");
     ASSERT_EQ(unreadable.size(), 2u);
     EXPECT_EQ(unreadable[0].fileName, "0.pfx");
     EXPECT_EQ(unreadable[0].reason, "tiene contraseña o está dañado");

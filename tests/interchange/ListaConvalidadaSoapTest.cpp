@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -184,6 +185,77 @@ TEST(ListaConvalidadaSoapTest, ARefusedListBringsItsMessagesInOrder) {
     const auto sinMensajes = TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
     EXPECT_FALSE(sinMensajes->Exito);
     EXPECT_TRUE(sinMensajes->Mensajes.empty());
+}
+
+// A refused list's answer whose message goes beyond ASCII, written as the peer writes it: the
+// charset of its Content-Type counts first, then its declaration, then UTF-8 or Windows-1252.
+TEST(ListaConvalidadaSoapTest, TheAnswerIsReadInTheCharsetItsContentTypeNames) {
+    const auto answer = [](const std::string& declaration, const std::string& texto) {
+        return declaration +
+               "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+               "<ListaConvalidada.ExecuteResponse xmlns=\"ListasConvalidadas\"><Resultado><Exito>false</Exito>"
+               "<ExitoTipo>ERR</ExitoTipo><Mensajes><Mensaje><Texto>" +
+               texto +
+               "</Texto><Tipo>E</Tipo><Codigo>12</Codigo></Mensaje></Mensajes></Resultado>"
+               "</ListaConvalidada.ExecuteResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    };
+    const std::string utf8Declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string latin1Declared = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    struct Case {
+        const char* what;
+        std::string contentType;
+        std::string body;
+        std::string texto;  // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"ISO-8859-1 by its charset, no declaration", "text/xml; charset=ISO-8859-1",
+         answer("", "Escala inv\xE1lida: se\xF1" "al \xBA"), "Escala inválida: señal º"},
+        {"the charset quoted, in other letter case", "text/xml; Charset=\"iso-8859-1\"",
+         answer("", "Escala inv\xE1lida"), "Escala inválida"},
+        {"Windows-1252 saying neither", "text/xml",
+         answer("", "\x93" "Escala inv\xE1lida\x94 \x80"), "“Escala inválida” €"},
+        {"UTF-8 by its charset", "text/xml; charset=utf-8", answer("", "Escala inv\xC3\xA1lida \xE2\x82\xAC"),
+         "Escala inválida €"},
+        {"UTF-8 saying neither", "text/xml", answer("", "Escala inv\xC3\xA1lida"), "Escala inválida"},
+        {"ISO-8859-1 by its declaration", "text/xml", answer(latin1Declared, "Escala inv\xE1lida"),
+         "Escala inválida"},
+        {"the charset over a declaration of UTF-8", "text/xml; charset=ISO-8859-1",
+         answer(utf8Declared, "Escala inv\xE1lida"), "Escala inválida"},
+        {"the charset over a declaration of ISO-8859-1", "text/xml; charset=utf-8",
+         answer(latin1Declared, "Escala inv\xC3\xA1lida"), "Escala inválida"},
+    };
+    ListaConvalidadaPeer peer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.Answer(200, c.body, c.contentType);
+        std::unique_ptr<interchange::Resultado> resultado;
+        try {
+            resultado = TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        EXPECT_FALSE(resultado->Exito);
+        ASSERT_EQ(resultado->Mensajes.size(), 1u);
+        EXPECT_EQ(resultado->Mensajes[0]->Texto, c.texto);
+        EXPECT_EQ(resultado->Mensajes[0]->Codigo, "12");
+    }
+
+    // A fault in an answer of status 500 (whose Content-Type the client does not keep) in
+    // ISO-8859-1 without a declaration still gives its fault string.
+    peer.Answer(500,
+                "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+                "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Escala inv\xE1lida</faultstring>"
+                "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+                "text/xml; charset=ISO-8859-1");
+    try {
+        TListaConvalidadaSoap(WsdlUrl(peer), Fast()).Execute("<LISTAS/>");
+        ADD_FAILURE() << "no error";
+    } catch (const ESoapError& error) {
+        EXPECT_EQ(error.faultString(), "Escala inválida");
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
 }
 
 TEST(ListaConvalidadaSoapTest, ASoapFaultIsAnErrorWithItsFaultStringInA500OrA200Answer) {
