@@ -1,7 +1,7 @@
 // Reading a machine settings file that holds one very deep key, "[k0\k1\...\kN-1]", next to an
-// ordinary one: the seconds a fresh read takes (the file's check, as start-up makes it, then one
-// value of the ordinary key), and the process's peak memory. Each time figure is the median of
-// several runs, with the fastest and slowest. The peak memory is the whole process's, so for a
+// ordinary one: the milliseconds a fresh read takes (the file's check, as start-up makes it, then
+// one value of the ordinary key), and the process's peak memory. Each time figure is the median
+// of several runs, with the fastest and slowest. The peak memory is the whole process's, so for a
 // figure per depth run one depth per process; --once reads each file once (no cached copy of the
 // previous read is kept meanwhile). Arguments: [--once] [levels...] (default 512 10000 30000).
 
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
             });
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("%6d levels (%ju bytes; %s): median %.4f s, fastest %.4f s, slowest %.4f s (%d runs); "
+        std::printf("%6d levels (%ju bytes; %s): median %.3f ms, fastest %.3f ms, slowest %.3f ms (%d runs); "
                     "peak memory so far %ld MB\n",
                     levels, static_cast<std::uintmax_t>(std::filesystem::file_size(path)), outcome.c_str(),
-                    figure.median, figure.min, figure.max, runs, usage.ru_maxrss / 1024);
+                    figure.median * 1e3, figure.min * 1e3, figure.max * 1e3, runs, usage.ru_maxrss / 1024);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(dir);
