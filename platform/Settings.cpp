@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "platform/Files.h"
@@ -67,9 +68,9 @@ std::string EnvOr(const char* name) {
 
 // ----- the files ------------------------------------------------------------------------------
 
-// The deepest key the store takes, as deep as the registry's, in a write, a delete or a file: every
-// key above a key is indexed by its whole path, so a far deeper key would cost time and memory as
-// the square of its depth.
+// The deepest key the store takes, as deep as the registry's, in a write, a delete or a file:
+// every key above a key is indexed by its whole path, so a far deeper key would cost time and
+// memory as the square of its depth.
 constexpr std::size_t kMaxKeyDepth = 512;
 
 // How many names a key path holds, counted no further than one past `limit`; nothing is copied.

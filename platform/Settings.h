@@ -13,8 +13,8 @@
 // hive the system DSNs. That part is read-only.
 //
 // Reads never throw: a missing or unreadable file (one too large for the memory there is among
-// them) reads as empty, and a damaged one gives what can be understood of it. A file is read again only when it changed (its size, times or
-// inode), and its keys are looked up in an index.
+// them) reads as empty, and a damaged one gives what can be understood of it. A file is read
+// again only when it changed (its size, times or inode), and its keys are looked up in an index.
 //
 // Writes keep every line of the file they do not change byte for byte (comments, blank lines,
 // values written by hand, a UTF-8 byte-order mark at the start). A file that cannot be read, or
