@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "platform/Files.h"
@@ -66,7 +67,27 @@ std::string EnvOr(const char* name) {
 }
 
 // ----- the files ------------------------------------------------------------------------------
-//
+
+// The deepest key the store takes, as deep as the registry's, in a write, a delete or a file:
+// every key above a key is indexed by its whole path, so a far deeper key would cost time and
+// memory as the square of its depth.
+constexpr std::size_t kMaxKeyDepth = 512;
+
+// How many names a key path holds, counted no further than one past `limit`; nothing is copied.
+std::size_t KeyDepth(std::string_view key, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inName = false;
+    for (char c : key) {
+        if (c == '\\') {
+            inName = false;
+        } else if (!inName) {
+            inName = true;
+            if (++depth > limit) break;
+        }
+    }
+    return depth;
+}
+
 // A hive file is kept as its lines. Every line the program does not change is written back
 // byte for byte: comments, blank lines, hand-edited values, line endings. The lines are:
 //   blank, or a comment starting with ";" or "#"
@@ -79,7 +100,8 @@ std::string EnvOr(const char* name) {
 // that does not follow that rule (single backslashes as in c:\temp, quotes left bare) is taken
 // as it stands, from the first quote to the last one on the line; a text without its closing
 // quote runs to the end of the line.
-// A file holding a line of none of these shapes is damaged: reads take what they understand,
+// A file holding a line of none of these shapes, or a section whose key is deeper than
+// kMaxKeyDepth, is damaged: reads take what they understand (not that section nor its values),
 // writes refuse it, so that nothing the program does not understand is ever lost.
 // A UTF-8 byte-order mark at the start of the file (Windows editors save one) is no part of its
 // first line, and stays at the start of the file when it is written again.
@@ -233,8 +255,8 @@ std::optional<std::string> SectionPath(std::string_view line) {
 }
 
 // Records the key and every key above it. The keys above a known key are known, so the search
-// goes up from the key itself and stops at the first known one: a deep key costs about its
-// length, not its length times its depth.
+// goes up from the key itself and stops at the first known one. Each new key above costs its
+// path, which is why keys deeper than kMaxKeyDepth never come here.
 void AddKnown(HiveFile& file, const std::vector<std::string>& parts) {
     std::string lower;
     std::vector<std::size_t> ends;  // where the path of each key from the top ends in lower
@@ -271,8 +293,8 @@ void Index(HiveFile& file) {
     for (std::size_t n = 0; n < file.lines.size(); ++n) {
         const std::string& raw = file.lines[n];
         const std::string_view line = TrimRight(TrimLeft(raw));
-        const auto bad = [&](const char* why) {
-            if (file.problem.empty()) file.problem = "línea " + std::to_string(n + 1) + ": " + why;
+        const auto bad = [&](std::string_view why) {
+            if (file.problem.empty()) file.problem = "línea " + std::to_string(n + 1) + ": " + std::string(why);
         };
         if (raw.find('\0') != std::string::npos) {
             bad("contiene bytes nulos");
@@ -280,6 +302,13 @@ void Index(HiveFile& file) {
         }
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
+            // A key deeper than the store takes is counted before it is taken apart: its path and
+            // the paths of the keys above it would take memory as its depth times its length.
+            if (line.back() == ']' && KeyDepth(line.substr(1, line.size() - 2), kMaxKeyDepth) > kMaxKeyDepth) {
+                bad("clave de más de " + std::to_string(kMaxKeyDepth) + " niveles");
+                current = kNone;
+                continue;
+            }
             const auto sectionParts = SectionParts(line);
             if (!sectionParts) {
                 bad("sección sin cerrar");
@@ -380,20 +409,34 @@ Loaded ReadHive(const std::string& path) {
         result.file = std::make_shared<HiveFile>();
         return result;
     }
+    // A file too large for the memory there is, to hold or to index, is one that cannot be read:
+    // reads find it empty, writes and the file's check name it.
+    const std::string noMemory = "no hay memoria suficiente para leerlo";
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.error = std::strerror(errno);
-            break;
+    try {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                result.error = std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
         }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        result.error = noMemory;
     }
     ::close(fd);
-    result.file = std::make_shared<HiveFile>(result.error.empty() ? Parse(text) : HiveFile{});
+    if (result.error.empty()) {
+        try {
+            result.file = std::make_shared<HiveFile>(Parse(text));
+        } catch (const std::bad_alloc&) {
+            result.error = noMemory;
+        }
+    }
+    if (!result.file) result.file = std::make_shared<HiveFile>();
     return result;
 }
 
@@ -668,10 +711,6 @@ void RefuseOdbcWrite(const std::vector<std::string>& parts) {
         throw SettingsError("Las claves ODBC se configuran con odbcinst, no desde el programa");
     }
 }
-
-// The deepest key the store takes, as deep as the registry's: every key above a key is indexed
-// by its whole path, so a far deeper key would cost time and memory as the square of its depth.
-constexpr std::size_t kMaxKeyDepth = 512;
 
 // A key to write: not empty, no deeper than kMaxKeyDepth, and no control characters (a line
 // break would split the file's section line).

@@ -12,9 +12,9 @@
 // the key of a data source holds its entries; the user hive shows the user DSNs, the machine
 // hive the system DSNs. That part is read-only.
 //
-// Reads never throw: a missing or unreadable file reads as empty, and a damaged one gives what
-// can be understood of it. A file is read again only when it changed (its size, times or
-// inode), and its keys are looked up in an index.
+// Reads never throw: a missing or unreadable file (one too large for the memory there is among
+// them) reads as empty, and a damaged one gives what can be understood of it. A file is read
+// again only when it changed (its size, times or inode), and its keys are looked up in an index.
 //
 // Writes keep every line of the file they do not change byte for byte (comments, blank lines,
 // values written by hand, a UTF-8 byte-order mark at the start). A file that cannot be read, or
@@ -56,7 +56,8 @@ std::vector<std::string> ValueNames(Hive hive, std::string_view key);
 
 // Writes create the key and every key above it when missing. A value written with the other
 // type replaces the old one. Writes and deletes take keys up to 512 levels deep, as the
-// registry does; a deeper key throws SettingsError and the file is left as it was.
+// registry does; a deeper key throws SettingsError and the file is left as it was. A file that
+// holds a deeper key is damaged: that key reads as missing, and writes refuse the file.
 void CreateKey(Hive hive, std::string_view key);
 void WriteString(Hive hive, std::string_view key, std::string_view name, std::string_view value);
 void WriteInteger(Hive hive, std::string_view key, std::string_view name, std::int64_t value);

@@ -254,6 +254,28 @@ TEST_F(StartupTest, DamagedMachineSettingsAreReportedAndEndStartUp) {
     EXPECT_TRUE(run.messages.empty()) << run.messages.front();
 }
 
+// A machine settings file holding a key far deeper than the store takes is a damaged one: start-up
+// names the file and the line, and ends with exit code 1, without taking memory as the key's
+// depth times its length.
+TEST_F(StartupTest, MachineSettingsWithAKeyTooDeepAreReportedAndEndStartUp) {
+    sandbox.AddSqliteDsn("aduana");
+    const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
+    const std::string schema = e2e::SqliteSchema(cargo);
+    const std::string machine = sandbox.machineSettingsPath();
+    std::string deep = "[k0";
+    for (int i = 1; i < 10000; ++i) deep += "\\k" + std::to_string(i);
+    std::ofstream(machine, std::ios::binary) << "[Software\\Quelvar\\navelos]\n\"DBACCESS\"=\"ADO\"\n\n"
+                                             << deep << "]\n\"v\"=\"1\"\n";
+    const auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
+    ASSERT_TRUE(run.finished) << "the program ran its message loop";
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.messages.size(), 1U);
+    EXPECT_EQ(run.messages[0], "Error\tEl archivo de configuración " + machine +
+                                   " está dañado (línea 4: clave de más de 512 niveles)");
+    EXPECT_EQ(e2e::SqliteSchema(cargo), schema);  // no database was opened
+}
+
 // A machine settings file saved by a Windows editor, with a byte-order mark before its first
 // line, is read like any other: here it chooses BDE mode, which needs the customs master database
 // that ADO mode never opens.

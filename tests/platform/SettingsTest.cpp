@@ -1,7 +1,9 @@
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -339,6 +341,88 @@ TEST(Settings, AKeyDeeperThanTheRegistryAllowsIsRefused) {
         EXPECT_EQ(std::string(error.what()),
                   "Clave de configuración de 513 niveles; se admiten hasta 512: Nivel1\\...\\Nivel513");
     }
+}
+
+namespace {
+// A machine settings file whose fifth line is a section of that many levels, after an ordinary key.
+std::string FileWithADeepKey(int levels) {
+    return "; puesto 3\n[Software\\Quelvar\\navelos]\n\"DBACCESS\"=\"ADO\"\n\n[" + DeepKey(levels) +
+           "]\n\"v\"=\"1\"\n";
+}
+}  // namespace
+
+// A file holding a key deeper than the store takes (512 levels) is damaged, as a file holding a
+// line of no known shape is: the file's check names the line, reads take the rest of the file,
+// and a write of any other value is refused and leaves the file as it was.
+TEST(Settings, AFileHoldingAKeyDeeperThanTheStoreTakesIsDamaged) {
+    OdbcSandbox sandbox;
+    const std::string file = sandbox.machineSettingsPath();
+    const std::string key = "Software\\Quelvar\\navelos";
+
+    WriteFile(file, FileWithADeepKey(512));
+    EXPECT_FALSE(platform::HiveFileProblem(Hive::LocalMachine).has_value());
+    EXPECT_EQ(platform::ReadString(Hive::LocalMachine, DeepKey(512), "v"), "1");
+    EXPECT_EQ(platform::SubKeys(Hive::LocalMachine, DeepKey(511)), std::vector<std::string>{"Nivel512"});
+    platform::WriteString(Hive::LocalMachine, key, "CERT1", "x");
+    EXPECT_EQ(platform::ReadString(Hive::LocalMachine, key, "CERT1"), "x");
+
+    for (int levels : {513, 10000, 30000}) {
+        SCOPED_TRACE(levels);
+        const std::string text = FileWithADeepKey(levels);
+        WriteFile(file, text);
+        EXPECT_EQ(platform::HiveFileProblem(Hive::LocalMachine),
+                  "El archivo de configuración " + file + " está dañado (línea 5: clave de más de 512 niveles)");
+        EXPECT_EQ(platform::ReadString(Hive::LocalMachine, key, "DBACCESS"), "ADO");
+        EXPECT_FALSE(platform::KeyExists(Hive::LocalMachine, "Nivel1"));
+        EXPECT_FALSE(platform::ReadString(Hive::LocalMachine, DeepKey(levels), "v"));
+        try {
+            platform::WriteString(Hive::LocalMachine, key, "CERT1", "x");
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const platform::SettingsError& error) {
+            EXPECT_EQ(std::string(error.what()), "No se pudo guardar la configuración en " + file +
+                                                     ": el archivo no se entiende (línea 5: clave de más de 512 niveles)");
+        }
+        EXPECT_TRUE(FileText(file) == text) << "the file changed";
+    }
+}
+
+namespace {
+// The answer of the machine file's check in a process that may not take 256 MB: 0 when it is
+// `expected`, 1 when another, 2 when none, 3 when the check threw.
+int CheckWithin256Megabytes(const std::string& expected) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t{256} << 20;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+    try {
+        const auto problem = platform::HiveFileProblem(Hive::LocalMachine);
+        if (!problem) return 2;
+        return *problem == expected ? 0 : 1;
+    } catch (...) {
+        return 3;  // std::bad_alloc among others
+    }
+}
+}  // namespace
+
+// A key far deeper than the store takes is refused without taking memory as its depth times its
+// length; a file that would take more memory than there is to index, with keys the store does
+// take, is one that cannot be read: both are named, neither throws.
+TEST(SettingsDeathTest, AFileThatWouldTakeTooMuchMemoryIsReportedWithinBoundedMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OdbcSandbox sandbox;
+    const std::string file = sandbox.machineSettingsPath();
+    WriteFile(file, FileWithADeepKey(30000));
+    EXPECT_EXIT(std::exit(CheckWithin256Megabytes("El archivo de configuración " + file +
+                                                  " está dañado (línea 5: clave de más de 512 niveles)")),
+                ::testing::ExitedWithCode(0), "");
+
+    // 512 levels of 2,000 characters each: a file of one megabyte whose keys take half a
+    // gigabyte to index.
+    std::string wide = "[" + std::string(2000, 'a');
+    for (int i = 1; i < 512; ++i) wide += "\\" + std::string(2000, static_cast<char>('a' + i % 26));
+    WriteFile(file, wide + "]\n");
+    EXPECT_EXIT(std::exit(CheckWithin256Megabytes("No se puede leer el archivo de configuración " + file +
+                                                  ": no hay memoria suficiente para leerlo")),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // A file that starts with a UTF-8 byte-order mark, as Windows editors save it, reads like any
