@@ -276,6 +276,74 @@ int RunTyping(const std::vector<std::string>& argvText, const std::string& typed
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs a command with its standard output and error output together in `output`.
+e2e::CommandResult RunWithMessages(const std::vector<std::string>& argvText, const std::vector<std::string>& extraEnv) {
+    static int serial = 0;
+    const fs::path out = fs::temp_directory_path() /
+                         ("navelos-setup-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".out");
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> args = argvText;
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    e2e::CommandResult result;
+    if (spawned != 0) return result;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.output = ReadFile(out.string());
+    fs::remove(out);
+    return result;
+}
+
+// SQL run as the test server's administrator, through its socket: the rows, one a line.
+std::string AsAdmin(const e2e::OwnMariaDbServer& server, const std::string& sql) {
+    const auto ran = e2e::RunCommand({"mariadb", "--no-defaults", "--socket=" + server.Value("NAVELOS_MARIADB_SOCKET"),
+                                      "--user=" + server.Value("NAVELOS_MARIADB_ADMIN_USER"), "--batch",
+                                      "--skip-column-names", "-e", sql},
+                                     {});
+    EXPECT_EQ(ran.exitCode, 0) << sql;
+    return ran.output;
+}
+
+// Whether a user logs in with a password over TCP, as another program on the network would.
+bool LogsIn(const e2e::OwnMariaDbServer& server, const std::string& user, const std::string& password) {
+    return e2e::RunCommand({"mariadb", "--no-defaults", "--protocol=tcp", "--host=127.0.0.1",
+                            "--port=" + server.Value("NAVELOS_MARIADB_PORT"), "--user=" + user, "-e", "select 1"},
+                           {"MYSQL_PWD=" + password})
+               .exitCode == 0;
+}
+
+// scripts/setup-mariadb on the test server, as its administrator through the socket.
+std::vector<std::string> SetupOn(const e2e::OwnMariaDbServer& server, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv{std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--socket",
+                                  server.Value("NAVELOS_MARIADB_SOCKET"), "--admin-user",
+                                  server.Value("NAVELOS_MARIADB_ADMIN_USER")};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+}
+
+// The program's databases and accounts on the server, one a line.
+std::string ProgramsTraces(const e2e::OwnMariaDbServer& server) {
+    return AsAdmin(server,
+                   "select name from (select schema_name as name from information_schema.schemata"
+                   " where schema_name in ('vordal', 'aduana') union all select concat(user, '@', host) from mysql.user"
+                   " where binary user in ('sysdba', 'SYSDBA')) t order by binary name");
+}
+
 TEST(SetupMariaDBTest
 , TheReadmeStepsOnAFreshServerReachASavedList) {
     if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
@@ -459,15 +527,139 @@ TEST(SetupMariaDBTest, TheAdministratorPasswordTypedAtTheTerminalIsSentAsTyped) 
                   0);
         const std::string schemas = "select count(*) from information_schema.schemata where schema_name in ('carga" +
                                     suffix + "', 'aduana" + suffix + "')";
+        // The program's users exist from the round before.
         const std::vector<std::string> setup{std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb",
                                              "--host", "127.0.0.1", "--port", server.Value("NAVELOS_MARIADB_PORT"),
                                              "--admin-user", "adm" + suffix, "--cargo-db", "carga" + suffix,
-                                             "--customs-db", "aduana" + suffix};
+                                             "--customs-db", "aduana" + suffix, "--replace-users"};
         EXPECT_NE(RunTyping(setup, password + "x"), 0);
         EXPECT_EQ(asAdmin(schemas).output, "0\n");
         EXPECT_EQ(RunTyping(setup, password), 0);
         EXPECT_EQ(asAdmin(schemas).output, "2\n");
     }
+}
+
+// The program's accounts that another program already uses on the server keep their passwords
+// unless the set-up is told to change them; user names are case-sensitive.
+TEST(SetupMariaDBTest, ExistingProgramAccountsAreChangedOnlyWhenAskedTo) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    AsAdmin(server, "CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs'");
+    const std::string before = ProgramsTraces(server);
+    ASSERT_EQ(before, "SYSDBA@%\n");
+
+    auto ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_NE(ran.output.find("'SYSDBA'@'%'"), std::string::npos) << ran.output;
+    EXPECT_EQ(ran.output.find("'sysdba'@'%'"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("password"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("--replace-users"), std::string::npos) << ran.output;
+    EXPECT_EQ(ProgramsTraces(server), before);
+    EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs"));
+
+    AsAdmin(server, "CREATE USER 'sysdba'@'%' IDENTIFIED BY 'ours'");
+    ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_NE(ran.output.find("'SYSDBA'@'%'"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("'sysdba'@'%'"), std::string::npos) << ran.output;
+    EXPECT_EQ(ProgramsTraces(server), "SYSDBA@%\nsysdba@%\n");
+    EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs"));
+    EXPECT_TRUE(LogsIn(server, "sysdba", "ours"));
+
+    ran = RunWithMessages(SetupOn(server, {"--replace-users"}), {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(ProgramsTraces(server), "SYSDBA@%\naduana\nsysdba@%\nvordal\n");
+    EXPECT_FALSE(LogsIn(server, "SYSDBA", "theirs"));
+    EXPECT_TRUE(LogsIn(server, "SYSDBA", "tidewords"));
+    EXPECT_TRUE(LogsIn(server, "sysdba", "tidewords"));
+}
+
+// Anonymous accounts, which make the server refuse the program's users from their hosts, stop
+// the set-up before anything is changed, with the statements that drop them; once dropped, the
+// set-up and the logins through the data sources work.
+TEST(SetupMariaDBTest, AnonymousAccountsAreRefusedWithTheStatementsThatDropThem) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    // 127.0.0.1 stands in for the host's name: the test server resolves no names.
+    AsAdmin(server, "CREATE USER ''@'localhost'; CREATE USER ''@'127.0.0.1'");
+
+    auto ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_EQ(ProgramsTraces(server), "");
+    std::vector<std::string> drops;
+    for (const auto& line : Lines(ran.output)) {
+        if (Trim(line).starts_with("DROP USER")) drops.push_back(Trim(line));
+    }
+    EXPECT_EQ(drops, (std::vector<std::string>{"DROP USER ''@'127.0.0.1';", "DROP USER ''@'localhost';"}))
+        << ran.output;
+
+    for (const auto& drop : drops) AsAdmin(server, drop);
+    ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_NE(ran.output.find("logged in on " + server.Value("NAVELOS_MARIADB_SOCKET") + " as sysdba to vordal"),
+              std::string::npos)
+        << ran.output;
+    EXPECT_NE(ran.output.find("as SYSDBA to aduana"), std::string::npos) << ran.output;
+
+    const testsupport::TempDir data;
+    ran = RunWithMessages({std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--data-sources", "--host",
+                           "127.0.0.1", "--port", server.Value("NAVELOS_MARIADB_PORT")},
+                          {"NAVELOS_DATA_DIR=" + data.path()});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_NE(ran.output.find("logged in through VORDAL as sysdba"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("logged in through aduana as SYSDBA"), std::string::npos) << ran.output;
+}
+
+// A program user the server refuses after the set-up (another account of that name for the host
+// one logs in from comes first) is reported, by the set-up and by the data sources step.
+TEST(SetupMariaDBTest, AProgramUserTheServerRefusesIsReported) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    AsAdmin(server, "CREATE USER 'SYSDBA'@'localhost' IDENTIFIED BY 'other'");
+
+    auto ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_NE(ran.output.find("refuses SYSDBA (to aduana): ERROR 1045 (28000): Access denied for user "
+                              "'SYSDBA'@'localhost'"),
+              std::string::npos)
+        << ran.output;
+    EXPECT_EQ(ran.output.find("refuses sysdba"), std::string::npos) << ran.output;
+
+    AsAdmin(server, "CREATE USER 'sysdba'@'127.0.0.1' IDENTIFIED BY 'other'");
+    const testsupport::TempDir data;
+    ran = RunWithMessages({std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--data-sources", "--host",
+                           "127.0.0.1", "--port", server.Value("NAVELOS_MARIADB_PORT")},
+                          {"NAVELOS_DATA_DIR=" + data.path()});
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_NE(ran.output.find("refuses sysdba through the data source VORDAL: [28000]"), std::string::npos)
+        << ran.output;
+    EXPECT_NE(ran.output.find("logged in through aduana as SYSDBA"), std::string::npos) << ran.output;
+    EXPECT_EQ(Sections(ReadFile(data.path() + "/odbc/odbc-user.ini")).size(), 2U);
+}
+
+// "--help" is an answer, not a mistake; a wrong command line is.
+TEST(SetupScriptTest, HelpExitsZeroAndAWrongCommandLineTwo) {
+    const testsupport::TempDir data;
+    const std::string script = std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb";
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"--help"}, 0},
+        {{"-h"}, 0},
+        {{"--data-sources", "--help"}, 0},
+        {{"--bogus"}, 2},
+        {{"--data-sources", "--replace-users"}, 2},
+    };
+    for (const auto& [arguments, exitCode] : cases) {
+        std::vector<std::string> argv{script};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const auto ran = e2e::RunCommand(argv, {"NAVELOS_DATA_DIR=" + data.path()});
+        EXPECT_EQ(ran.exitCode, exitCode) << Joined(arguments);
+        // The help goes to the standard output when asked for.
+        EXPECT_EQ(ran.output.find("--replace-users") != std::string::npos, exitCode == 0) << Joined(arguments);
+    }
+    EXPECT_FALSE(fs::exists(data.path() + "/odbc"));
 }
 
 // The data sources step on a workstation that had the embedded default: its two sections are
