@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>

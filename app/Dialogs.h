@@ -60,9 +60,9 @@ protected:
     // throws leaves the dialog open; the exception's text is shown like the event loop's guard.
     void BindOkButton(QAbstractButton* button, std::function<void()> handler = {});
     // A button that gives the result OK like the OK-kind button (result OK, the handler, close
-    // unless the handler set the result back to none) but is not the default button, and ignores
-    // Enter even while it has the focus: Enter never presses it, only a click or the space bar
-    // does (it sends).
+    // unless the handler set the result back to none) but is not the default button: Enter never
+    // presses it, not even while it has the focus; only a click or the space bar does (the
+    // senders' send buttons).
     void BindPlainOkButton(QAbstractButton* button, std::function<void()> handler = {});
     // The cancel-kind button: result cancel. Never the default button, not even while it has the
     // focus; Enter on it presses it all the same (keyPressEvent).
