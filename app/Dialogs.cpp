@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -140,10 +141,16 @@ void TDialog::BindOkButton(QAbstractButton* button, std::function<void()> handle
     ConnectOkResult(button, std::move(handler));
 }
 
+namespace {
+// Set on a push button that Enter never presses, not even while it has the focus.
+const char* const kIgnoresEnter = "navelosIgnoresEnter";
+}  // namespace
+
 void TDialog::BindPlainOkButton(QAbstractButton* button, std::function<void()> handler) {
     // Never made the default, not even for a moment: the dialog would keep it as the button to
     // restore whenever another button loses the focus.
     if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
+    button->setProperty(kIgnoresEnter, true);
     ConnectOkResult(button, std::move(handler));
 }
 
@@ -171,6 +178,24 @@ void TDialog::Refuse(const std::string& message, QWidget* control) {
     foundation::ShowError(message);
     modalResult_ = mrNone;
     if (control != nullptr) control->setFocus(Qt::OtherFocusReason);
+}
+
+void TDialog::keyPressEvent(QKeyEvent* event) {
+    // The keys the dialog itself answers with its default button: Return or Enter without
+    // modifiers, the keypad's Enter with any.
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() == Qt::NoModifier ||
+                        (event->modifiers().testFlag(Qt::KeypadModifier) && event->key() == Qt::Key_Enter));
+    // A push button that is neither the default nor made default by the focus (the cancel-kind
+    // button and every button whose auto-default is off) leaves Enter to the dialog, which would
+    // press its default button instead: here it presses the focused one.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!enter || button == nullptr) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (button->isEnabled() && button->isVisible() && !button->property(kIgnoresEnter).toBool()) button->click();
 }
 
 void FillCombo(QComboBox* combo, const platform::ComboItems& items) {

@@ -2,7 +2,9 @@
 // The conventions every dialog of the program follows:
 // - TDialog: modal results (none 0, OK 1, cancel 2); the OK-kind button sets OK, runs its click
 //   handler and closes unless the handler set the result back to none; the cancel-kind button,
-//   Esc and the close box give cancel.
+//   Esc and the close box give cancel. Enter on a push button that has the focus presses that
+//   button, never the default one (a send button ignores it); Enter in any other control presses
+//   the default button, where there is one.
 // - Combo boxes that show records keep each record's key with its item and are never selected
 //   by a fill; list views are filled from plain list items, and a list view that asks for it
 //   paints rows of image index 3 yellow.
@@ -24,6 +26,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QTreeWidget;
 
@@ -57,14 +60,21 @@ protected:
     // throws leaves the dialog open; the exception's text is shown like the event loop's guard.
     void BindOkButton(QAbstractButton* button, std::function<void()> handler = {});
     // A button that gives the result OK like the OK-kind button (result OK, the handler, close
-    // unless the handler set the result back to none) but is not the default button: Enter in the
-    // other controls never presses it, only a click or its own keyboard activation does.
+    // unless the handler set the result back to none) but is not the default button: Enter never
+    // presses it, not even while it has the focus; only a click or the space bar does (the
+    // senders' send buttons).
     void BindPlainOkButton(QAbstractButton* button, std::function<void()> handler = {});
-    // The cancel-kind button: result cancel.
+    // The cancel-kind button: result cancel. Never the default button, not even while it has the
+    // focus; Enter on it presses it all the same (keyPressEvent).
     void BindCancelButton(QAbstractButton* button);
     // A failed check of an OK handler: error box with the message, result none, focus on the
     // control (when given).
     void Refuse(const std::string& message, QWidget* control);
+
+    // Enter (Return or the keypad's) that the focused push button left unhandled: that button is
+    // pressed, or nothing happens when it ignores Enter; Enter from any other control goes to the
+    // default button as usual.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ConnectOkResult(QAbstractButton* button, std::function<void()> handler);

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,10 +48,12 @@
 #include <QStyleOptionFrame>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +75,11 @@ struct DialogCase {
     // Whether every column of its list views shows without scrolling sideways (the list windows
     // have more columns than a screen is wide).
     bool everyColumnShows = true;
+    // The push buttons that Enter leaves alone even while they have the focus (the senders' send
+    // buttons); Enter on any other button presses that button.
+    std::vector<std::string> enterIgnoredBy = {};
+    // The edits that answer Enter themselves instead of leaving it to the default button.
+    std::vector<std::string> editsAnsweringEnter = {};
 };
 
 std::vector<DialogCase> EveryDialog() {
@@ -93,15 +101,17 @@ std::vector<DialogCase> EveryDialog() {
         {"frmContenedor", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmContenedor>(*app::oArmador, *app::oMaestroCNT); }},
         {"frmCambioPrecintos", Frame::Sizeable, "",
-         [] { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada()); }},
+         [] { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada()); }, true, {"BitBtn1"},
+         {"mskNumContenedor", "edtPrecinto1", "edtPrecinto2"}},
         {"frmConvalidada", Frame::Fixed, "",
          [] { return make_unique<app::TfrmConvalidada>(app::ObjetosGlobalesConvalidada()); }},
         {"frmCambioPrecinto", Frame::Fixed, "BitBtn1",
-         [] { return make_unique<app::TfrmCambioPrecinto>(*app::oContenedorDescarga); }},
+         [] { return make_unique<app::TfrmCambioPrecinto>(*app::oContenedorDescarga); }, true, {},
+         {"edtPrecinto1", "edtPrecinto2"}},
         {"frmCalculo", Frame::Fixed, "BitBtn2", [] { return make_unique<app::TfrmCalculo>(); }},
         {"frmBooking", Frame::Sizeable, "BitBtn1", [] { return make_unique<app::TfrmBooking>(); }},
-        {"frmEnvioAnp", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioAnp>(); }},
-        {"frmEnvioDna", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioDna>(); }},
+        {"frmEnvioAnp", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioAnp>(); }, true, {"enviar"}},
+        {"frmEnvioDna", Frame::Fixed, "", [] { return make_unique<app::TfrmEnvioDna>(); }, true, {"enviar"}},
         {"frmConfig", Frame::Fixed, "ok", [] { return make_unique<app::TfrmConfig>(); }},
         {"frmListaDescargaConvalidad", Frame::Fixed, "", [] { return make_unique<app::TfrmListaDescargaConvalidad>(); }},
         {"FormPrintParameters", Frame::Fixed, "BitBtn1", [] { return make_unique<app::TFormPrintParameters>(); }},
@@ -273,6 +283,80 @@ TEST_P(EveryDialogTest, FollowsTheDialogConventions) {
             }
         }
     }
+}
+
+// Return and the keypad's Enter, as the keyboard sends them to the control that has the focus.
+const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> kEnterKeys = {{Qt::Key_Return, Qt::NoModifier},
+                                                                          {Qt::Key_Enter, Qt::KeypadModifier}};
+
+void PressKey(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog, &release);
+    QCoreApplication::processEvents();
+}
+
+// Enter on a push button that has the focus presses that button and no other; the send buttons
+// ignore it. Enter in an edit presses the default button, where there is one. Every push button
+// is enabled for the test and its handlers give way to a recorder of the buttons pressed, so
+// nothing is sent, saved or opened.
+TEST(EveryDialogEnterTest, EnterPressesTheFocusedButtonOnly) {
+    apptest::Application();
+    apptest::CargoDatabase db;
+    apptest::ScriptedBoxes boxes;
+    for (const DialogCase& c : EveryDialog()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog = c.make();
+        std::vector<std::string> pressed;
+        std::vector<QPushButton*> buttons;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(dialog.get())) continue;
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::connect(button, &QAbstractButton::clicked,
+                             [&pressed, button] { pressed.push_back(button->objectName().toStdString()); });
+            for (QWidget* w = button; w != dialog.get(); w = w->parentWidget()) w->setEnabled(true);
+            buttons.push_back(button);
+        }
+        dialog->show();
+        dialog->activateWindow();
+        QCoreApplication::processEvents();
+        for (QPushButton* button : buttons) {
+            const std::string name = button->objectName().toStdString();
+            SCOPED_TRACE(name);
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(dialog->focusWidget(), button);
+            const bool ignores = std::find(c.enterIgnoredBy.begin(), c.enterIgnoredBy.end(), name) != c.enterIgnoredBy.end();
+            for (const auto& [key, modifiers] : kEnterKeys) {
+                pressed.clear();
+                PressKey(dialog.get(), key, modifiers);
+                EXPECT_EQ(pressed, ignores ? std::vector<std::string>{} : std::vector<std::string>{name}) << "key " << key;
+                EXPECT_TRUE(dialog->isVisible());
+            }
+        }
+        // Enter in an edit: the default button, or nothing.
+        const std::vector<std::string> defaultButton =
+            *c.defaultButton == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.defaultButton};
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+            // A selector's own edit answers Enter itself.
+            const std::string name = edit->objectName().toStdString();
+            if (!edit->isVisibleTo(dialog.get()) || !edit->isEnabled() ||
+                qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr ||
+                std::find(c.editsAnsweringEnter.begin(), c.editsAnsweringEnter.end(), name) != c.editsAnsweringEnter.end()) {
+                continue;
+            }
+            SCOPED_TRACE(name);
+            edit->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(dialog->focusWidget(), edit);
+            for (const auto& [key, modifiers] : kEnterKeys) {
+                pressed.clear();
+                PressKey(dialog.get(), key, modifiers);
+                EXPECT_EQ(pressed, defaultButton) << "key " << key;
+            }
+        }
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
 // On the small screen of a laptop (1280 by 800 at 144 dots per inch, as a font setting of 144

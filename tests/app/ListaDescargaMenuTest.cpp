@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
 #include "FlowTestSupport.h"
+#include "app/Dialogs.h"
 #include "app/FormListaDescarga.h"
 #include "app/Unit1.h"
 
@@ -63,6 +65,56 @@ TEST(ListaDescargaMenuTest, TrabajarConListasLoadsPastesEditsAndSaves) {
                                         "TGHU0000013:1:9000.5::0:1:1203"}));
     EXPECT_EQ(db.Column("select descr || ':' || armador from cntmaestro order by id"),
               (std::vector<std::string>{"MSCU1234566:7", "TGHU0000013:7"}));
+}
+
+// Tab to "Cancelar" after deleting a row and Enter: the dialog closes with cancel and the stored
+// list keeps every line ("Aceptar" is the default button but is not pressed).
+TEST(ListaDescargaMenuTest, EnterOnCancelarAfterAnEliminarKeepsTheStoredList) {
+    apptest::CargoDatabase db;
+    apptest::ScriptedBoxes boxes;
+    app::TForm1 window;
+    db.Exec("insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (1, 'MSC ALBA');"
+            "insert into manifiestos (id, nombre, nroviaje, tipo) values (10, 'MSC ALBA', '124E', 0);"
+            "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo) "
+            "values (1, 1, 7, '124E', 10, 0);"
+            "insert into cntdescarga (id, manifiesto, numero, indicador, pol, pod, fdest, numerado) values "
+            "(1, 10, 'CSQU-305438-3', 1, 'UY MVD', 'BR SSZ', 'AR BUE', 1),"
+            "(2, 10, 'MSCU-123456-6', 1, 'UY MVD', 'BR SSZ', 'AR BUE', 2),"
+            "(3, 10, 'TGHU-000001-3', 1, 'UY MVD', 'BR SSZ', 'AR BUE', 3);");
+    const auto press = [](QWidget* dialog, Qt::Key key) {
+        QWidget* target = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog, &up);
+    };
+    int result = -1;
+    const auto drive = apptest::DriveModal({[&](QWidget* dialog) {
+        Pick(dialog, "cboNombreBarco", "MSC ALBA");
+        Pick(dialog, "cboViaje", "124E");
+        Pick(dialog, "tipo", "DESCARGA");
+        Click(dialog, "SpeedButton1");
+        auto* full = Child<QTreeWidget>(dialog, "lvContenedores");
+        ASSERT_EQ(full->topLevelItemCount(), 3);
+        full->setFocus(Qt::MouseFocusReason);
+        full->topLevelItem(1)->setSelected(true);
+        Child<QAction>(dialog, "Eliminar1")->trigger();
+        ASSERT_EQ(full->topLevelItemCount(), 2);
+        std::vector<std::string> visited;
+        for (int tabs = 0; tabs < 40 && apptest::Focused(dialog) != "BitBtn2"; ++tabs) {
+            press(dialog, Qt::Key_Tab);
+            visited.push_back(apptest::Focused(dialog));
+        }
+        ASSERT_EQ(apptest::Focused(dialog), "BitBtn2") << ::testing::PrintToString(visited);
+        press(dialog, Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+        result = static_cast<app::TDialog*>(dialog)->ModalResult();
+    }});
+    window.ListadeDescarga1Click();
+    EXPECT_EQ(result, app::mrCancel);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(db.Column("select numero from cntdescarga order by id"),
+              (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6", "TGHU-000001-3"}));
 }
 
 }  // namespace
