@@ -35,12 +35,12 @@ std::string Braced(const std::string& value) {
 }
 
 SQLHDBC Dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
+SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 
 // How many times a connection of the process was found lost. The program's connections mostly
 // share one server: when one finds it gone, each other one asks its driver whether it is still
 // connected before its next work outside a transaction, instead of failing on it first.
 std::atomic<unsigned> connectionsLost{0};
-SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 
 // How a column of an SQL type is read: integers, floats and date-times converted by the driver,
 // everything else as text (decimals included, so that no digit is lost).
@@ -304,6 +304,7 @@ void Connection::Reconnect() {
         }
     }
     lost_ = false;
+    lossesSeen_ = connectionsLost.load();
     try {
         SetUpSession();
     } catch (const OdbcError& error) {
@@ -318,7 +319,6 @@ void Connection::Reconnect() {
         throw;
     }
     lostReason_.clear();
-    lossesSeen_ = connectionsLost.load();
     if (reconnectHook_) reconnectHook_();
 }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -34,29 +35,38 @@ const std::string& Script() {
 }
 
 // Starts the program (argument vector, no shell) with standard input from /dev/null and standard
-// output (and standard error too when `bothOutputs`) to the file; the pid, or -1.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outputFile, bool bothOutputs) {
+// output (and standard error too when `bothOutputs`) to the file, in the environment of the
+// process with TMPDIR set to `tmpdir`; the pid, or -1.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outputFile, bool bothOutputs,
+            const std::string& tmpdir) {
     std::vector<std::string> args = arguments;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string_view(*e).starts_with("TMPDIR=")) continue;
+        env.emplace_back(*e);
+    }
+    env.push_back("TMPDIR=" + tmpdir);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (bothOutputs) posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
 
 // Runs the program to its end; its exit code (-1 when it did not end normally) and its output.
-std::pair<int, std::string> Run(const std::vector<std::string>& arguments) {
-    static int serial = 0;
-    const fs::path out = fs::temp_directory_path() /
-                         ("navelos-restartable-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    const pid_t pid = Spawn(arguments, out.string(), false);
+std::pair<int, std::string> Run(const std::vector<std::string>& arguments, const std::string& tmpdir) {
+    const fs::path out = fs::path(tmpdir) / "script.out";
+    const pid_t pid = Spawn(arguments, out.string(), false, tmpdir);
     if (pid < 0) return {-1, ""};
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -84,7 +94,15 @@ bool Accepts(int port) {
 }  // namespace
 
 RestartableMariaDb::RestartableMariaDb() {
-    const auto [code, output] = Run({Script(), "start"});
+    // A temporary folder of its own: the server and its installation keep their temporary
+    // files there (TMPDIR), apart from those of servers that other tests start at the same time.
+    std::string pattern = (fs::temp_directory_path() / "navelos-restartable-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        failure_ = "no temporary folder for the server";
+        return;
+    }
+    tmpdir_ = pattern;
+    const auto [code, output] = Run({Script(), "start"}, tmpdir_);
     if (code != 0) {
         failure_ = "scripts/mariadb-test-server start failed: " + output;
         return;
@@ -116,7 +134,11 @@ RestartableMariaDb::RestartableMariaDb() {
 
 RestartableMariaDb::~RestartableMariaDb() {
     if (child_) Stop();
-    if (!values_.empty()) Run({Script(), "stop", Value("NAVELOS_MARIADB_PID"), Value("NAVELOS_MARIADB_DIR")});
+    if (!values_.empty()) Run({Script(), "stop", Value("NAVELOS_MARIADB_PID"), Value("NAVELOS_MARIADB_DIR")}, tmpdir_);
+    if (!tmpdir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(tmpdir_, ec);
+    }
     for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
         if (it->second) {
             ::setenv(it->first.c_str(), it->second->c_str(), 1);
@@ -151,7 +173,7 @@ void RestartableMariaDb::Stop() {
 
 void RestartableMariaDb::Start() {
     if (child_) return;
-    const pid_t pid = Spawn(arguments_, Value("NAVELOS_MARIADB_DIR") + "/stdout.log", true);
+    const pid_t pid = Spawn(arguments_, Value("NAVELOS_MARIADB_DIR") + "/stdout.log", true, tmpdir_);
     if (pid < 0) throw std::runtime_error("the MariaDB server could not be started again");
     pid_ = pid;
     child_ = true;

@@ -39,6 +39,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
     std::vector<std::string> arguments_;  // the server's command line
     std::string failure_;
+    std::string tmpdir_;  // TMPDIR of the server, its data folder inside
     pid_t pid_ = -1;
     bool child_ = false;  // started by this object (and reaped by it)
     int port_ = 0;
