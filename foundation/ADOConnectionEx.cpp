@@ -46,7 +46,9 @@ std::string ConnectionStringProperty(std::string_view connectionString, std::str
     return result;
 }
 
-TADOConnectionEx::TADOConnectionEx() = default;
+TADOConnectionEx::TADOConnectionEx() {
+    connection_.SetReconnectHook([this] { DetectDriver(); });
+}
 TADOConnectionEx::~TADOConnectionEx() = default;
 
 void TADOConnectionEx::Open() {
@@ -66,7 +68,10 @@ void TADOConnectionEx::OpenAndDetectDriver() {
     if (password.empty()) password = ConnectionStringProperty(connectionString_, "PWD");
     connection_.Open(dsn, user, password);
     if (!connection_.IsOpen()) return;
+    DetectDriver();
+}
 
+void TADOConnectionEx::DetectDriver() {
     // The database kind, from the data source's driver description.
     const std::string source = DataSourceOfConnectionString(connectionString_);
     const std::string infix = MachineKeyExists("SOFTWARE\\Wow6432Node") ? "\\Wow6432Node" : "";

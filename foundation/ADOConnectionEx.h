@@ -30,7 +30,8 @@ public:
     bool KeepConnection = true;
 
     // Connects (the connect step, then the database-kind detection); a failure throws
-    // platform::odbc::OdbcError and leaves the connection closed.
+    // platform::odbc::OdbcError and leaves the connection closed. A connection that the ODBC
+    // layer makes again after it was lost learns the database kind again as well.
     void Open();
     void Close();
     bool Connected() const { return connection_.IsOpen(); }
@@ -48,6 +49,9 @@ protected:
     virtual void OpenAndDetectDriver();
 
 private:
+    // The detection of the database kind from the data source's driver description.
+    void DetectDriver();
+
     std::string connectionString_;
     std::string name_;
     std::string driver_;

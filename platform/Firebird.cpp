@@ -50,6 +50,20 @@ void AddParameter(std::string& block, char tag, const std::string& value) {
     block += value;
 }
 
+// A new attachment to the database, with the character set UTF8; its handle.
+isc_db_handle AttachHandle(const std::string& database, const std::string& user, const std::string& password) {
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    if (!user.empty()) AddParameter(dpb, isc_dpb_user_name, user);
+    if (!password.empty()) AddParameter(dpb, isc_dpb_password, password);
+    AddParameter(dpb, isc_dpb_lc_ctype, "UTF8");
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    const Utf8FileNames utf8;
+    isc_attach_database(status, 0, database.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
+    Check(status);
+    return handle;
+}
+
 XSQLDA* Descriptor(std::vector<char>& storage) { return reinterpret_cast<XSQLDA*>(storage.data()); }
 
 void NewDescriptor(std::vector<char>& storage, short columns) {
@@ -94,6 +108,23 @@ std::string ReadBlob(isc_db_handle db, isc_tr_handle tr, const ISC_QUAD& id) {
 
 }  // namespace
 
+bool IsConnectionLostCode(long errorCode) {
+    switch (errorCode) {
+        case isc_network_error:       // 335544721: unable to complete network request to host
+        case isc_net_read_err:        // 335544726: error reading data from the connection
+        case isc_net_write_err:       // 335544727: error writing data to the connection
+        case isc_lost_db_connection:  // 335544741: connection lost to database
+        case isc_conn_lost:           // connection lost to pipe server
+        case isc_shutdown:            // 335544528: database shutdown
+        case isc_att_shutdown:        // 335544856: connection shutdown
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsConnectionLost(const FirebirdError& error) { return IsConnectionLostCode(error.errorCode()); }
+
 FirebirdError::FirebirdError(std::string statusText, int sqlcode, long errorCode)
     : std::runtime_error(statusText + "\nSQLCODE: " + std::to_string(sqlcode)),
       statusText_(std::move(statusText)),
@@ -124,17 +155,40 @@ Database::~Database() {
 void Database::Attach(const std::string& database, const std::string& user, const std::string& password) {
     Detach();
     name_ = database;
+    user_ = user;
+    password_ = password;
     if (database.empty()) ThrowOwn("No se indicó la base de datos");
-    std::string dpb(1, static_cast<char>(isc_dpb_version1));
-    if (!user.empty()) AddParameter(dpb, isc_dpb_user_name, user);
-    if (!password.empty()) AddParameter(dpb, isc_dpb_password, password);
-    AddParameter(dpb, isc_dpb_lc_ctype, "UTF8");
+    handle_ = AttachHandle(database, user, password);
+}
+
+void Database::AfterFailure(const FirebirdError& error) noexcept {
+    if (handle_ && !lost_ && IsConnectionLost(error)) {
+        lost_ = true;
+        lostReason_ = error.statusText();
+    }
+}
+
+void Database::ReattachIfLost() {
+    if (!lost_) return;
+    for (const Transaction* t : transactions_) {
+        if (t->Active()) ThrowOwn("Se perdió la conexión con la base de datos: " + lostReason_);
+    }
+    isc_db_handle fresh = 0;
+    try {
+        fresh = AttachHandle(name_, user_, password_);
+    } catch (const FirebirdError& error) {
+        throw FirebirdError("No se pudo volver a conectar con la base de datos " + name_ + ":\n" + error.statusText(),
+                            error.sqlcode(), error.errorCode());
+    }
+    // The statements of the lost attachment let go of their handles; each takes a new one on
+    // its next Execute.
+    Release();
     ISC_STATUS_ARRAY status;
-    isc_db_handle handle = 0;
-    const Utf8FileNames utf8;
-    isc_attach_database(status, 0, database.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
-    Check(status);
-    handle_ = handle;
+    isc_db_handle old = handle_;
+    isc_detach_database(status, &old);
+    handle_ = fresh;
+    lost_ = false;
+    lostReason_.clear();
 }
 
 void Database::Release() noexcept {
@@ -149,6 +203,8 @@ void Database::Detach() noexcept {
     isc_db_handle handle = handle_;
     isc_detach_database(status, &handle);
     handle_ = 0;
+    lost_ = false;
+    lostReason_.clear();
 }
 
 // ----- Transaction ----------------------------------------------------------------------------
@@ -165,6 +221,7 @@ Transaction::~Transaction() {
 void Transaction::Start() {
     if (Active()) return;
     if (!database_ || !database_->IsOpen()) ThrowOwn("La base de datos no está abierta");
+    database_->ReattachIfLost();
     static const char tpb[] = {
         isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
         isc_tpb_lock_timeout, 4, kLockTimeoutSeconds, 0, 0, 0,
@@ -173,7 +230,12 @@ void Transaction::Start() {
     isc_db_handle db = database_->handle_;
     isc_tr_handle handle = 0;
     isc_start_transaction(status, &handle, 1, &db, static_cast<unsigned short>(sizeof tpb), tpb);
-    Check(status);
+    try {
+        Check(status);
+    } catch (const FirebirdError& error) {
+        database_->AfterFailure(error);
+        throw;
+    }
     handle_ = handle;
 }
 
@@ -190,7 +252,14 @@ void Transaction::Commit() {
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = handle_;
     isc_commit_transaction(status, &handle);
-    Check(status);
+    try {
+        Check(status);
+    } catch (const FirebirdError& error) {
+        database_->AfterFailure(error);
+        // The transaction went with the attachment: nothing is left to commit or roll back.
+        if (database_->Lost()) Rollback();
+        throw;
+    }
     handle_ = 0;
 }
 
@@ -236,6 +305,15 @@ void Statement::Close() noexcept {
 }
 
 void Statement::Execute(const std::string& sql) {
+    try {
+        Run(sql);
+    } catch (const FirebirdError& error) {
+        if (database_) database_->AfterFailure(error);
+        throw;
+    }
+}
+
+void Statement::Run(const std::string& sql) {
     Close();
     columns_.clear();
     row_.clear();
@@ -343,8 +421,13 @@ bool Statement::Fetch() {
         Close();  // the last row stays readable, as in the ODBC layer
         return false;
     }
-    Check(status);
-    ReadRow();
+    try {
+        Check(status);
+        ReadRow();
+    } catch (const FirebirdError& error) {
+        if (database_) database_->AfterFailure(error);
+        throw;
+    }
     return true;
 }
 

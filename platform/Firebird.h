@@ -38,6 +38,13 @@ private:
     long errorCode_ = 0;
 };
 
+// The attachment is gone: the network failed or the server shut down or ended the attachment
+// (isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+// isc_shutdown, isc_att_shutdown and the like).
+bool IsConnectionLost(const FirebirdError& error);
+// The same test on an error code of a status vector.
+bool IsConnectionLostCode(long errorCode);
+
 // While it lives, the calling thread's character type is UTF-8. The client library reads a file
 // name in the character set of the locale in force at its first use (the C locale cannot name
 // "Ñandú.fdb"), whereas the program's file names are UTF-8 whatever the user's locale. Attach
@@ -57,6 +64,12 @@ class Transaction;
 class Statement;
 
 // One attachment. Attach never creates a database: a file that does not exist is an error.
+//
+// An attachment that a failure shows lost stays open for the program and is attached again,
+// to the same database with the same user, password and character set, when a transaction
+// next starts while none of the database's transactions is active. The failure that found the
+// loss still reaches the caller, and nothing failed is run again. A reattach that fails
+// throws, and the next start tries again.
 class Database {
 public:
     Database();
@@ -73,14 +86,25 @@ public:
     void Detach() noexcept;
     // The database last given to Attach.
     const std::string& DatabaseName() const { return name_; }
+    // Whether a failure showed the attachment lost.
+    bool Lost() const { return lost_; }
 
 private:
     friend class Transaction;
     friend class Statement;
     void Release() noexcept;
+    // After any failed call on the attachment: marks it lost when the failure says so.
+    void AfterFailure(const FirebirdError& error) noexcept;
+    // Before a transaction starts: attaches again when the attachment was lost and no
+    // transaction of it is active; a lost attachment with an active transaction refuses.
+    void ReattachIfLost();
 
     std::uint32_t handle_ = 0;
     std::string name_;
+    std::string user_;
+    std::string password_;
+    bool lost_ = false;
+    std::string lostReason_;
     std::vector<Transaction*> transactions_;  // live objects on this database
     std::vector<Statement*> statements_;
 };
@@ -142,6 +166,7 @@ public:
 private:
     friend class Database;
     friend class Transaction;
+    void Run(const std::string& sql);
     void Release() noexcept;
     void ReadRow();
 

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform::odbc {
@@ -35,6 +36,11 @@ std::string Braced(const std::string& value) {
 
 SQLHDBC Dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
 SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
+
+// How many times a connection of the process was found lost. The program's connections mostly
+// share one server: when one finds it gone, each other one asks its driver whether it is still
+// connected before its next work outside a transaction, instead of failing on it first.
+std::atomic<unsigned> connectionsLost{0};
 
 // How a column of an SQL type is read: integers, floats and date-times converted by the driver,
 // everything else as text (decimals included, so that no digit is lost).
@@ -76,6 +82,20 @@ bool IsDuplicateKey(const OdbcError& error) {
     if (error.nativeError() == 1062 || error.nativeError() == 1586) return true;
     const std::string_view text = error.what();
     return ContainsNoCase(text, "UNIQUE constraint failed") || ContainsNoCase(text, "is not unique");
+}
+
+bool IsConnectionLost(const OdbcError& error) {
+    if (error.sqlstate().compare(0, 2, "08") == 0) return true;
+    switch (error.nativeError()) {
+        case 2006:  // CR_SERVER_GONE_ERROR: "MySQL server has gone away"
+        case 2013:  // CR_SERVER_LOST: "Lost connection to server during query"
+        case 2055:  // CR_SERVER_LOST_EXTENDED
+        case 5013:  // CR_ERR_NET_READ: "Read error"
+        case 5014:  // CR_ERR_NET_WRITE: "Write error"
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool IsLockConflict(const OdbcError& error) {
@@ -156,57 +176,172 @@ void Connection::Open(const std::string& dsn, const std::string& user,
                                            sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
     if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
     open_ = true;
+    lost_ = false;
+    lostReason_.clear();
+    lossesSeen_ = connectionsLost.load();
+    connectText_ = text;
     dsn_ = dsn;
     depth_ = 0;
     doomed_ = false;
     doomReason_.clear();
+    try {
+        SetUpSession();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
 
+void Connection::SetUpSession() {
+    settingUp_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{settingUp_};
     const std::string dbms = DbmsName();
     sqlite_ = ContainsNoCase(dbms, "sqlite");
     if (sqlite_) {
         // SQLite opens any file and says it is no database only at the first read: read now.
-        try {
-            Statement st(*this);
-            st.Execute("select count(*) from sqlite_master");
-            st.Fetch();
-        } catch (...) {
-            Close();
-            throw;
-        }
+        Statement st(*this);
+        st.Execute("select count(*) from sqlite_master");
+        st.Fetch();
     }
     if (ContainsNoCase(dbms, "mariadb") || ContainsNoCase(dbms, "mysql")) {
-        try {
-            Statement st(*this);
-            // With lower_case_table_names = 0 the server tells table names and aliases apart by
-            // letter case, and the program's statements fail later with unknown columns.
-            st.Execute("select @@lower_case_table_names");
-            if (st.Fetch() && !st.row().empty()) {
-                const Value& v = st.row()[0];
-                const bool caseSensitive = v.kind == Value::Kind::Integer ? v.integer == 0 : v.text == "0";
-                if (caseSensitive) {
-                    throw OdbcError("HY000", 0,
-                                    "El servidor distingue mayúsculas en los nombres de tabla "
-                                    "(lower_case_table_names = 0); el programa necesita un servidor "
-                                    "con lower_case_table_names = 1");
-                }
+        Statement st(*this);
+        // With lower_case_table_names = 0 the server tells table names and aliases apart by
+        // letter case, and the program's statements fail later with unknown columns.
+        st.Execute("select @@lower_case_table_names");
+        if (st.Fetch() && !st.row().empty()) {
+            const Value& v = st.row()[0];
+            const bool caseSensitive = v.kind == Value::Kind::Integer ? v.integer == 0 : v.text == "0";
+            if (caseSensitive) {
+                throw OdbcError("HY000", 0,
+                                "El servidor distingue mayúsculas en los nombres de tabla "
+                                "(lower_case_table_names = 0); el programa necesita un servidor "
+                                "con lower_case_table_names = 1");
             }
-            st.Close();
-            st.Execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                       "'NO_BACKSLASH_ESCAPES')");
-            // Each statement reads what is committed when it runs, not a snapshot taken at the
-            // first read of the transaction: a key read again after another workstation took
-            // it sees that workstation's row.
-            st.Execute("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
-        } catch (...) {
-            Close();
-            throw;
         }
+        st.Close();
+        st.Execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                   "'NO_BACKSLASH_ESCAPES')");
+        // Each statement reads what is committed when it runs, not a snapshot taken at the
+        // first read of the transaction: a key read again after another workstation took
+        // it sees that workstation's row.
+        st.Execute("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    }
+}
+
+namespace {
+
+// The driver's message without the "[SQLSTATE] " that OdbcError puts before it.
+std::string MessageOf(const OdbcError& error) {
+    std::string text = error.what();
+    const std::string prefix = "[" + error.sqlstate() + "] ";
+    if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+    return text;
+}
+
+}  // namespace
+
+void Connection::ReconnectIfLost() {
+    if (!lost_ && depth_ == 0) {
+        const unsigned losses = connectionsLost.load();
+        if (losses != lossesSeen_) {
+            lossesSeen_ = losses;
+            if (ConnectionDead()) {
+                lost_ = true;
+                lostReason_ = "la conexión se cortó";
+            }
+        }
+    }
+    if (!lost_) return;
+    if (depth_ > 0) {
+        throw OdbcError("08S01", 0, "Se perdió la conexión con la base de datos: " + lostReason_);
+    }
+    Reconnect();
+}
+
+void Connection::Reconnect() {
+    const auto failed = [this](const OdbcError& error) {
+        return OdbcError(error.sqlstate(), error.nativeError(),
+                         "No se pudo volver a conectar con la base de datos " + dsn_ + ": " + MessageOf(error));
+    };
+    // A new handle: nothing the old one held (autocommit, a transaction the driver believes
+    // open) reaches the new connection.
+    SQLHDBC fresh = SQL_NULL_HDBC;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(EnvironmentHandle()), &fresh))) {
+        try {
+            ThrowDiagnostics(SQL_HANDLE_ENV, EnvironmentHandle(), "SQLAllocHandle(DBC)");
+        } catch (const OdbcError& error) {
+            throw failed(error);
+        }
+    }
+    if (loginTimeoutSet_) {
+        SQLSetConnectAttr(fresh, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout_)), SQL_IS_UINTEGER);
+    }
+    // The statements of the lost connection let go of their handles; each takes a new one on
+    // its next Execute.
+    for (Statement* st : statements_) st->Release(true);
+    SQLDisconnect(Dbc(dbc_));
+    SQLFreeHandle(SQL_HANDLE_DBC, Dbc(dbc_));
+    dbc_ = fresh;
+    depth_ = 0;
+    doomed_ = false;
+    doomReason_.clear();
+
+    std::vector<SQLCHAR> in(connectText_.begin(), connectText_.end());
+    in.push_back(0);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN ret = SQLDriverConnect(Dbc(dbc_), nullptr, in.data(), SQL_NTS, out,
+                                           sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(ret)) {
+        try {
+            ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
+        } catch (const OdbcError& error) {
+            throw failed(error);
+        }
+    }
+    lost_ = false;
+    lossesSeen_ = connectionsLost.load();
+    try {
+        SetUpSession();
+    } catch (const OdbcError& error) {
+        for (Statement* st : statements_) st->Release();
+        SQLDisconnect(Dbc(dbc_));
+        lost_ = true;
+        throw failed(error);
+    } catch (...) {
+        for (Statement* st : statements_) st->Release();
+        SQLDisconnect(Dbc(dbc_));
+        lost_ = true;
+        throw;
+    }
+    lostReason_.clear();
+    if (reconnectHook_) reconnectHook_();
+}
+
+bool Connection::ConnectionDead() const {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN ret = SQLGetConnectAttr(Dbc(dbc_), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return Succeeded(ret) && dead == SQL_CD_TRUE;
+}
+
+void Connection::Fail(short handleType, void* handle, std::string_view context) {
+    try {
+        ThrowDiagnostics(handleType, handle, context);
+    } catch (const OdbcError& error) {
+        AfterFailedStatement(error);
+        throw;
     }
 }
 
 bool Connection::IsOpen() const { return open_; }
 
 void Connection::SetLoginTimeout(unsigned long seconds) {
+    loginTimeout_ = seconds;
+    loginTimeoutSet_ = true;
     const SQLRETURN ret = SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_LOGIN_TIMEOUT,
                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)),
                                             SQL_IS_UINTEGER);
@@ -229,6 +364,8 @@ void Connection::Close() noexcept {
         SQLDisconnect(Dbc(dbc_));
     }
     open_ = false;
+    lost_ = false;
+    lostReason_.clear();
 }
 
 std::string Connection::InfoText(unsigned short infoType) const {
@@ -249,7 +386,7 @@ long long Connection::Execute(const std::string& sql) {
 }
 
 void Connection::Notify(const std::string& sql) const {
-    if (observer_) observer_(sql);
+    if (observer_ && !settingUp_) observer_(sql);
 }
 
 void Connection::SetStatementObserver(std::function<void(const std::string&)> observer) {
@@ -274,10 +411,17 @@ bool Connection::RestartLostTransaction() {
 }
 
 void Connection::AfterFailedStatement(const OdbcError& error) {
-    if (!open_ || depth_ == 0) return;
-    // SQLSTATE class 40: the server rolled the transaction back (a deadlock victim).
-    bool lost = error.sqlstate().compare(0, 2, "40") == 0 || error.nativeError() == 1213;
-    if (RestartLostTransaction()) lost = true;
+    if (!open_) return;
+    if (!lost_ && (IsConnectionLost(error) || ConnectionDead())) {
+        lost_ = true;
+        lostReason_ = error.what();
+        lossesSeen_ = ++connectionsLost;
+    }
+    if (depth_ == 0) return;
+    // SQLSTATE class 40: the server rolled the transaction back (a deadlock victim). A lost
+    // connection took its transaction with it.
+    bool lost = lost_ || error.sqlstate().compare(0, 2, "40") == 0 || error.nativeError() == 1213;
+    if (!lost_ && RestartLostTransaction()) lost = true;
     if (lost && !doomed_) {
         doomed_ = true;
         doomReason_ = error.what();
@@ -287,9 +431,10 @@ void Connection::AfterFailedStatement(const OdbcError& error) {
 void Connection::Begin() {
     if (!open_) throw OdbcError("08003", 0, "La conexión no está abierta");
     if (depth_ == 0) {
+        ReconnectIfLost();
         const SQLRETURN ret = SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
                                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-        if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+        if (!Succeeded(ret)) Fail(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
         doomed_ = false;
         doomReason_.clear();
         // The transaction is open in the database from here on, whatever an earlier failure
@@ -303,11 +448,17 @@ void Connection::EndTransaction(bool commit) {
     depth_ = 0;
     doomed_ = false;
     doomReason_.clear();
+    if (lost_) {
+        // The server ended the transaction with the connection; the reconnect starts afresh.
+        if (commit) throw OdbcError("08S01", 0, "Se perdió la conexión con la base de datos: " + lostReason_);
+        return;
+    }
     SQLRETURN ret = SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), commit ? SQL_COMMIT : SQL_ROLLBACK);
     if (!Succeeded(ret)) {
         try {
-            ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+            Fail(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
         } catch (...) {
+            if (lost_) throw;
             // Nothing of the transaction stays half done, and the driver is told it has ended
             // (SQLite's driver otherwise keeps believing in a transaction the database ended).
             if (!Succeeded(SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK)) && RestartLostTransaction()) {
@@ -320,7 +471,7 @@ void Connection::EndTransaction(bool commit) {
     }
     ret = SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+    if (!Succeeded(ret)) Fail(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
 }
 
 void Connection::Commit() {
@@ -378,7 +529,8 @@ Statement::~Statement() {
     if (connection_) std::erase(connection_->statements_, this);
 }
 
-void Statement::Release() noexcept {
+void Statement::Release(bool cutOff) noexcept {
+    if (cutOff && cursorOpen_) cutOff_ = true;
     if (stmt_) {
         SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
         SQLFreeHandle(SQL_HANDLE_STMT, Stmt(stmt_));
@@ -390,20 +542,22 @@ void Statement::Release() noexcept {
 void Statement::Close() noexcept {
     if (cursorOpen_ && stmt_) SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
     cursorOpen_ = false;
+    cutOff_ = false;
 }
 
 void Statement::Execute(const std::string& sql) {
     if (!connection_ || !connection_->open_) throw OdbcError("08003", 0, "La conexión no está abierta");
+    Close();
+    connection_->ReconnectIfLost();
     if (!stmt_) {
         SQLHSTMT h = SQL_NULL_HSTMT;
         if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(connection_->dbc_), &h))) {
-            ThrowDiagnostics(SQL_HANDLE_DBC, connection_->dbc_, "SQLAllocHandle(STMT)");
+            connection_->Fail(SQL_HANDLE_DBC, connection_->dbc_, "SQLAllocHandle(STMT)");
         }
         stmt_ = h;
         SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
         SQLSetStmtAttr(h, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
     }
-    Close();
     columns_.clear();
     cTypes_.clear();
     row_.clear();
@@ -439,7 +593,7 @@ void Statement::Execute(const std::string& sql) {
                 cTypes_.clear();
                 row_.clear();
                 try {
-                    ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
+                    connection_->Fail(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
                 } catch (...) {
                     SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
                     throw;
@@ -459,6 +613,11 @@ void Statement::Execute(const std::string& sql) {
 }
 
 bool Statement::Fetch() {
+    if (cutOff_) {
+        throw OdbcError("08S01", 0,
+                        "Se perdió la conexión con la base de datos y se volvió a abrir: el resultado "
+                        "de la consulta ya no se puede leer");
+    }
     if (!cursorOpen_) return false;
     const SQLRETURN ret = SQLFetch(Stmt(stmt_));
     if (ret == SQL_NO_DATA) {
@@ -474,7 +633,12 @@ bool Statement::Fetch() {
             throw;
         }
     }
-    for (std::size_t i = 0; i < columns_.size(); ++i) ReadColumn(i);
+    try {
+        for (std::size_t i = 0; i < columns_.size(); ++i) ReadColumn(i);
+    } catch (const OdbcError& error) {
+        connection_->AfterFailedStatement(error);
+        throw;
+    }
     return true;
 }
 

@@ -48,6 +48,17 @@ struct Column {
 class Statement;
 
 // One ODBC connection (SQLHDBC), in autocommit unless a transaction is open.
+//
+// A connection that a failure shows lost (the server went away or restarted, the network broke)
+// stays open for the program but is connected again, with the same connection text and the same
+// session set-up as the first connect, by the next statement or Begin that starts outside a
+// transaction. The failure that found the loss still reaches the caller, and no failed
+// statement is ever run again (whether it took effect is unknown). Inside a transaction a loss
+// dooms it: its later statements are refused and its Commit throws; the connection is made
+// again once the transaction has ended. A reconnect that fails throws, and the next operation
+// tries again. When any connection of the process finds its connection lost, every other one
+// asks its driver (SQL_ATTR_CONNECTION_DEAD) before its next work outside a transaction, and
+// connects again at once when its connection is gone too: the server they share went away.
 class Connection {
 public:
     Connection();
@@ -90,8 +101,16 @@ public:
     // ended it in the database).
     bool TransactionDoomed() const { return doomed_; }
 
-    // Called with the full text of every statement run on this connection (test hook).
+    // Called with the full text of every statement run on this connection (test hook). The
+    // statements of the session set-up are not shown.
     void SetStatementObserver(std::function<void(const std::string&)> observer);
+
+    // Whether a failure showed the connection lost; the next operation outside a transaction
+    // connects again.
+    bool Lost() const { return lost_; }
+    // Called after each reconnect, once the session is set up (the owner's own set-up, such as
+    // learning the database kind again).
+    void SetReconnectHook(std::function<void()> hook) { reconnectHook_ = std::move(hook); }
 
     void* handle() const { return dbc_; }
 
@@ -99,8 +118,20 @@ private:
     friend class Statement;
     void Notify(const std::string& sql) const;
     void EndTransaction(bool commit);
-    // After a failed statement inside a transaction: learns whether the database still has it.
+    // The session set-up after every connect: the database kind, the server checks and the
+    // session options.
+    void SetUpSession();
+    // Before a statement or a transaction: connects again when the connection was lost and no
+    // transaction is open; inside a transaction a lost connection refuses the work.
+    void ReconnectIfLost();
+    void Reconnect();
+    // After any failed call: marks the connection lost when the failure says so (or the driver
+    // finds it dead), and inside a transaction learns whether the database still has it.
     void AfterFailedStatement(const OdbcError& error);
+    // Throws the diagnostics of the handle after AfterFailedStatement has seen them.
+    [[noreturn]] void Fail(short handleType, void* handle, std::string_view context);
+    // Whether the driver reports the connection dead (SQL_ATTR_CONNECTION_DEAD).
+    bool ConnectionDead() const;
     // SQLite: opens a real transaction when the driver believes one is open but the database
     // ended it; true when the earlier one was gone.
     bool RestartLostTransaction();
@@ -110,6 +141,14 @@ private:
 
     void* dbc_ = nullptr;
     bool open_ = false;
+    bool lost_ = false;
+    std::string lostReason_;
+    unsigned lossesSeen_ = 0;         // the process's count of lost connections last looked at
+    bool settingUp_ = false;          // the session set-up runs: not shown to the observer
+    std::string connectText_;         // what the first connect sent, for a reconnect
+    unsigned long loginTimeout_ = 0;
+    bool loginTimeoutSet_ = false;
+    std::function<void()> reconnectHook_;
     int depth_ = 0;
     bool doomed_ = false;
     std::string doomReason_;
@@ -148,7 +187,8 @@ public:
     // driver then stops reading where the caller would, instead of reading a whole table.
     void SetMaxRows(unsigned long maxRows) { maxRows_ = maxRows; }
     // (A statement whose connection ended throws on Execute.)
-    // Moves to the next row and reads it; false at the end of the result set.
+    // Moves to the next row and reads it; false at the end of the result set. A result set whose
+    // connection was lost and made again is gone: Fetch throws.
     bool Fetch();
     // Discards the result set, if any.
     void Close() noexcept;
@@ -165,11 +205,14 @@ public:
 private:
     friend class Connection;
     void ReadColumn(std::size_t index);
-    void Release() noexcept;  // frees the handle (the connection is about to disconnect or end)
+    // Frees the handle (the connection is about to disconnect or end). cutOff: the connection
+    // is being made again, and an open result set can no longer be read.
+    void Release(bool cutOff = false) noexcept;
 
     Connection* connection_;
     void* stmt_ = nullptr;
     bool cursorOpen_ = false;
+    bool cutOff_ = false;
     long long rowCount_ = -1;
     unsigned long maxRows_ = 0;
     std::vector<Column> columns_;
@@ -185,6 +228,11 @@ bool IsDuplicateKey(const OdbcError& error);
 // connection's (or could not serialize them). A lock wait that timed out is not one: running
 // again would wait as long again.
 bool IsLockConflict(const OdbcError& error);
+
+// The connection to the database is gone: a communication-link SQLSTATE (class 08), or the
+// server's "has gone away" / "lost connection" and the client library's network read and write
+// errors, whatever SQLSTATE the driver gives them.
+bool IsConnectionLost(const OdbcError& error);
 
 // How often work that lost a lock conflict runs again before the error is reported.
 constexpr int kConflictAttempts = 10;

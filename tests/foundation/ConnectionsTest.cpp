@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 #include "support/OdbcSandbox.h"
+#include "support/SqlQueries.h"
 
 using foundation::DBConn;
 using foundation::TADOConnectionEx;
@@ -134,6 +135,36 @@ TEST(ADOConnectionEx, DetectsTheKindAtEveryConnect) {
     ado.SetConnectionString("Provider=MSDASQL.1;Data Source=NOSUCH");
     EXPECT_THROW(ado.Open(), platform::odbc::OdbcError);
     EXPECT_FALSE(ado.Connected());
+}
+
+// A connection that the ODBC layer makes again after the server ended it learns the kind again,
+// as at every connect.
+TEST(ADOConnectionExMariaDB, LearnsTheKindAgainWhenItConnectsAgain) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    OdbcSandbox sandbox;
+    sandbox.AddMariaDbDriverAs("SQL Server (MariaDB)");
+    sandbox.AddMariaDbDsn("ADOPERDIDA", "SQL Server (MariaDB)");
+    TADOConnectionEx ado;
+    ado.SetConnectionString("Provider=MSDASQL.1;Data Source=ADOPERDIDA");
+    ado.Open();
+    EXPECT_EQ(ado.Driver(), "SQLSERVER");
+    ado.SetDriver("");
+
+    // The server ends the connection, as when it restarts.
+    platform::odbc::Connection& connection = ado.Connection();
+    const std::string id = testsupport::QueryColumn(connection, "select connection_id()").at(0);
+    {
+        platform::odbc::Connection admin;
+        admin.Open("ADOPERDIDA", "", "");
+        admin.Execute("KILL CONNECTION " + id);
+    }
+    EXPECT_THROW(connection.Execute("select 1"), platform::odbc::OdbcError);
+    EXPECT_TRUE(connection.Lost());
+    EXPECT_EQ(ado.Driver(), "");
+
+    EXPECT_NE(testsupport::QueryColumn(connection, "select connection_id()").at(0), id);
+    EXPECT_TRUE(ado.Connected());
+    EXPECT_EQ(ado.Driver(), "SQLSERVER");
 }
 
 // The kind comes from the user's data sources first and, for a data source only the machine

@@ -142,6 +142,9 @@ void OdbcSandbox::WriteDrivers() {
         for (const auto& d : extraDrivers_) {
             out << "\n[" << d << "]\nDriver=" << kSqliteDriver << "\nUsageCount=1\n";
         }
+        for (const auto& d : extraMariaDbDrivers_) {
+            out << "\n[" << d << "]\nDriver=" << kMariaDbDriver << "\nThreading=0\nUsageCount=1\n";
+        }
     }
     fs::rename(path + ".tmp", path);
     ForgetCachedConfiguration();
@@ -149,6 +152,11 @@ void OdbcSandbox::WriteDrivers() {
 
 void OdbcSandbox::AddSqliteDriverAs(const std::string& description) {
     extraDrivers_.push_back(description);
+    WriteDrivers();
+}
+
+void OdbcSandbox::AddMariaDbDriverAs(const std::string& description) {
+    extraMariaDbDrivers_.push_back(description);
     WriteDrivers();
 }
 
@@ -199,7 +207,7 @@ std::string OdbcSandbox::AddSqliteDsn(const std::string& dsn, Scope scope) {
     return path;
 }
 
-std::string OdbcSandbox::AddMariaDbDsn(const std::string& dsn) {
+std::string OdbcSandbox::AddMariaDbDsn(const std::string& dsn, const std::string& driver) {
     if (!MariaDbAvailable()) throw std::runtime_error("the MariaDB test server is not running");
     static std::atomic<int> serial{0};
     std::random_device rd;
@@ -207,7 +215,7 @@ std::string OdbcSandbox::AddMariaDbDsn(const std::string& dsn) {
                              std::to_string(rd() % 1000000);
     ServerExecute({"CREATE DATABASE " + name + " CHARACTER SET utf8mb4"});
     mariaDatabases_.push_back(name);
-    AddDsn(dsn, "MariaDB Unicode",
+    AddDsn(dsn, driver,
            {{"Server", Env("NAVELOS_MARIADB_HOST")},
             {"Port", Env("NAVELOS_MARIADB_PORT")},
             {"Database", name},

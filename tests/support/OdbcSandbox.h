@@ -32,8 +32,9 @@ public:
     // the file's path.
     std::string AddSqliteDsn(const std::string& dsn, Scope scope = Scope::User);
     // A fresh empty database on the test server and a user DSN for it (user sysdba); returns
-    // the database's name. Throws when the server is not running.
-    std::string AddMariaDbDsn(const std::string& dsn);
+    // the database's name. Throws when the server is not running. `driver`: the driver
+    // description the DSN names (one of AddMariaDbDriverAs, or the MariaDB driver's own).
+    std::string AddMariaDbDsn(const std::string& dsn, const std::string& driver = "MariaDB Unicode");
     // Any DSN section: its Driver entry (the driver description) and further entries.
     void AddDsn(const std::string& dsn, const std::string& driver,
                 const std::vector<std::pair<std::string, std::string>>& entries = {},
@@ -42,6 +43,8 @@ public:
     // A driver entry of odbcinst.ini under any description, served by the SQLite3 driver (to
     // see how a description is recognised on a real connection).
     void AddSqliteDriverAs(const std::string& description);
+    // The same for the MariaDB driver.
+    void AddMariaDbDriverAs(const std::string& description);
 
     const std::string& dir() const { return dir_; }
     std::string userSettingsPath() const { return dir_ + "/user.reg"; }
@@ -61,6 +64,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
     std::vector<Section> user_, system_;
     std::vector<std::string> extraDrivers_;
+    std::vector<std::string> extraMariaDbDrivers_;
     std::vector<std::string> mariaDatabases_;
     int counter_ = 0;
 };
