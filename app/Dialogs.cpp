@@ -78,7 +78,8 @@ QMargins DialogFrame(const QDialog* dialog) {
     if (const QMargins own = FrameOf(dialog->windowHandle()); !own.isNull()) return own;
     QMargins frame = LastDialogFrame();
     for (const QWindow* window : QGuiApplication::topLevelWindows()) {
-        if ((window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) continue;
+        const Qt::WindowStates notNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+        if ((window->windowStates() & notNormal) != 0) continue;
         frame = Larger(frame, FrameOf(window));
     }
     if (frame.top() <= 0) frame = QMargins(10, 40, 10, 10);
@@ -144,7 +145,9 @@ bool FitToScreen(QDialog* dialog, const QScreen* screen, const QMargins& frame) 
         LetListsScrollSideways(dialog);
         LetWideSelectorsNarrow(dialog, room.width());
         const QSize least = dialog->minimumSizeHint();
-        if (least.width() > room.width() || least.height() > room.height()) dialog->setMinimumSize(least.boundedTo(room));
+        if (least.width() > room.width() || least.height() > room.height()) {
+            dialog->setMinimumSize(least.boundedTo(room));
+        }
         size = natural.expandedTo(least).boundedTo(room);
     }
     if (size == dialog->size()) return false;

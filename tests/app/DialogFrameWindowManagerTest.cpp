@@ -10,10 +10,10 @@
 #include "CargoFixture.h"
 #include "app/FormBooking.h"
 #include "app/FormCalculo.h"
+#include "app/FormCambioPrecintos.h"
 #include "app/FormConvalidada.h"
 #include "app/FormListaDeNavelos.h"
 #include "app/FormListaDescarga.h"
-#include "app/FormCambioPrecintos.h"
 #include "app/Unit1.h"
 #include "app/formEnvAnp.h"
 #include "app/formEnvDna.h"
@@ -38,6 +38,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,7 +100,9 @@ std::vector<LargeDialog> LargeDialogs() {
 
 // The child: on the X display the parent started, under its window manager.
 TEST(DialogFrameUnderWindowManager, DISABLED_Child) {
-    if (std::getenv(kChildVariable) == nullptr) GTEST_SKIP() << "run only by EveryLargeDialogFitsTheScreenWithItsFrame";
+    if (std::getenv(kChildVariable) == nullptr) {
+        GTEST_SKIP() << "run only by EveryLargeDialogFitsTheScreenWithItsFrame";
+    }
     apptest::Application();
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
     apptest::CargoDatabase db;
@@ -113,7 +117,8 @@ TEST(DialogFrameUnderWindowManager, DISABLED_Child) {
     // bottom border round it.
     app::TForm1 main;
     main.showMaximized();
-    ASSERT_TRUE(WaitFor([&] { return Framed(&main); }, std::chrono::seconds(20))) << "the window manager never framed the main window";
+    ASSERT_TRUE(WaitFor([&] { return Framed(&main); }, std::chrono::seconds(20)))
+        << "the window manager never framed the main window";
     const QRect room = screen->availableGeometry();
 
     for (const LargeDialog& c : LargeDialogs()) {
@@ -129,7 +134,8 @@ TEST(DialogFrameUnderWindowManager, DISABLED_Child) {
         WaitFor([] { return false; }, std::chrono::milliseconds(100));
         if (pictures) {
             screen->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(c.name) +
-                                       QStringLiteral("-openbox.png"));
+                                       QLatin1Char('-') + QString::fromLocal8Bit(std::getenv(kChildVariable)) +
+                                       QStringLiteral(".png"));
         }
         const QRect frame = dialog->frameGeometry();
         EXPECT_TRUE(room.contains(frame)) << "frame " << Describe(frame) << " on a screen of " << Describe(room);
@@ -198,7 +204,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const auto& s : set) replaced = replaced || entry.substr(0, entry.find('=') + 1) == s.substr(0, s.find('=') + 1);
+        for (const auto& s : set) {
+            replaced = replaced || entry.substr(0, entry.find('=') + 1) == s.substr(0, s.find('=') + 1);
+        }
         if (!replaced) env.push_back(entry);
     }
     env.insert(env.end(), set.begin(), set.end());
@@ -225,7 +233,22 @@ std::string Self() {
     return self;
 }
 
-TEST(DialogFrameUnderWindowManager, EveryLargeDialogFitsTheScreenWithItsFrame) {
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+// How the window manager frames the windows: with its own theme (thin borders, no side or bottom
+// border round a maximized window), or with thick borders, more than the frame a dialog assumes
+// before it is shown, so that it must fit itself again once framed.
+struct Framing {
+    const char* name;
+    const char* themerc;  // nullptr: openbox's own theme
+};
+
+// Starts Xvfb on a free display and openbox on it, runs the child test there, and stops both.
+void RunChildUnderOpenbox(const Framing& framing) {
+    SCOPED_TRACE(framing.name);
     testsupport::TempDir home;
     // Xvfb picks a free display itself and writes its number to the pipe.
     int pipeFds[2];
@@ -235,35 +258,56 @@ TEST(DialogFrameUnderWindowManager, EveryLargeDialogFitsTheScreenWithItsFrame) {
                         "144", "-nolisten", "tcp"},
                        {}));
     ::close(pipeFds[1]);
-    ASSERT_GT(xvfb.pid(), 0) << "Xvfb is missing: scripts/install-deps installs it";
     std::string number;
     pollfd readable{pipeFds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && ::poll(&readable, 1, 20000) > 0) {
+    while (xvfb.pid() > 0 && number.find('\n') == std::string::npos && ::poll(&readable, 1, 20000) > 0) {
         char buffer[16];
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
         if (n <= 0) break;
         number.append(buffer, static_cast<size_t>(n));
     }
     ::close(pipeFds[0]);
+    ASSERT_GT(xvfb.pid(), 0) << "Xvfb is missing: scripts/install-deps installs it";
     ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
     const std::string display = "DISPLAY=:" + number.substr(0, number.find('\n'));
 
     // The window manager with its own settings, not the user's.
-    const std::vector<std::string> isolated = {display, "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(),
-                                               "XDG_CACHE_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path()};
-    Started openbox(Spawn({"openbox", "--sm-disable"}, isolated));
+    const std::vector<std::string> isolated = {display, "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home / "config",
+                                               "XDG_DATA_HOME=" + home / "data", "XDG_CACHE_HOME=" + home / "cache",
+                                               "XDG_RUNTIME_DIR=" + home.path()};
+    std::vector<std::string> openboxArgs = {"openbox", "--sm-disable"};
+    if (framing.themerc != nullptr) {
+        WriteFile(home / "data/themes/Navelos/openbox-3/themerc", framing.themerc);
+        WriteFile(home / "rc.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme><name>Navelos</name></theme>"
+                  "</openbox_config>\n");
+        openboxArgs.insert(openboxArgs.end(), {"--config-file", home / "rc.xml"});
+    }
+    Started openbox(Spawn(openboxArgs, isolated));
     ASSERT_GT(openbox.pid(), 0) << "openbox is missing: scripts/install-deps installs it";
 
-    // The child waits for the window manager to frame the main window before it opens a dialog.
+    // The child waits for the window manager to frame the main window before it opens a dialog. Its
+    // font setting of 144 dots per inch (as the desktop's Xft.dpi gives it) draws everything 1.5
+    // times as large.
     std::vector<std::string> child = isolated;
-    child.insert(child.end(), {"QT_QPA_PLATFORM=xcb", "QT_FONT_DPI=144", std::string(kChildVariable) + "=1"});
+    child.insert(child.end(),
+                 {"QT_QPA_PLATFORM=xcb", "QT_FONT_DPI=144", std::string(kChildVariable) + "=" + framing.name});
     Started run(Spawn({Self(), "--gtest_filter=DialogFrameUnderWindowManager.DISABLED_Child",
                        "--gtest_also_run_disabled_tests"},
                       child));
     ASSERT_GT(run.pid(), 0);
-    const int status = run.Wait(std::chrono::seconds(240));
+    const int status = run.Wait(std::chrono::seconds(120));
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the child test failed (its output is above); wait status " << status;
+}
+
+TEST(DialogFrameUnderWindowManager, EveryLargeDialogFitsTheScreenWithItsFrame) {
+    const Framing framings[] = {
+        {"openbox", nullptr},
+        {"openbox-thick", "border.width: 18\nwindow.handle.width: 12\n"},
+    };
+    for (const Framing& framing : framings) RunChildUnderOpenbox(framing);
 }
 
 }  // namespace
