@@ -166,7 +166,9 @@ void PlaceOnScreen(QDialog* dialog, const QScreen* screen, const QMargins& frame
     placed.moveCenter(centre);
     placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
     placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
-    dialog->move(placed.topLeft());
+    // The client area's place, from the frame measured: the widget's own idea of its frame may
+    // still be the one it had before the window manager framed it.
+    dialog->setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), dialog->size()));
     dialog->setAttribute(Qt::WA_Moved, false);  // not a position the user chose
 }
 
