@@ -48,21 +48,50 @@ void TDialog::reject() { done(mrCancel); }
 namespace {
 const char* const kWantedSize = "navelosWantedSize";
 const char* const kSelectorCharacters = "navelosSelectorCharacters";
+const char* const kFrameWatch = "navelosFrameWatch";
+const char* const kOpeningSize = "navelosOpeningSize";
 
-// The room the dialog's screen leaves for a window's client area: its available area less the
-// frame the window system draws round a window, as measured round the windows already shown,
-// else the usual title bar and borders.
-QSize ClientRoom(const QScreen* screen) {
-    if (screen == nullptr) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    QMargins frame;
+// The frame the window system draws round a window that is shown and framed; none before (the
+// margins a window reports before the window manager frames it mean nothing).
+QMargins FrameOf(const QWindow* window) {
+    if (window == nullptr || !window->isVisible() || !window->isExposed()) return {};
+    const QMargins m = window->frameMargins();
+    if (m.top() <= 0 || m.left() < 0 || m.right() < 0 || m.bottom() < 0) return {};
+    return m;
+}
+
+QMargins Larger(const QMargins& a, const QMargins& b) {
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
+// The frame round the last dialog the window manager framed.
+QMargins& LastDialogFrame() {
+    static QMargins frame;
+    return frame;
+}
+
+// The frame the dialog gets: its own once the window manager has framed it; before, the largest
+// round the windows shown in their normal state and round the last dialog framed (a maximized
+// window is drawn without side or bottom borders, so it tells nothing of them); else the usual
+// title bar and borders.
+QMargins DialogFrame(const QDialog* dialog) {
+    if (const QMargins own = FrameOf(dialog->windowHandle()); !own.isNull()) return own;
+    QMargins frame = LastDialogFrame();
     for (const QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!window->isVisible()) continue;
-        const QMargins m = window->frameMargins();
-        frame = QMargins(std::max(frame.left(), m.left()), std::max(frame.top(), m.top()),
-                         std::max(frame.right(), m.right()), std::max(frame.bottom(), m.bottom()));
+        const Qt::WindowStates notNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+        if ((window->windowStates() & notNormal) != 0) continue;
+        frame = Larger(frame, FrameOf(window));
     }
     if (frame.top() <= 0) frame = QMargins(10, 40, 10, 10);
-    return screen->availableGeometry().size().shrunkBy(frame);
+    return frame;
+}
+
+// The room the screen leaves for the client area of a window with that frame: its available area
+// less the frame.
+QSize ClientRoom(const QScreen* screen, const QMargins& frame) {
+    if (screen == nullptr) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    return screen->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(0, 0));
 }
 
 // The layouts learn their controls' new minimum sizes now, not at the next layout pass: the
@@ -93,36 +122,114 @@ void LetWideSelectorsNarrow(QDialog* dialog, int roomWidth) {
     Relayout(dialog);
 }
 
-// Whether the dialog's size had to change.
-bool FitToScreen(QDialog* dialog, const QScreen* screen) {
-    const QSize room = ClientRoom(screen);
+// Whether the dialog's size had to change. Its size never takes more than the room, whatever its
+// controls' least sizes: they are squeezed (the lists scroll) rather than the frame pushed off the
+// screen.
+bool FitToScreen(QDialog* dialog, const QScreen* screen, const QMargins& frame) {
+    const QSize room = ClientRoom(screen, frame);
     const QVariant wanted = dialog->property(kWantedSize);
     if (wanted.isValid()) {
         LetWideSelectorsNarrow(dialog, room.width());
-        const QSize size = wanted.toSize().boundedTo(room).expandedTo(dialog->minimumSizeHint());
+        const QSize size = wanted.toSize().expandedTo(dialog->minimumSizeHint()).boundedTo(room);
         if (size == dialog->size() && dialog->minimumSize() == dialog->maximumSize()) return false;
         dialog->setFixedSize(size);
         return true;
     }
-    // A resizable dialog opens no larger than the room either; it can be made larger by hand.
-    if (dialog->width() <= room.width() && dialog->height() <= room.height()) return false;
-    LetListsScrollSideways(dialog);
-    LetWideSelectorsNarrow(dialog, room.width());
-    dialog->resize(dialog->size().boundedTo(room).expandedTo(dialog->minimumSizeHint()));
+    // A resizable dialog opens no larger than the room either; it can be made larger by hand. The
+    // size it would have opened at is kept until the window manager has framed it: a frame smaller
+    // than assumed gives back what was taken for it.
+    const QVariant opening = dialog->property(kOpeningSize);
+    const QSize natural = opening.isValid() ? opening.toSize() : dialog->size();
+    QSize size = natural;
+    if (natural.width() > room.width() || natural.height() > room.height()) {
+        dialog->setProperty(kOpeningSize, natural);
+        LetListsScrollSideways(dialog);
+        LetWideSelectorsNarrow(dialog, room.width());
+        const QSize least = dialog->minimumSizeHint();
+        if (least.width() > room.width() || least.height() > room.height()) {
+            dialog->setMinimumSize(least.boundedTo(room));
+        }
+        size = natural.expandedTo(least).boundedTo(room);
+    }
+    if (size == dialog->size()) return false;
+    dialog->resize(size);
     return true;
 }
+
+// Centres the dialog's frame over its parent window (else over the screen's available area), all
+// of it on that area.
+void PlaceOnScreen(QDialog* dialog, const QScreen* screen, const QMargins& frame) {
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QWidget* parent = dialog->parentWidget() != nullptr ? dialog->parentWidget()->window() : nullptr;
+    const QPoint centre = parent != nullptr && parent->isVisible() ? parent->frameGeometry().center() : area.center();
+    QRect placed(QPoint(0, 0), dialog->size().grownBy(frame));
+    placed.moveCenter(centre);
+    placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    // The client area's place, from the frame measured: the widget's own idea of its frame may
+    // still be the one it had before the window manager framed it.
+    dialog->setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), dialog->size()));
+    dialog->setAttribute(Qt::WA_Moved, false);  // not a position the user chose
+}
+
+// Waits for the window manager to frame the dialog once it is shown; then fits the dialog again
+// with the frame it really has, where that differs from the one assumed, and brings its frame
+// whole onto the screen (centred again if its size changed).
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QDialog* dialog) : QObject(dialog), dialog_(dialog) { setObjectName(kFrameWatch); }
+
+    static FrameWatch* Of(QDialog* dialog) {
+        auto* watch = dynamic_cast<FrameWatch*>(dialog->findChild<QObject*>(kFrameWatch, Qt::FindDirectChildrenOnly));
+        return watch != nullptr ? watch : new FrameWatch(dialog);
+    }
+
+    void Arm() {
+        armed_ = true;
+        if (QWindow* window = dialog_->windowHandle()) window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (armed_ && event->type() == QEvent::Expose && watched == dialog_->windowHandle()) {
+            QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Check() {
+        if (!armed_) return;
+        const QMargins frame = FrameOf(dialog_->windowHandle());
+        if (frame.isNull()) return;  // not framed yet: the next exposure tells
+        armed_ = false;
+        LastDialogFrame() = frame;
+        const QScreen* screen = dialog_->screen();
+        if (screen == nullptr) return;
+        const bool resized = FitToScreen(dialog_, screen, frame);
+        dialog_->setProperty(kOpeningSize, QVariant());
+        const QRect framed(dialog_->geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                           dialog_->size().grownBy(frame));
+        if (resized || !screen->availableGeometry().contains(framed)) PlaceOnScreen(dialog_, screen, frame);
+    }
+
+    QDialog* dialog_;
+    bool armed_ = false;
+};
 }  // namespace
 
 void TDialog::showEvent(QShowEvent* event) {
     // Placed first (centred, its corner on the screen it opens on), then fitted to that screen
-    // and placed again at its new size.
+    // and placed again at its new size; fitted again once the window manager has framed it.
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     const QScreen* screen = QGuiApplication::screenAt(geometry().topLeft());
-    if (FitToScreen(this, screen != nullptr ? screen : this->screen())) {
+    if (FitToScreen(this, screen != nullptr ? screen : this->screen(), DialogFrame(this))) {
         adjustPosition(parentWidget());
         setAttribute(Qt::WA_Moved, false);  // not a position the user chose
     }
+    FrameWatch::Of(this)->Arm();
 }
 
 void SetFixedDialogSize(QDialog* dialog, QSize least) {
@@ -130,7 +237,7 @@ void SetFixedDialogSize(QDialog* dialog, QSize least) {
     // The lists ask for every column (ShowEveryColumn) only as far as the screen allows.
     LetListsScrollSideways(dialog);
     dialog->setProperty(kWantedSize, wanted);
-    FitToScreen(dialog, dialog->screen());
+    FitToScreen(dialog, dialog->screen(), DialogFrame(dialog));
 }
 
 void TDialog::BindOkButton(QAbstractButton* button, std::function<void()> handler) {

@@ -30,7 +30,9 @@ endfunction()
 
 # navelos_test(<name> DIR <folder> DEPS <libs...>)
 # One GoogleTest binary from every .cpp of tests/<folder>. Tests whose suite or name holds
-# "MariaDB" get the label "mariadb" and need the server that scripts/test starts.
+# "MariaDB" get the label "mariadb" and need the server that scripts/test starts; those whose suite
+# or name holds "WindowManager" get the label "windowmanager" and start an X server (Xvfb) with a
+# window manager (openbox) of their own.
 function(navelos_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp
@@ -46,9 +48,11 @@ function(navelos_test name)
       NAVELOS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       NAVELOS_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   set(env "QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "-*MariaDB*"
+  gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "-*MariaDB*:*WindowManager*"
                        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS "${ARG_DIR}")
   # One label only: the discovery script splits a list of labels into separate arguments.
   gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "*MariaDB*"
                        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS "mariadb")
+  gtest_discover_tests(${name} TEST_PREFIX "${ARG_DIR}." TEST_FILTER "*WindowManager*"
+                       DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS "windowmanager")
 endfunction()

@@ -362,7 +362,8 @@ TEST(EveryDialogEnterTest, EnterPressesTheFocusedButtonOnly) {
 // On the small screen of a laptop (1280 by 800 at 144 dots per inch, as a font setting of 144
 // makes any screen) a dialog fits the screen with its frame, so its title bar, its close box and
 // every button are on the screen: a list that cannot show every column scrolls sideways instead,
-// and a vessel-name selector narrows where that is not enough.
+// and a vessel-name selector narrows where that is not enough. At a large font, whose controls
+// need more than the screen has even so, the dialog is still no larger than the room.
 TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
     QScreen* laptop = apptest::LaptopScreen();
     if (laptop == nullptr) GTEST_SKIP() << "needs the test screens of the offscreen platform";
@@ -379,7 +380,7 @@ TEST(EveryDialogOnALaptopTest, EveryButtonAndTheCloseBoxAreOnTheScreen) {
         }
     } restore;
     QCursor::setPos(room.center());
-    for (const int points : {9}) {  // the usual font
+    for (const int points : {9, 14}) {  // the usual font and a large one
         QFont font = restore.font;
         font.setPointSize(points);
         QApplication::setFont(font);

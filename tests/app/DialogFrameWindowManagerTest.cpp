@@ -1,0 +1,313 @@
+// Under a real X server with a window manager, a laptop screen of 1280 by 800 at 144 dots per inch
+// (853 by 533 of the widgets' units), the program's main window maximized: every large dialog opens
+// with its whole frame on the screen, the borders the window manager draws round it as well as its
+// title bar, however large its controls would like it to be.
+//
+// The test starts its own X server (Xvfb) on a free display and a window manager (openbox) on it,
+// runs this test binary's child test there with the xcb platform, and stops both by pid. With
+// NAVELOS_SCREENSHOT_DIR set, the child leaves a picture of the whole screen with each dialog there.
+#include "AppTestSupport.h"
+#include "CargoFixture.h"
+#include "app/FormBooking.h"
+#include "app/FormCalculo.h"
+#include "app/FormCambioPrecintos.h"
+#include "app/FormConvalidada.h"
+#include "app/FormListaDeNavelos.h"
+#include "app/FormListaDescarga.h"
+#include "app/Unit1.h"
+#include "app/formEnvAnp.h"
+#include "app/formEnvDna.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kChildVariable = "NAVELOS_WINDOW_MANAGER_CHILD";
+
+// Runs events until the condition holds or the time is up; whether it holds.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool Framed(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle != nullptr && handle->isExposed() && handle->frameMargins().top() > 0;
+}
+
+std::string Describe(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+           std::to_string(r.y());
+}
+
+struct LargeDialog {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>(QWidget*)> make;
+};
+
+// The dialogs the main menu opens that are as large as such a screen, or larger.
+std::vector<LargeDialog> LargeDialogs() {
+    using std::make_unique;
+    return {
+        {"frmListaDescarga",
+         [](QWidget* p) { return make_unique<app::TfrmListaDescarga>(app::ObjetosGlobalesEditor(), p); }},
+        {"frmConvalidada",
+         [](QWidget* p) { return make_unique<app::TfrmConvalidada>(app::ObjetosGlobalesConvalidada(), p); }},
+        {"frmEnvioAnp", [](QWidget* p) { return make_unique<app::TfrmEnvioAnp>(p); }},
+        {"frmEnvioDna", [](QWidget* p) { return make_unique<app::TfrmEnvioDna>(p); }},
+        {"frmCalculo", [](QWidget* p) { return make_unique<app::TfrmCalculo>(p); }},
+        {"frmBooking", [](QWidget* p) { return make_unique<app::TfrmBooking>(p); }},
+        {"frmListaManif", [](QWidget* p) { return make_unique<app::TfrmListaManif>(p); }},
+        {"frmCambioPrecintos",
+         [](QWidget* p) { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada(), p); }},
+    };
+}
+
+// The child: on the X display the parent started, under its window manager.
+TEST(DialogFrameUnderWindowManager, DISABLED_Child) {
+    if (std::getenv(kChildVariable) == nullptr) {
+        GTEST_SKIP() << "run only by EveryLargeDialogFitsTheScreenWithItsFrame";
+    }
+    apptest::Application();
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    apptest::CargoDatabase db;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->geometry().size(), QSize(853, 533)) << "1280 by 800 at 144 dots per inch";
+    const char* folder = std::getenv("NAVELOS_SCREENSHOT_DIR");
+    const bool pictures = folder != nullptr && *folder != '\0';
+    if (pictures) QDir().mkpath(QString::fromLocal8Bit(folder));
+
+    // The main window is maximized as the program shows it: the window manager draws no side or
+    // bottom border round it.
+    app::TForm1 main;
+    main.showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return Framed(&main); }, std::chrono::seconds(20)))
+        << "the window manager never framed the main window";
+    const QRect room = screen->availableGeometry();
+
+    for (const LargeDialog& c : LargeDialogs()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog = c.make(&main);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        ASSERT_TRUE(WaitFor([&] { return Framed(dialog.get()); }, std::chrono::seconds(10)))
+            << "the window manager never framed the dialog";
+        // Whatever the dialog does once framed (a new size, a new place) reaches the window manager
+        // and comes back; a frame that never fits is reported below.
+        WaitFor([&] { return room.contains(dialog->frameGeometry()); }, std::chrono::seconds(2));
+        WaitFor([] { return false; }, std::chrono::milliseconds(100));
+        if (pictures) {
+            screen->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(c.name) +
+                                       QLatin1Char('-') + QString::fromLocal8Bit(std::getenv(kChildVariable)) +
+                                       QStringLiteral(".png"));
+        }
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_TRUE(room.contains(frame)) << "frame " << Describe(frame) << " on a screen of " << Describe(room);
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(dialog.get())) continue;
+            const QRect where(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(room.contains(where) && dialog->geometry().contains(where))
+                << button->objectName().toStdString() << " " << Describe(where);
+        }
+        dialog->close();
+        dialog.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A process the parent started, stopped by its pid however the test ends.
+class Started {
+public:
+    Started() = default;
+    explicit Started(pid_t pid) : pid_(pid) {}
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    ~Started() { Stop(); }
+    pid_t pid() const { return pid_; }
+    // Waits for the process to end by itself, at most `limit`; its wait status, or -1 when it did
+    // not end (it is then killed).
+    int Wait(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (pid_ > 0) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            if (done < 0 && errno != EINTR) break;
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Stop();
+        return -1;
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Starts the program (looked up in PATH) with the arguments and the environment changed by
+// `set` ("NAME=value" each); -1 when it cannot be started.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& set) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& s : set) {
+            replaced = replaced || entry.substr(0, entry.find('=') + 1) == s.substr(0, s.find('=') + 1);
+        }
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::string Self() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    self[n] = '\0';
+    return self;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+// How the window manager frames the windows: with its own theme (thin borders, no side or bottom
+// border round a maximized window), or with thick borders, more than the frame a dialog assumes
+// before it is shown, so that it must fit itself again once framed.
+struct Framing {
+    const char* name;
+    const char* themerc;  // nullptr: openbox's own theme
+};
+
+// Starts Xvfb on a free display and openbox on it, runs the child test there, and stops both.
+void RunChildUnderOpenbox(const Framing& framing) {
+    SCOPED_TRACE(framing.name);
+    testsupport::TempDir home;
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+    Started xvfb(Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-dpi",
+                        "144", "-nolisten", "tcp"},
+                       {}));
+    ::close(pipeFds[1]);
+    std::string number;
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    while (xvfb.pid() > 0 && number.find('\n') == std::string::npos && ::poll(&readable, 1, 20000) > 0) {
+        char buffer[16];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    ASSERT_GT(xvfb.pid(), 0) << "Xvfb is missing: scripts/install-deps installs it";
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
+    const std::string display = "DISPLAY=:" + number.substr(0, number.find('\n'));
+
+    // The window manager with its own settings, not the user's.
+    const std::vector<std::string> isolated = {display, "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home / "config",
+                                               "XDG_DATA_HOME=" + home / "data", "XDG_CACHE_HOME=" + home / "cache",
+                                               "XDG_RUNTIME_DIR=" + home.path()};
+    std::vector<std::string> openboxArgs = {"openbox", "--sm-disable"};
+    if (framing.themerc != nullptr) {
+        WriteFile(home / "data/themes/Navelos/openbox-3/themerc", framing.themerc);
+        WriteFile(home / "rc.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme><name>Navelos</name></theme>"
+                  "</openbox_config>\n");
+        openboxArgs.insert(openboxArgs.end(), {"--config-file", home / "rc.xml"});
+    }
+    Started openbox(Spawn(openboxArgs, isolated));
+    ASSERT_GT(openbox.pid(), 0) << "openbox is missing: scripts/install-deps installs it";
+
+    // The child waits for the window manager to frame the main window before it opens a dialog. Its
+    // font setting of 144 dots per inch (as the desktop's Xft.dpi gives it) draws everything 1.5
+    // times as large.
+    std::vector<std::string> child = isolated;
+    child.insert(child.end(),
+                 {"QT_QPA_PLATFORM=xcb", "QT_FONT_DPI=144", std::string(kChildVariable) + "=" + framing.name});
+    Started run(Spawn({Self(), "--gtest_filter=DialogFrameUnderWindowManager.DISABLED_Child",
+                       "--gtest_also_run_disabled_tests"},
+                      child));
+    ASSERT_GT(run.pid(), 0);
+    const int status = run.Wait(std::chrono::seconds(120));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child test failed (its output is above); wait status " << status;
+}
+
+TEST(DialogFrameUnderWindowManager, EveryLargeDialogFitsTheScreenWithItsFrame) {
+    const Framing framings[] = {
+        {"openbox", nullptr},
+        {"openbox-thick", "border.width: 18\nwindow.handle.width: 12\n"},
+    };
+    for (const Framing& framing : framings) RunChildUnderOpenbox(framing);
+}
+
+}  // namespace
