@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QComboBox>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "FlowTestSupport.h"
 #include "ListaDescargaDb.h"
 #include "app/Dialogs.h"
 #include "app/FormListaDescarga.h"
@@ -32,20 +31,6 @@ using app::TfrmListaDescarga;
 
 const std::string kVessel = "MSC ALBA";
 const std::string kVoyage = "124E";
-
-template <class T>
-T* Control(const QWidget* form, const char* name) {
-    T* control = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
-void Choose(QComboBox* combo, const std::string& text) {
-    const int index = combo->findText(QString::fromStdString(text));
-    ASSERT_GE(index, 0) << text;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
 
 std::vector<std::string> Captions(QTreeWidget* list) {
     std::vector<std::string> captions;
@@ -103,15 +88,15 @@ protected:
     }
 
     void Buscar() {
-        Choose(Control<QComboBox>(form_.get(), "cboNombreBarco"), kVessel);
-        Choose(Control<QComboBox>(form_.get(), "cboViaje"), kVoyage);
-        Choose(Control<QComboBox>(form_.get(), "tipo"), "DESCARGA");
-        Control<QPushButton>(form_.get(), "SpeedButton1")->click();
+        apptest::Pick(form_.get(), "cboNombreBarco", kVessel);
+        apptest::Pick(form_.get(), "cboViaje", kVoyage);
+        apptest::Pick(form_.get(), "tipo", "DESCARGA");
+        apptest::Click(form_.get(), "SpeedButton1");
     }
 
     int Aceptar() {
         form_->SetModalResult(app::mrNone);
-        Control<QPushButton>(form_.get(), "BitBtn1")->click();
+        apptest::Click(form_.get(), "BitBtn1");
         return form_->ModalResult();
     }
 
@@ -140,7 +125,7 @@ TEST_F(ListaDescargaReconexionMariaDB, TheSaveThatFindsTheServerGoneIsKeptAndSav
     QGuiApplication::clipboard()->setText(QString::fromStdString(
         ClipboardLine("TGHU0000013") + ClipboardLine("HLXU1111119") + ClipboardLine("MSCU1234566")));
     form_->Pegar1Click();
-    QTreeWidget* llenos = Control<QTreeWidget>(form_.get(), "lvContenedores");
+    QTreeWidget* llenos = apptest::Child<QTreeWidget>(form_.get(), "lvContenedores");
     std::vector<std::string> rows = Captions(llenos);
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_TRUE(boxes_->Texts().empty());
