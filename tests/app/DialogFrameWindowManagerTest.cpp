@@ -23,7 +23,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,9 +45,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -197,34 +195,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// Starts the program (looked up in PATH) with the arguments and the environment changed by
-// `set` ("NAME=value" each); -1 when it cannot be started.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& set) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const auto& s : set) {
-            replaced = replaced || entry.substr(0, entry.find('=') + 1) == s.substr(0, s.find('=') + 1);
-        }
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), set.begin(), set.end());
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 std::string Self() {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -254,9 +224,8 @@ void RunChildUnderOpenbox(const Framing& framing) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ::fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-    Started xvfb(Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-dpi",
-                        "144", "-nolisten", "tcp"},
-                       {}));
+    Started xvfb(testsupport::StartProgram({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                            "1280x800x24", "-dpi", "144", "-nolisten", "tcp"}));
     ::close(pipeFds[1]);
     std::string number;
     pollfd readable{pipeFds[0], POLLIN, 0};
@@ -284,7 +253,7 @@ void RunChildUnderOpenbox(const Framing& framing) {
                   "</openbox_config>\n");
         openboxArgs.insert(openboxArgs.end(), {"--config-file", home / "rc.xml"});
     }
-    Started openbox(Spawn(openboxArgs, isolated));
+    Started openbox(testsupport::StartProgram(openboxArgs, {.environment = isolated}));
     ASSERT_GT(openbox.pid(), 0) << "openbox is missing: scripts/install-deps installs it";
 
     // The child waits for the window manager to frame the main window before it opens a dialog. Its
@@ -293,9 +262,9 @@ void RunChildUnderOpenbox(const Framing& framing) {
     std::vector<std::string> child = isolated;
     child.insert(child.end(),
                  {"QT_QPA_PLATFORM=xcb", "QT_FONT_DPI=144", std::string(kChildVariable) + "=" + framing.name});
-    Started run(Spawn({Self(), "--gtest_filter=DialogFrameUnderWindowManager.DISABLED_Child",
-                       "--gtest_also_run_disabled_tests"},
-                      child));
+    Started run(testsupport::StartProgram(
+        {Self(), "--gtest_filter=DialogFrameUnderWindowManager.DISABLED_Child", "--gtest_also_run_disabled_tests"},
+        {.environment = child}));
     ASSERT_GT(run.pid(), 0);
     const int status = run.Wait(std::chrono::seconds(120));
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)

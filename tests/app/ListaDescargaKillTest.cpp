@@ -2,12 +2,11 @@
 // new lines, all of them, never a mix.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -21,8 +20,7 @@
 #include "app/ListaDescargaGrabar.h"
 #include "foundation/DBobj.h"
 #include "platform/NumberText.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -57,18 +55,11 @@ pid_t StartChild(int version) {
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return -1;
     self[n] = '\0';
-    ::setenv(kVersionVariable, std::to_string(version).c_str(), 1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string filter = "--gtest_filter=ListaDescargaKill.DISABLED_Child";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self, filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::unsetenv(kVersionVariable);
-    return pid;
+    return testsupport::StartProgram(
+        {self, "--gtest_filter=ListaDescargaKill.DISABLED_Child", "--gtest_also_run_disabled_tests"},
+        {.environment = {std::string(kVersionVariable) + "=" + std::to_string(version)},
+         .keepInput = true,
+         .output = "/dev/null"});
 }
 
 int WaitChild(pid_t pid) {

@@ -1,13 +1,13 @@
 #include "ProgramRun.h"
 
 #include "platform/Odbc.h"
+#include "support/ChildProcess.h"
 #include "support/SqlQueries.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,15 +15,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
-
-extern char** environ;
 
 namespace e2e {
 
@@ -36,36 +32,14 @@ RunResult RunNavelos(const RunOptions& options) {
                           std::to_string(++serial) + ".log");
     fs::remove(log);
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.starts_with("NAVELOS_MESSAGE_LOG=") || entry.starts_with("NAVELOS_QUIT_WHEN_IDLE=")) {
-            continue;
-        }
-        env.push_back(entry);
-    }
-    env.push_back("NAVELOS_MESSAGE_LOG=" + log.string());
-    if (options.quitWhenIdle) env.push_back("NAVELOS_QUIT_WHEN_IDLE=1");
+    std::vector<std::string> env = {"NAVELOS_MESSAGE_LOG=" + log.string(),
+                                    options.quitWhenIdle ? "NAVELOS_QUIT_WHEN_IDLE=1" : "NAVELOS_QUIT_WHEN_IDLE"};
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) env.push_back("QT_QPA_PLATFORM=offscreen");
-
     std::vector<std::string> args = {NAVELOS_BINARY};
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!options.workingDir.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, NAVELOS_BINARY, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " NAVELOS_BINARY);
+    const pid_t pid = testsupport::StartProgram(
+        args, {.environment = env, .keepInput = true, .workingDir = options.workingDir});
+    if (pid < 0) throw std::runtime_error("cannot start " NAVELOS_BINARY);
 
     RunResult result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
@@ -96,24 +70,10 @@ CommandResult RunCommand(const std::vector<std::string>& argvText,
     const fs::path out = fs::temp_directory_path() /
                          ("navelos-cmd-" + std::to_string(::getpid()) + "-" +
                           std::to_string(++serial) + ".out");
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> args = argvText;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid =
+        testsupport::StartProgram(argvText, {.environment = extraEnv, .keepInput = true, .output = out});
     CommandResult result;
-    if (spawned != 0) return result;
+    if (pid < 0) return result;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

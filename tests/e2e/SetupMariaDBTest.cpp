@@ -16,6 +16,7 @@
 #include "foundation/DBobj.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "support/ChildProcess.h"
 #include "support/OdbcSandbox.h"
 #include "support/SqlQueries.h"
 #include "support/TempDir.h"
@@ -281,25 +282,10 @@ e2e::CommandResult RunWithMessages(const std::vector<std::string>& argvText, con
     static int serial = 0;
     const fs::path out = fs::temp_directory_path() /
                          ("navelos-setup-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".out");
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> args = argvText;
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = testsupport::StartProgram(
+        argvText, {.environment = extraEnv, .output = out, .joinErrors = true});
     e2e::CommandResult result;
-    if (spawned != 0) return result;
+    if (pid < 0) return result;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -1,10 +1,10 @@
 #include "support/RestartableMariaDb.h"
 
+#include "support/ChildProcess.h"
+
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +19,6 @@
 #include <string_view>
 #include <thread>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -34,33 +32,14 @@ const std::string& Script() {
     return path;
 }
 
-// Starts the program (argument vector, no shell) with standard input from /dev/null and standard
-// output (and standard error too when `bothOutputs`) to the file, in the environment of the
-// process with TMPDIR set to `tmpdir`; the pid, or -1.
+// Starts the program with standard output (and standard error too when `bothOutputs`) added to
+// the file, and TMPDIR set to `tmpdir`; the pid, or -1.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outputFile, bool bothOutputs,
             const std::string& tmpdir) {
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).starts_with("TMPDIR=")) continue;
-        env.emplace_back(*e);
-    }
-    env.push_back("TMPDIR=" + tmpdir);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (bothOutputs) posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+    return StartProgram(arguments, {.environment = {"TMPDIR=" + tmpdir},
+                                    .output = outputFile,
+                                    .appendOutput = true,
+                                    .joinErrors = bothOutputs});
 }
 
 // Runs the program to its end; its exit code (-1 when it did not end normally) and its output.
