@@ -42,6 +42,17 @@ SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 // connected before its next work outside a transaction, instead of failing on it first.
 std::atomic<unsigned> connectionsLost{0};
 
+// Connects the handle with the connection text, without prompting.
+void DriverConnect(void* dbc, const std::string& text) {
+    std::vector<SQLCHAR> in(text.begin(), text.end());
+    in.push_back(0);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN ret = SQLDriverConnect(Dbc(dbc), nullptr, in.data(), SQL_NTS, out, sizeof out, &outLen,
+                                           SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+}
+
 // How a column of an SQL type is read: integers, floats and date-times converted by the driver,
 // everything else as text (decimals included, so that no digit is lost).
 SQLSMALLINT CTypeFor(SQLSMALLINT sqlType) {
@@ -168,13 +179,7 @@ void Connection::Open(const std::string& dsn, const std::string& user,
     if (!user.empty()) text += ";UID=" + Braced(user);
     if (!password.empty()) text += ";PWD=" + Braced(password);
 
-    SQLCHAR out[1024];
-    SQLSMALLINT outLen = 0;
-    std::vector<SQLCHAR> in(text.begin(), text.end());
-    in.push_back(0);
-    const SQLRETURN ret = SQLDriverConnect(Dbc(dbc_), nullptr, in.data(), SQL_NTS, out,
-                                           sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
-    if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
+    DriverConnect(dbc_, text);
     open_ = true;
     lost_ = false;
     lostReason_.clear();
@@ -290,33 +295,24 @@ void Connection::Reconnect() {
     doomed_ = false;
     doomReason_.clear();
 
-    std::vector<SQLCHAR> in(connectText_.begin(), connectText_.end());
-    in.push_back(0);
-    SQLCHAR out[1024];
-    SQLSMALLINT outLen = 0;
-    const SQLRETURN ret = SQLDriverConnect(Dbc(dbc_), nullptr, in.data(), SQL_NTS, out,
-                                           sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
-    if (!Succeeded(ret)) {
-        try {
-            ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
-        } catch (const OdbcError& error) {
-            throw failed(error);
-        }
+    try {
+        DriverConnect(dbc_, connectText_);
+    } catch (const OdbcError& error) {
+        throw failed(error);
     }
     lost_ = false;
     lossesSeen_ = connectionsLost.load();
     try {
         SetUpSession();
-    } catch (const OdbcError& error) {
-        for (Statement* st : statements_) st->Release();
-        SQLDisconnect(Dbc(dbc_));
-        lost_ = true;
-        throw failed(error);
     } catch (...) {
         for (Statement* st : statements_) st->Release();
         SQLDisconnect(Dbc(dbc_));
         lost_ = true;
-        throw;
+        try {
+            throw;
+        } catch (const OdbcError& error) {
+            throw failed(error);
+        }
     }
     lostReason_.clear();
     if (reconnectHook_) reconnectHook_();
