@@ -225,18 +225,6 @@ public:
         return node;
     }
 
-    // The key's path as first written.
-    std::string Spelled(std::uint32_t node) const {
-        std::vector<std::uint32_t> chain;
-        for (; node != 0 && node != kNoNode; node = nodes_[node].parent) chain.push_back(node);
-        std::string out;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            if (!out.empty()) out += '\\';
-            out += Name(*it);
-        }
-        return out;
-    }
-
 private:
     static std::size_t HashOf(std::uint32_t parent, std::string_view name) {
         std::uint64_t h = 1469598103934665603ull ^ parent;
