@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -68,9 +69,9 @@ std::string EnvOr(const char* name) {
 
 // ----- the files ------------------------------------------------------------------------------
 
-// The deepest key the store takes, as deep as the registry's, in a write, a delete or a file:
-// every key above a key is indexed by its whole path, so a far deeper key would cost time and
-// memory as the square of its depth.
+// The deepest key the store takes, as deep as the registry's, in a write, a delete or a file. A
+// write gives every missing key above the new one a section of its own, so a far deeper key
+// would make a file as large as the square of its depth.
 constexpr std::size_t kMaxKeyDepth = 512;
 
 // How many names a key path holds, counted no further than one past `limit`; nothing is copied.
@@ -115,9 +116,140 @@ struct Value {
 };
 
 struct Key {
-    std::string path;                // as first written
     std::vector<Value> values;       // in file order; a later line of the same name wins
     std::unordered_map<std::string, std::size_t> byName;  // lower-case name -> last of that name
+};
+
+// The keys of a file as a tree: every key and every key above one is a node that holds its own
+// name only (as first written), so the index takes memory in proportion to the file, whatever
+// the depth of its keys and the length of their names. A node is found from its parent and its
+// name (compared without regard to case) in one hash table.
+constexpr std::uint32_t kNoNode = static_cast<std::uint32_t>(-1);
+
+struct KeyNode {
+    std::uint32_t parent = kNoNode;  // kNoNode for the top, whose path is empty
+    std::uint32_t firstChild = kNoNode;  // the subkeys in no particular order
+    std::uint32_t nextSibling = kNoNode;
+    std::uint32_t key = kNoNode;     // its entry in keys when the file has a section of it
+    std::uint32_t nameAt = 0;        // its name in the names text
+    std::uint32_t nameSize = 0;
+};
+
+// The names of a key path ("a\b\\c" holds a, b and c), as views into the path.
+template <typename Each>
+void ForEachName(std::string_view path, Each each) {
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t end = path.find('\\', pos);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > pos && !each(path.substr(pos, end - pos))) return;
+        pos = end + 1;
+    }
+}
+
+class KeyTree {
+public:
+    KeyTree() { Clear(); }
+
+    void Clear() {
+        nodes_.assign(1, KeyNode{});
+        names_.clear();
+        slots_.clear();
+    }
+
+    // Room for that many more keys and bytes of names, so that building the tree does not copy
+    // it again and again as it grows.
+    void Reserve(std::size_t keys, std::size_t nameBytes) {
+        nodes_.reserve(nodes_.size() + keys);
+        names_.reserve(names_.size() + nameBytes);
+        std::size_t size = 64;
+        while (size < 2 * (nodes_.size() + keys)) size *= 2;
+        if (size > slots_.size()) Rehash(size);
+    }
+
+    // Gives back what Reserve took beyond the keys the file has.
+    void Fit() {
+        if (nodes_.capacity() > 2 * nodes_.size()) nodes_.shrink_to_fit();
+        if (names_.capacity() > 2 * names_.size()) names_.shrink_to_fit();
+        std::size_t size = 64;
+        while (size < 2 * nodes_.size()) size *= 2;
+        if (size * 2 <= slots_.size()) Rehash(size);
+    }
+
+    std::string_view Name(std::uint32_t node) const {
+        return std::string_view(names_).substr(nodes_[node].nameAt, nodes_[node].nameSize);
+    }
+    const KeyNode& operator[](std::uint32_t node) const { return nodes_[node]; }
+    KeyNode& operator[](std::uint32_t node) { return nodes_[node]; }
+
+    std::uint32_t Child(std::uint32_t parent, std::string_view name) const {
+        if (slots_.empty()) return kNoNode;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = HashOf(parent, name) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t node = slots_[i];
+            if (node == kNoNode) return kNoNode;
+            if (nodes_[node].parent == parent && SameTextAscii(Name(node), name)) return node;
+        }
+    }
+
+    // The child of that name, added (with the name as given) when missing.
+    std::uint32_t AddChild(std::uint32_t parent, std::string_view name) {
+        const std::uint32_t found = Child(parent, name);
+        if (found != kNoNode) return found;
+        constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max() - 1;
+        if (nodes_.size() >= kMost || names_.size() + name.size() > kMost) throw std::bad_alloc();
+        KeyNode node;
+        node.parent = parent;
+        node.nameAt = static_cast<std::uint32_t>(names_.size());
+        node.nameSize = static_cast<std::uint32_t>(name.size());
+        names_.append(name);
+        const auto id = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(node);
+        nodes_.back().nextSibling = nodes_[parent].firstChild;
+        nodes_[parent].firstChild = id;
+        if (nodes_.size() * 2 > slots_.size()) {
+            Rehash(std::max<std::size_t>(64, slots_.size() * 2));
+        } else {
+            Place(id);
+        }
+        return id;
+    }
+
+    // The node of a key path; kNoNode when the file has no such key.
+    std::uint32_t Find(std::string_view path) const {
+        std::uint32_t node = 0;
+        ForEachName(path, [&](std::string_view name) {
+            node = Child(node, name);
+            return node != kNoNode;
+        });
+        return node;
+    }
+
+private:
+    static std::size_t HashOf(std::uint32_t parent, std::string_view name) {
+        std::uint64_t h = 1469598103934665603ull ^ parent;
+        for (char c : name) {
+            h ^= static_cast<unsigned char>(Lower(c));
+            h *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    void Place(std::uint32_t node) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = HashOf(nodes_[node].parent, Name(node)) & mask;
+        while (slots_[i] != kNoNode) i = (i + 1) & mask;
+        slots_[i] = node;
+    }
+
+    void Rehash(std::size_t size) {
+        slots_.assign(size, kNoNode);
+        for (std::uint32_t node = 1; node < nodes_.size(); ++node) Place(node);
+    }
+
+    std::vector<KeyNode> nodes_;      // node 0 is the top
+    std::string names_;               // every node's name, one after the other
+    std::vector<std::uint32_t> slots_;  // open addressing; a power of two, at most half full
 };
 
 // One hive file as read: its lines and an index of keys and values.
@@ -127,15 +259,13 @@ struct HiveFile {
     bool byteOrderMark = false;      // the file starts with the UTF-8 byte-order mark
     std::string problem;             // why the file cannot be rewritten; empty when sound
     std::vector<Key> keys;
-    std::unordered_map<std::string, std::size_t> byPath;  // lower-case path -> key
-    // Every key and every key above one, lower-case path -> spelling as first written.
-    std::unordered_map<std::string, std::string> known;
-    // lower-case path of a key -> the spellings of its direct subkeys.
-    std::unordered_map<std::string, std::vector<std::string>> children;
+    // Every key that has a section and every key above one.
+    KeyTree tree;
 
     const Key* Find(std::string_view path) const {
-        auto it = byPath.find(LowerText(path));
-        return it == byPath.end() ? nullptr : &keys[it->second];
+        const std::uint32_t node = tree.Find(path);
+        if (node == kNoNode || tree[node].key == kNoNode) return nullptr;
+        return &keys[tree[node].key];
     }
     const Value* FindValue(std::string_view path, std::string_view name) const {
         const Key* k = Find(path);
@@ -143,7 +273,17 @@ struct HiveFile {
         auto it = k->byName.find(LowerText(name));
         return it == k->byName.end() ? nullptr : &k->values[it->second];
     }
-    bool Exists(std::string_view path) const { return path.empty() || known.count(LowerText(path)) > 0; }
+    bool Exists(std::string_view path) const { return tree.Find(path) != kNoNode; }
+    // The direct subkeys' names as first written.
+    std::vector<std::string> Children(std::string_view path) const {
+        std::vector<std::string> out;
+        const std::uint32_t node = tree.Find(path);
+        if (node == kNoNode) return out;
+        for (std::uint32_t c = tree[node].firstChild; c != kNoNode; c = tree[c].nextSibling) {
+            out.emplace_back(tree.Name(c));
+        }
+        return out;
+    }
 };
 
 std::string_view TrimRight(std::string_view s) {
@@ -239,55 +379,44 @@ bool ReadValue(std::string_view rest, Value& v) {
     return true;
 }
 
-// The key path of a section line "[Key\Path]" (trimmed), as its names; nullopt for a line
-// that is no section. Every reading of the file's sections goes through here, so that a key of
-// any depth is one key to the index and to every change.
-std::optional<std::vector<std::string>> SectionParts(std::string_view line) {
+// The key path of a section line "[Key\Path]" (trimmed); nullopt for a line that is no section.
+// Every reading of the file's sections goes through here and takes the path's names as
+// ForEachName does, so that a key of any depth is one key to the index and to every change.
+std::optional<std::string_view> SectionKey(std::string_view line) {
     if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
-    return SplitKey(line.substr(1, line.size() - 2));
+    return line.substr(1, line.size() - 2);
 }
 
-// The lower-case path of a section line; nullopt for a line that is no section.
+// The lower-case path of a section line, its names joined by one "\"; nullopt for a line that
+// is no section.
 std::optional<std::string> SectionPath(std::string_view line) {
-    auto parts = SectionParts(line);
-    if (!parts) return std::nullopt;
-    return LowerText(JoinKey(*parts, parts->size()));
-}
-
-// Records the key and every key above it. The keys above a known key are known, so the search
-// goes up from the key itself and stops at the first known one. Each new key above costs its
-// path, which is why keys deeper than kMaxKeyDepth never come here.
-void AddKnown(HiveFile& file, const std::vector<std::string>& parts) {
-    std::string lower;
-    std::vector<std::size_t> ends;  // where the path of each key from the top ends in lower
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) lower += '\\';
-        lower += LowerText(parts[i]);
-        ends.push_back(lower.size());
-    }
-    std::size_t known = parts.size();  // how many leading names form a known key
-    std::string spelled;
-    for (; known > 0; --known) {
-        auto found = file.known.find(lower.substr(0, ends[known - 1]));
-        if (found != file.known.end()) {
-            spelled = found->second;
-            break;
-        }
-    }
-    for (std::size_t i = known; i < parts.size(); ++i) {
-        if (i) spelled += '\\';
-        spelled += parts[i];
-        file.known.emplace(lower.substr(0, ends[i]), spelled);
-        file.children[i ? lower.substr(0, ends[i - 1]) : std::string()].push_back(parts[i]);
-    }
+    const auto key = SectionKey(line);
+    if (!key) return std::nullopt;
+    std::string out;
+    ForEachName(*key, [&](std::string_view name) {
+        if (!out.empty()) out += '\\';
+        for (char c : name) out += Lower(c);
+        return true;
+    });
+    return out;
 }
 
 void Index(HiveFile& file) {
     file.keys.clear();
-    file.byPath.clear();
-    file.known.clear();
-    file.children.clear();
+    file.tree.Clear();
     file.problem.clear();
+    {
+        // At most one key for each name of a section line.
+        std::size_t names = 0;
+        std::size_t bytes = 0;
+        for (const std::string& raw : file.lines) {
+            const auto key = SectionKey(TrimRight(TrimLeft(raw)));
+            if (!key) continue;
+            names += KeyDepth(*key, kMaxKeyDepth);
+            bytes += key->size();
+        }
+        file.tree.Reserve(names, bytes);
+    }
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t current = kNone;  // the key of the section the lines belong to
     for (std::size_t n = 0; n < file.lines.size(); ++n) {
@@ -302,32 +431,33 @@ void Index(HiveFile& file) {
         }
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            // A key deeper than the store takes is counted before it is taken apart: its path and
-            // the paths of the keys above it would take memory as its depth times its length.
+            // A key deeper than the store takes is counted before it is taken apart, without
+            // copying anything.
             if (line.back() == ']' && KeyDepth(line.substr(1, line.size() - 2), kMaxKeyDepth) > kMaxKeyDepth) {
                 bad("clave de más de " + std::to_string(kMaxKeyDepth) + " niveles");
                 current = kNone;
                 continue;
             }
-            const auto sectionParts = SectionParts(line);
-            if (!sectionParts) {
+            const auto sectionKey = SectionKey(line);
+            if (!sectionKey) {
                 bad("sección sin cerrar");
                 current = kNone;
                 continue;
             }
-            const std::vector<std::string>& parts = *sectionParts;
-            if (parts.empty()) {
+            std::uint32_t node = 0;
+            ForEachName(*sectionKey, [&](std::string_view name) {
+                node = file.tree.AddChild(node, name);
+                return true;
+            });
+            if (node == 0) {
                 current = kNone;
                 continue;
             }
-            AddKnown(file, parts);
-            const std::string lower = LowerText(JoinKey(parts, parts.size()));
-            auto it = file.byPath.find(lower);
-            if (it == file.byPath.end()) {
-                file.keys.push_back({file.known.at(lower), {}, {}});
-                it = file.byPath.emplace(lower, file.keys.size() - 1).first;
+            if (file.tree[node].key == kNoNode) {
+                file.keys.emplace_back();
+                file.tree[node].key = static_cast<std::uint32_t>(file.keys.size() - 1);
             }
-            current = it->second;
+            current = file.tree[node].key;
             continue;
         }
         std::size_t pos = 0;
@@ -345,6 +475,7 @@ void Index(HiveFile& file) {
         key.byName[LowerText(v.name)] = key.values.size();
         key.values.push_back(std::move(v));
     }
+    file.tree.Fit();
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -517,22 +648,26 @@ public:
     // The key, created with every key above it when missing (keys that exist keep their
     // spelling); the index of the last line of its last section.
     std::size_t Create(const std::vector<std::string>& parts) {
-        std::string lower;
         std::string spelled;  // the key's spelling: a key already in the file keeps its own
+        std::uint32_t node = 0;  // the key of the path so far, kNoNode once the file has none
         bool added = false;
-        for (std::size_t i = 1; i <= parts.size(); ++i) {
-            lower += (i > 1 ? "\\" : "") + LowerText(parts[i - 1]);
-            const auto known = file_.known.find(lower);
-            spelled = known != file_.known.end() ? known->second
-                                                 : (i > 1 ? spelled + "\\" : std::string()) + parts[i - 1];
-            if (file_.byPath.count(lower) || (i < parts.size() && known != file_.known.end())) continue;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const bool last = i + 1 == parts.size();
+            if (i) spelled += '\\';
+            node = node == kNoNode ? kNoNode : file_.tree.Child(node, parts[i]);
+            if (node != kNoNode) {
+                spelled += file_.tree.Name(node);
+                if (!last || file_.tree[node].key != kNoNode) continue;
+            } else {
+                spelled += parts[i];
+            }
             if (!file_.lines.empty() && !TrimRight(file_.lines.back()).empty()) file_.lines.push_back(cr_);
             file_.lines.push_back("[" + spelled + "]" + cr_);
             file_.finalNewline = true;
             added = true;
         }
         if (added) Index(file_);
-        return SectionEnd(lower);
+        return SectionEnd(LowerText(JoinKey(parts, parts.size())));
     }
 
     void Put(const std::vector<std::string>& parts, Value value) {
@@ -586,24 +721,25 @@ public:
     }
 
 private:
-    // The section a line belongs to, as a lower-case path ("" before any section), for every line.
-    std::vector<std::string> SectionOfLines() const {
-        std::vector<std::string> out(file_.lines.size());
-        std::string current;
+    // For every line, whether it belongs to a section of the key (lower-case path). Each section
+    // line's path is made once and dropped, so a long path costs its length, not that times the
+    // number of lines below it.
+    std::vector<bool> LinesOfKey(std::string_view lower) const {
+        std::vector<bool> out(file_.lines.size());
+        bool inKey = false;
         for (std::size_t n = 0; n < file_.lines.size(); ++n) {
-            if (auto section = SectionPath(TrimRight(TrimLeft(file_.lines[n])))) current = std::move(*section);
-            out[n] = current;
+            if (const auto section = SectionPath(TrimRight(TrimLeft(file_.lines[n])))) inKey = *section == lower;
+            out[n] = inKey;
         }
         return out;
     }
 
     // The value lines of that name in the key's sections, in file order.
     std::vector<std::size_t> LineOf(std::string_view path, std::string_view name) const {
-        const std::string lower = LowerText(path);
-        const std::vector<std::string> sections = SectionOfLines();
+        const std::vector<bool> inKey = LinesOfKey(LowerText(path));
         std::vector<std::size_t> out;
         for (std::size_t n = 0; n < file_.lines.size(); ++n) {
-            if (sections[n] != lower) continue;
+            if (!inKey[n]) continue;
             const std::string_view line = TrimLeft(file_.lines[n]);
             std::size_t pos = 0;
             std::string lineName;
@@ -615,12 +751,11 @@ private:
     }
 
     // The last line of the key's last section that is not blank.
-    std::size_t SectionEnd(std::string_view path) const {
-        const std::string lower = LowerText(path);
-        const std::vector<std::string> sections = SectionOfLines();
+    std::size_t SectionEnd(std::string_view lower) const {
+        const std::vector<bool> inKey = LinesOfKey(lower);
         std::size_t end = 0;
         for (std::size_t n = 0; n < file_.lines.size(); ++n) {
-            if (sections[n] == lower && !TrimRight(TrimLeft(file_.lines[n])).empty()) end = n;
+            if (inKey[n] && !TrimRight(TrimLeft(file_.lines[n])).empty()) end = n;
         }
         return end;
     }
@@ -822,8 +957,7 @@ std::vector<std::string> SubKeys(Hive hive, std::string_view key) {
         }
         const Loaded loaded = Current(HiveFilePath(hive));
         const HiveFile& file = FileOf(loaded);
-        auto it = file.children.find(LowerText(JoinKey(parts, parts.size())));
-        if (it != file.children.end()) out = it->second;
+        out = file.Children(JoinKey(parts, parts.size()));
         if (parts.size() == 1 && SameTextAscii(parts[0], "Software") &&
             !std::any_of(out.begin(), out.end(), [](const std::string& o) { return SameTextAscii(o, "ODBC"); })) {
             out.push_back("ODBC");

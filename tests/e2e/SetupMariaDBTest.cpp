@@ -151,6 +151,14 @@ std::vector<std::string> ScriptLoads(const std::string& list) {
 }
 
 // The value that follows an option, set (replaced, or added at the end).
+void SetOption(std::vector<std::string>& words, const std::string& option, const std::string& value);
+
+// The option and its value left out.
+void EraseOption(std::vector<std::string>& words, const std::string& option) {
+    const auto it = std::find(words.begin(), words.end(), option);
+    if (it != words.end()) words.erase(it, it + 1 == words.end() ? it + 1 : it + 2);
+}
+
 void SetOption(std::vector<std::string>& words, const std::string& option, const std::string& value) {
     const auto it = std::find(words.begin(), words.end(), option);
     if (it != words.end() && it + 1 != words.end()) {
@@ -361,10 +369,13 @@ TEST(SetupMariaDBTest
     const std::string port = server.Value("NAVELOS_MARIADB_PORT");
     const std::string script = std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb";
 
-    // Step 2 as the README shows it, with the test server's administrator (through its socket);
-    // MYSQL_PWD answers the password question (socket logins take none).
+    // Step 2 as the README shows it, with the test server's administrator (through its socket,
+    // in place of the README's host and port); MYSQL_PWD answers the password question (socket
+    // logins take none).
     setup.front() = script;
     SetOption(setup, "--admin-user", server.Value("NAVELOS_MARIADB_ADMIN_USER"));
+    EraseOption(setup, "--host");
+    EraseOption(setup, "--port");
     SetOption(setup, "--socket", server.Value("NAVELOS_MARIADB_SOCKET"));
     auto ran = e2e::RunCommand(setup, {"MYSQL_PWD="});
     ASSERT_EQ(ran.exitCode, 0) << Joined(setup);
@@ -598,21 +609,129 @@ TEST(SetupMariaDBTest, AnonymousAccountsAreRefusedWithTheStatementsThatDropThem)
     EXPECT_NE(ran.output.find("logged in through aduana as SYSDBA"), std::string::npos) << ran.output;
 }
 
-// A program user the server refuses after the set-up (another account of that name for the host
-// one logs in from comes first) is reported, by the set-up and by the data sources step.
+// The messages of a run that end in "nothing was changed", one a line, without the script's name.
+std::vector<std::string> Refusals(const std::string& output) {
+    std::vector<std::string> refusals;
+    for (const auto& line : Lines(output)) {
+        if (line.starts_with("setup-mariadb: ")) refusals.push_back(line.substr(15));
+    }
+    return refusals;
+}
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// Accounts of the program's user names for hosts other than '%' come before the set-up's own
+// for the logins from those hosts: they stop the set-up before anything is made, even with
+// --replace-users, with every other reason told at once, and the statements that drop them.
+TEST(SetupMariaDBTest, ProgramUsersForOtherHostsStopTheSetUpBeforeAnyChange) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    AsAdmin(server, "CREATE USER 'SYSDBA'@'localhost' IDENTIFIED BY 'other'; CREATE USER 'sysdba'@'10.0.%'");
+    const std::string before = ProgramsTraces(server);
+    ASSERT_EQ(before, "SYSDBA@localhost\nsysdba@10.0.%\n");
+
+    auto ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 1) << ran.output;
+    auto refusals = Refusals(ran.output);
+    ASSERT_FALSE(refusals.empty()) << ran.output;
+    EXPECT_EQ(refusals.back(), "nothing was changed") << ran.output;
+    EXPECT_EQ(refusals.size(), 3U) << ran.output;
+    EXPECT_TRUE(Mentions(refusals, "the account 'SYSDBA'@'localhost' exists")) << ran.output;
+    EXPECT_TRUE(Mentions(refusals, "DROP USER 'SYSDBA'@'localhost';")) << ran.output;
+    EXPECT_TRUE(Mentions(refusals, "the account 'sysdba'@'10.0.%' exists")) << ran.output;
+    EXPECT_EQ(ProgramsTraces(server), before);
+
+    // Every reason at once, other-host accounts among them; --replace-users changes none of them.
+    AsAdmin(server, "CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs'; CREATE USER ''@'localhost'");
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        ran = RunWithMessages(SetupOn(server, replace ? std::vector<std::string>{"--replace-users"}
+                                                      : std::vector<std::string>{}),
+                              {"MYSQL_PWD="});
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        refusals = Refusals(ran.output);
+        EXPECT_TRUE(Mentions(refusals, "'SYSDBA'@'localhost'")) << ran.output;
+        EXPECT_TRUE(Mentions(refusals, "'sysdba'@'10.0.%'")) << ran.output;
+        EXPECT_TRUE(Mentions(refusals, "anonymous accounts")) << ran.output;
+        EXPECT_EQ(Mentions(refusals, "the account 'sysdba'@'%' exists"), !replace) << ran.output;
+        EXPECT_EQ(refusals.back(), "nothing was changed") << ran.output;
+        EXPECT_EQ(ProgramsTraces(server), "SYSDBA@localhost\nsysdba@%\nsysdba@10.0.%\n");
+        EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
+    }
+
+    AsAdmin(server, "DROP USER 'SYSDBA'@'localhost'; DROP USER 'sysdba'@'10.0.%'; DROP USER ''@'localhost'");
+    ran = RunWithMessages(SetupOn(server, {"--replace-users"}), {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(ProgramsTraces(server), "SYSDBA@%\naduana\nsysdba@%\nvordal\n");
+}
+
+// A second pair of databases for the program on the same server: accounts that have the
+// program's password already are told to need only the grants on the new databases; one whose
+// password is another's is told that its password would change.
+TEST(SetupMariaDBTest, ASecondDatabasePairTellsWhichGrantsReplaceUsersAdds) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    auto ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    const std::vector<std::string> second{"--cargo-db", "carga2", "--customs-db", "aduana2"};
+    const std::string schemas =
+        "select count(*) from information_schema.schemata where schema_name in ('carga2', 'aduana2')";
+
+    ran = RunWithMessages(SetupOn(server, second), {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 1) << ran.output;
+    auto refusals = Refusals(ran.output);
+    EXPECT_EQ(refusals,
+              (std::vector<std::string>{
+                  "the account 'sysdba'@'%' exists on " + server.Value("NAVELOS_MARIADB_SOCKET") +
+                      " with the program's password: it would be granted ALL PRIVILEGES on carga2 (its password and "
+                      "other grants stay); --replace-users does that",
+                  "the account 'SYSDBA'@'%' exists on " + server.Value("NAVELOS_MARIADB_SOCKET") +
+                      " with the program's password: it would be granted SELECT on aduana2 (its password and other "
+                      "grants stay); --replace-users does that",
+                  "nothing was changed"}))
+        << ran.output;
+    EXPECT_EQ(AsAdmin(server, schemas), "0\n");
+
+    // Another program set SYSDBA's password meanwhile: for that account, the password change.
+    AsAdmin(server, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs'");
+    ran = RunWithMessages(SetupOn(server, second), {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 1) << ran.output;
+    refusals = Refusals(ran.output);
+    EXPECT_TRUE(Mentions(refusals, "'sysdba'@'%' exists on " + server.Value("NAVELOS_MARIADB_SOCKET") +
+                                       " with the program's password"))
+        << ran.output;
+    EXPECT_TRUE(Mentions(refusals, "'SYSDBA'@'%' exists on " + server.Value("NAVELOS_MARIADB_SOCKET") +
+                                       ": its password would be set to the program's"))
+        << ran.output;
+    EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs"));
+    AsAdmin(server, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY 'tidewords'");
+
+    ran = RunWithMessages(SetupOn(server, [&] {
+                              auto more = second;
+                              more.push_back("--replace-users");
+                              return more;
+                          }()),
+                          {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(AsAdmin(server, schemas), "2\n");
+    EXPECT_TRUE(LogsIn(server, "sysdba", "tidewords"));
+    const std::string grants = AsAdmin(server, "SHOW GRANTS FOR 'sysdba'@'%'");
+    EXPECT_NE(grants.find("ON `vordal`.*"), std::string::npos) << grants;
+    EXPECT_NE(grants.find("ON `carga2`.*"), std::string::npos) << grants;
+}
+
+// A program user the server refuses through the data sources (another account of that name for
+// the host one logs in from came after the set-up) is reported by the data sources step.
 TEST(SetupMariaDBTest, AProgramUserTheServerRefusesIsReported) {
     if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
     const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
     ASSERT_TRUE(server.started()) << server.output();
-    AsAdmin(server, "CREATE USER 'SYSDBA'@'localhost' IDENTIFIED BY 'other'");
-
     auto ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
-    EXPECT_NE(ran.exitCode, 0);
-    EXPECT_NE(ran.output.find("refuses SYSDBA (to aduana): ERROR 1045 (28000): Access denied for user "
-                              "'SYSDBA'@'localhost'"),
-              std::string::npos)
-        << ran.output;
-    EXPECT_EQ(ran.output.find("refuses sysdba"), std::string::npos) << ran.output;
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
 
     AsAdmin(server, "CREATE USER 'sysdba'@'127.0.0.1' IDENTIFIED BY 'other'");
     const testsupport::TempDir data;
@@ -636,6 +755,19 @@ TEST(SetupScriptTest, HelpExitsZeroAndAWrongCommandLineTwo) {
         {{"--data-sources", "--help"}, 0},
         {{"--bogus"}, 2},
         {{"--data-sources", "--replace-users"}, 2},
+        // Options without their value, or with one they cannot take.
+        {{"--host"}, 2},
+        {{"--host", "--port", "3307"}, 2},
+        {{"--port", "abc"}, 2},
+        {{"--data-sources", "--port", "abc"}, 2},
+        {{"--data-sources", "--customs-db"}, 2},
+        {{"--admin-user", ""}, 2},
+        {{"--cargo-db", "a-b"}, 2},
+        // Options that would be ignored.
+        {{"--data-sources", "--socket", "/run/mysqld/mysqld.sock"}, 2},
+        {{"--data-sources", "--admin-user", "root"}, 2},
+        {{"--socket", "/run/mysqld/mysqld.sock", "--host", "db.terminal.lan"}, 2},
+        {{"--port", "3307", "--socket", "/run/mysqld/mysqld.sock"}, 2},
     };
     for (const auto& [arguments, exitCode] : cases) {
         std::vector<std::string> argv{script};
@@ -693,8 +825,45 @@ TEST(SetupScriptTest, RefusesArgumentsItCannotPassOnSafely) {
         std::vector<std::string> argv{std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--data-sources"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const auto ran = e2e::RunCommand(argv, {"NAVELOS_DATA_DIR=" + data.path()});
-        EXPECT_NE(ran.exitCode, 0) << Joined(arguments);
+        EXPECT_EQ(ran.exitCode, 2) << Joined(arguments);
         EXPECT_FALSE(fs::exists(data.path() + "/odbc/odbc-user.ini")) << Joined(arguments);
+    }
+}
+
+// A workstation without the MariaDB ODBC driver (missing from the driver configuration the
+// program gets, or its library missing) fails naming the driver, and keeps the data sources it
+// had; a driver library that does not load fails the check after writing.
+TEST(SetupScriptTest, AMissingMariaDbDriverFailsNamingIt) {
+    const std::string embedded = "[VORDAL]\nDriver=SQLite3\nDatabase=/x/VORDAL.sqlite\n";
+    const std::string sqliteDriver = "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    struct Case {
+        const char* what;
+        std::string drivers;      // odbcinst.ini
+        bool inDataFolder;        // there, or in the folder ODBCSYSINI names
+        bool written;             // the data sources are written all the same
+    };
+    const std::vector<Case> cases = {
+        {"no such driver in the data folder's configuration", sqliteDriver, true, false},
+        {"no such driver in ODBCSYSINI's", sqliteDriver, false, false},
+        {"its library missing", sqliteDriver + "[MariaDB Unicode]\nDriver=/nonexistent/libmaodbc.so\n", true, false},
+        {"its library not found", sqliteDriver + "[MariaDB Unicode]\nDriver=libnavelos-none.so\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::TempDir data, system;
+        fs::create_directories(data.path() + "/odbc");
+        std::ofstream(data.path() + "/odbc/odbc-user.ini") << embedded;
+        std::ofstream((c.inDataFolder ? data.path() + "/odbc" : system.path()) + "/odbcinst.ini") << c.drivers;
+        std::ofstream(system.path() + "/odbc.ini");
+        // No server listens on port 1: only the driver can fail the step.
+        const auto ran = RunWithMessages(
+            {std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--data-sources", "--host", "127.0.0.1",
+             "--port", "1"},
+            {"NAVELOS_DATA_DIR=" + data.path(), c.inDataFolder ? "ODBCSYSINI" : "ODBCSYSINI=" + system.path()});
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        EXPECT_NE(ran.output.find("the ODBC driver \"MariaDB Unicode\""), std::string::npos) << ran.output;
+        const std::string file = ReadFile(data.path() + "/odbc/odbc-user.ini");
+        EXPECT_EQ(file != embedded, c.written) << file;
     }
 }
 

@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/AsciiText.h"
 #include "support/OdbcSandbox.h"
 
 using platform::Hive;
@@ -387,42 +391,127 @@ TEST(Settings, AFileHoldingAKeyDeeperThanTheStoreTakesIsDamaged) {
 }
 
 namespace {
-// The answer of the machine file's check in a process that may not take 256 MB: 0 when it is
-// `expected`, 1 when another, 2 when none, 3 when the check threw.
-int CheckWithin256Megabytes(const std::string& expected) {
+// Runs `check` in this process (a death test's child) once its address space may grow by no
+// more than `megabytes`; its answer, or 3 when it threw (std::bad_alloc among others), or 4 when
+// the limit could not be set.
+template <typename Check>
+int WithinMoreMegabytes(std::size_t megabytes, Check check) {
+    std::ifstream status("/proc/self/status");
+    std::size_t kilobytes = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmSize:")) kilobytes = std::stoul(line.substr(7));
+    }
+    if (kilobytes == 0) return 4;
     rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = rlim_t{256} << 20;
+    limit.rlim_cur = limit.rlim_max = (rlim_t{kilobytes} << 10) + (rlim_t{megabytes} << 20);
     if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
     try {
-        const auto problem = platform::HiveFileProblem(Hive::LocalMachine);
-        if (!problem) return 2;
-        return *problem == expected ? 0 : 1;
+        return check();
     } catch (...) {
-        return 3;  // std::bad_alloc among others
+        return 3;
     }
+}
+
+// The answer of the machine file's check: 0 when it is `expected`, 1 when another, 2 when none.
+int CheckIs(const std::string& expected) {
+    const auto problem = platform::HiveFileProblem(Hive::LocalMachine);
+    if (!problem) return 2;
+    return *problem == expected ? 0 : 1;
+}
+
+// A machine settings file of `sections` keys of 512 levels each, each level named by `name`
+// (from its section's number and its level), with one value in the deepest key.
+template <typename Name>
+std::string FileOfDeepSections(int sections, Name name) {
+    std::string text = "[Software\\Quelvar\\navelos]\n\"DBACCESS\"=\"ADO\"\n";
+    for (int s = 0; s < sections; ++s) {
+        text += "\n[" + name(s, 1);
+        for (int level = 2; level <= 512; ++level) text += "\\" + name(s, level);
+        text += "]\n\"v\"=\"" + std::to_string(s) + "\"\n";
+    }
+    return text;
+}
+
+// The deepest key of section `s` of such a file, and the key above it.
+template <typename Name>
+std::string DeepSectionKey(int s, Name name, int levels = 512) {
+    std::string key = name(s, 1);
+    for (int level = 2; level <= levels; ++level) key += "\\" + name(s, level);
+    return key;
 }
 }  // namespace
 
 // A key far deeper than the store takes is refused without taking memory as its depth times its
-// length; a file that would take more memory than there is to index, with keys the store does
-// take, is one that cannot be read: both are named, neither throws.
+// length; a file too large for the memory there is, is one that cannot be read: both are named,
+// neither throws.
 TEST(SettingsDeathTest, AFileThatWouldTakeTooMuchMemoryIsReportedWithinBoundedMemory) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     OdbcSandbox sandbox;
     const std::string file = sandbox.machineSettingsPath();
     WriteFile(file, FileWithADeepKey(30000));
-    EXPECT_EXIT(std::exit(CheckWithin256Megabytes("El archivo de configuración " + file +
-                                                  " está dañado (línea 5: clave de más de 512 niveles)")),
+    EXPECT_EXIT(std::exit(WithinMoreMegabytes(64, [&] {
+                    return CheckIs("El archivo de configuración " + file +
+                                   " está dañado (línea 5: clave de más de 512 niveles)");
+                })),
                 ::testing::ExitedWithCode(0), "");
 
-    // 512 levels of 2,000 characters each: a file of one megabyte whose keys take half a
-    // gigabyte to index.
-    std::string wide = "[" + std::string(2000, 'a');
-    for (int i = 1; i < 512; ++i) wide += "\\" + std::string(2000, static_cast<char>('a' + i % 26));
-    WriteFile(file, wide + "]\n");
-    EXPECT_EXIT(std::exit(CheckWithin256Megabytes("No se puede leer el archivo de configuración " + file +
-                                                  ": no hay memoria suficiente para leerlo")),
+    // A value of 96 MB where 32 MB more is all there is.
+    WriteFile(file, "[Software\\Quelvar\\navelos]\n\"v\"=\"" + std::string(96 << 20, 'x') + "\"\n");
+    EXPECT_EXIT(std::exit(WithinMoreMegabytes(32, [&] {
+                    return CheckIs("No se puede leer el archivo de configuración " + file +
+                                   ": no hay memoria suficiente para leerlo");
+                })),
                 ::testing::ExitedWithCode(0), "");
+}
+
+// Reading a file takes memory in proportion to its size, whatever the depth of its keys (up to
+// the 512 levels the store takes) and the length of their names: each file here is read whole,
+// within a small multiple of its size, and every key and value in it is found.
+TEST(SettingsDeathTest, DeepKeysAreReadWithinMemoryInProportionToTheFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OdbcSandbox sandbox;
+    const std::string file = sandbox.machineSettingsPath();
+    const auto longNames = [](int, int level) { return std::string(2000, static_cast<char>('a' + level % 26)); };
+    const auto shortNames = [](int s, int level) {
+        return (level == 1 ? "Rama" + std::to_string(s) : "Nivel") + std::to_string(level);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<std::string(int, int)> name;
+        int sections;
+    };
+    const Case cases[] = {
+        // One megabyte: one key of 512 levels of 2,000 characters each.
+        {"long names", FileOfDeepSections(1, longNames), longNames, 1},
+        // 5.3 megabytes: 1,250 keys of 512 levels each, every one under a key of its own.
+        {"many deep keys", FileOfDeepSections(1250, shortNames), shortNames, 1250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(file, c.text);
+        const std::size_t budget = 12 * (c.text.size() >> 20) + 32;  // megabytes
+        EXPECT_EXIT(std::exit(WithinMoreMegabytes(budget, [&] {
+                        if (platform::HiveFileProblem(Hive::LocalMachine)) return 10;
+                        const int last = c.sections - 1;
+                        if (platform::ReadString(Hive::LocalMachine, DeepSectionKey(last, c.name), "V") !=
+                            std::to_string(last)) {
+                            return 11;
+                        }
+                        if (platform::SubKeys(Hive::LocalMachine, DeepSectionKey(0, c.name, 511)) !=
+                            std::vector<std::string>{c.name(0, 512)}) {
+                            return 12;
+                        }
+                        if (!platform::KeyExists(Hive::LocalMachine, platform::AsciiUpper(DeepSectionKey(last, c.name, 300)))) {
+                            return 13;
+                        }
+                        if (platform::ReadString(Hive::LocalMachine, "Software\\Quelvar\\navelos", "DBACCESS") != "ADO") {
+                            return 14;
+                        }
+                        return 0;
+                    })),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // A file that starts with a UTF-8 byte-order mark, as Windows editors save it, reads like any
