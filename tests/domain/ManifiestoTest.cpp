@@ -213,6 +213,24 @@ TEST_P(ManifiestoTest, LoadAndSaveLeaveDatesInOtherFormsAsStored) {
     EXPECT_EQ(StoredTextOfEveryColumn(db(), 21), before);
 }
 
+// A loaded manifest that other software deletes before the save is inserted anew; when the
+// database gives the new row the id of the deleted one, every column is still written from its
+// field (the new row holds only what the insert wrote).
+TEST_P(ManifiestoTest, ANewRowUnderTheIdOfTheDeletedLoadedManifestGetsEveryField) {
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, partida, observacion, llegada_pdestino) "
+              "values (30, '1  1012345  123420100101', 'MSC ARIANE', 'V01', 1, 'SANTOS', 'OBS', "
+              "'2021-06-15 08:00:00')");
+    ASSERT_TRUE(manif->Cargar(30));
+    db().Exec("delete from manifiestos where id = 30");
+    db().Exec(db().product() == Product::SQLite
+                  ? "update sqlite_sequence set seq = 29 where name = 'manifiestos'"
+                  : "alter table manifiestos auto_increment = 30");
+    manif->Grabar();
+    EXPECT_EQ(manif->id, 30u);
+    EXPECT_EQ(db().Row("select clave, partida, observacion, llegada_pdestino, tipo_oper from manifiestos where id = 30"),
+              (std::vector<std::string>{"1  1012345  123420100101", "SANTOS", "OBS", "2021-06-15 08:00:00", "N"}));
+}
+
 TEST_P(ManifiestoTest, ANewManifestGetsItsIdStateZeroAndUnregistered) {
     manif->Limpiar();
     manif->clave = "1  0012345  123420100101";
