@@ -1,5 +1,7 @@
 #include "domain/RowClass.h"
 
+#include "domain/ClaveNueva.h"
+
 #include "foundation/ADOConnectionEx.h"
 #include "platform/NumberText.h"
 
@@ -77,9 +79,10 @@ bool RowClass::OpenByKey(const RowTable& table, int key) {
 
 int RowClass::NextKey(const RowTable& table) {
     OpenLines({"select max(" + table.key + ") as maxid from " + table.table});
-    const int next = query.Eof() ? 1 : query.FieldByName("maxid").AsInteger() + 1;
+    // Read at full width: a largest key beyond the int range must be refused, not truncated.
+    const long long largest = query.Eof() ? 0 : query.FieldByName("maxid").AsLargeInt();
     Close();
-    return next;
+    return ClaveSiguiente(table.table, largest);
 }
 
 int RowClass::InsertNextKey(const RowTable& maxTable, const RowTable& insertTable) {

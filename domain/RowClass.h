@@ -137,7 +137,8 @@ protected:
         });
     }
     // The new-key statement of the pattern, "select max({k}) as maxid from {t}": maxid + 1, so 1
-    // on an empty table. The query is closed afterwards.
+    // on an empty table (ClaveSiguiente: a key past the int range throws ClaveFueraDeRango).
+    // The query is closed afterwards.
     int NextKey(const RowTable& table);
     // NextKey on `maxTable`, then InsertKey on `insertTable` (the same table, its key column as
     // the statements spell it); returns the key inserted. When another workstation inserted

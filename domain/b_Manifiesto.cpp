@@ -70,13 +70,11 @@ bool manif::Cargar(std::uint32_t key) {
     llegada_pdestino = Field("llegada_pdestino").AsDateTime();
     salida_pdestino = Field("salida_pdestino").AsDateTime();
     puerto_escala = Field("puerto_escala").AsInteger() > 0;
-    // The columns stored NULL, and fin_descarga, with the values their fields were loaded as.
+    // Every column with the SQL value its field was loaded as: what still reads so at the save
+    // was not changed by the program.
     cargado_ = {};
     cargado_.id = id;
-    for (auto& [column, value] : Columnas()) {
-        const bool isNull = Field(column).IsNull();
-        if (isNull || column == "fin_descarga") cargado_.valores.emplace(column, ValorCargado{std::move(value), isNull});
-    }
+    for (auto& [column, value] : Columnas()) cargado_.valores.emplace(column, std::move(value));
     Close();
     return true;
 }
@@ -143,6 +141,9 @@ void manif::Grabar() {
     // transaction, so a failing update leaves no half-written manifest behind.
     Close();
     const std::uint32_t previousId = id;
+    // The new row holds only what the insert wrote: every column is written from its field,
+    // even where the database gives back the id of a manifest loaded before and since deleted.
+    Cargado previousLoad = std::exchange(cargado_, Cargado{});
     platform::odbc::Transaction transaction(query.Connection());
     try {
         ExecLines({"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) values (" +
@@ -155,6 +156,7 @@ void manif::Grabar() {
         transaction.Commit();
     } catch (...) {
         id = previousId;
+        cargado_ = std::move(previousLoad);
         throw;
     }
 }
@@ -190,19 +192,20 @@ std::vector<std::pair<std::string, std::string>> manif::Columnas() const {
 
 void manif::Update() {
     if (IsBlank(tipo_oper)) tipo_oper = "N";
-    // The table belongs to other software: a column that was NULL when the manifest was loaded
-    // and whose field the program left as it was loaded is written back NULL, and an unchanged
-    // fin_descarga is left as stored (a driver may read a double with fewer digits than stored).
-    const bool loaded = id == cargado_.id;
+    // The table belongs to other software: a column whose field the program left as it was
+    // loaded is left as stored ("column=column"), whatever the field could write for it: NULL,
+    // a double with more digits than the driver reads, a date-time with fractions of a second
+    // or stored as text in another form, a date the server keeps that a date-time cannot hold
+    // (MariaDB's '0000-00-00 00:00:00'), a flag or a registration other than the program's own
+    // form.
+    const bool loaded = cargado_.id != 0 && id == cargado_.id;
     SqlLines lines{"update manifiestos set "};
     const auto columns = Columnas();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto& [column, value] = columns[i];
         std::string written = value;
         const auto kept = loaded ? cargado_.valores.find(column) : cargado_.valores.end();
-        if (kept != cargado_.valores.end() && kept->second.valor == value) {
-            written = kept->second.nula ? std::string("NULL") : column;
-        }
+        if (kept != cargado_.valores.end() && kept->second == value) written = column;
         lines.push_back(column + "=" + written + (i + 1 < columns.size() ? "," : ""));
     }
     lines.push_back("where id=" + SqlUnsigned(id));

@@ -72,9 +72,10 @@ public:
     void Limpiar();
     // Inserts the manifest when its id has no row (the database assigns the id), then updates
     // every column but `tipo`; a new manifest is written in one transaction. A blank `tipo_oper`
-    // becomes "N". A column that was NULL when this manifest was loaded stays NULL, and
-    // `fin_descarga` keeps its stored value, unless the field was changed; a changed
-    // `fin_descarga` is written at full precision.
+    // becomes "N". A column whose field still holds what this manifest was loaded with keeps
+    // its stored value as it stands (NULL, dates with fractions of a second or in another
+    // form, zero dates); a changed column is written from its field, `fin_descarga` at full
+    // precision.
     void Grabar();
     // One item per vessel call with its manifest, filtered by vessel name and voyage when given.
     void LlenarLista(platform::ListItems& list, const std::string& nombreBarco,
@@ -85,15 +86,11 @@ private:
     // The columns the update writes, with the SQL value of their fields.
     std::vector<std::pair<std::string, std::string>> Columnas() const;
 
-    // What Cargar read: the manifest's id, and for the columns stored NULL and fin_descarga the
-    // SQL value their fields were loaded as. Cleared by Limpiar.
-    struct ValorCargado {
-        std::string valor;
-        bool nula = false;
-    };
+    // What Cargar read: the manifest's id, and for every column the SQL value its field was
+    // loaded as. Cleared by Limpiar.
     struct Cargado {
         std::uint32_t id = 0;
-        std::map<std::string, ValorCargado> valores;
+        std::map<std::string, std::string> valores;
     };
     Cargado cargado_;
 

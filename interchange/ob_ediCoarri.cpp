@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 
 namespace interchange {
@@ -164,7 +165,10 @@ void FillCoarri(coarri& message, const CoarriCall& call, const platform::ListIte
             mea.SetValue("6311", "6311", "AAE");
             mea.SetValue("C502", "6313", "G");
             mea.SetValue("C174", "6411", "KGM");
-            mea.SetValue("C174", "6314", SubItem(row, isFull ? 1 : 2));
+            // A numeric data element holds no blanks: the weight cell as the operator sees it,
+            // without the blanks that pad it ("Pegar" right-aligns it in 15 characters).
+            mea.SetValue("C174", "6314",
+                         std::string(platform::TrimSpacesAndTabs(SubItem(row, isFull ? 1 : 2))));
 
             item.SEL.segments.SetValue("9308", "9308", sample.seal);
             item.SEL.segments.SetValue("C215", "9303", "CA");

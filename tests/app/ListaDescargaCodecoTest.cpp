@@ -2,7 +2,10 @@
 // "Coparn", which does nothing.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -300,6 +303,32 @@ TEST_F(CodecoFormTest, CodecoWritesTheListsOnScreenAndOpensTheFile) {
     EXPECT_NE(again.find("+241231:2359+"), std::string::npos);
     EXPECT_NE(again.find("CNT+16:1'\r\n"), std::string::npos);
     ExpectWellFormed(again);
+}
+
+// "Pegar" and "Pegar Modificaciones" leave the weight cells right-aligned in 15 characters; the
+// numeric weight of the interchange is the cell without those blanks, its digits as they stand.
+TEST_F(CodecoFormTest, PastedWeightsAreWrittenWithoutTheirPadding) {
+    Buscar();
+    auto* full = form_->findChild<QTreeWidget*>("lvContenedores");
+    auto* empty = form_->findChild<QTreeWidget*>("lvVacios");
+    QGuiApplication::clipboard()->setText(QStringLiteral(
+        "1\tMSCU1234566\t22G1\t25000.5\t2300\tS1\t\t\tMSC\t\tUY MVD\tBR SSZ\t\t\t\tNO\n"));
+    form_->findChild<QAction*>("Pegar1")->trigger();
+    QGuiApplication::clipboard()->setText(QStringLiteral(
+        "1\tCSQU-305438-3\t45G1\t0\t3900.25\t\t\t\tMSC\t\tUY MVD\tUY MVD\t\t\t\tNO\n"));
+    form_->findChild<QAction*>("PegarModificaciones2")->trigger();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_EQ(full->topLevelItemCount(), 1);
+    ASSERT_EQ(empty->topLevelItemCount(), 1);
+    // The cells keep their padding on screen.
+    EXPECT_EQ(full->topLevelItem(0)->text(2).toStdString(), "      25000.500");
+    EXPECT_EQ(empty->topLevelItem(0)->text(3).toStdString(), "       3900.250");
+
+    Button("codeco")->click();
+    const std::string bytes = ReadBytes(EdiPath());
+    EXPECT_NE(bytes.find("MEA+AAE+G+KGM:25000.500'\r\nDTM+203:202403151405:203'"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("MEA+AAE+G+KGM:3900.250'\r\nDTM+203:202401010800:203'"), std::string::npos) << bytes;
+    ExpectWellFormed(bytes);
 }
 
 TEST_F(CodecoFormTest, CoparnDoesNothing) {

@@ -7,6 +7,7 @@
 #include "ListaDescargaDb.h"
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaGrabar.h"
+#include "domain/ClaveNueva.h"
 #include "platform/Odbc.h"
 
 namespace {
@@ -285,6 +286,36 @@ TEST_F(GrabarListaTest, FailureRollsEverythingBack) {
     full.pop_back();
     EXPECT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
     EXPECT_EQ(db_.Count("from cntdescarga"), 1);
+}
+
+// A line of another manifest holds the largest key a line can have but one: the first new line
+// takes the last key, the second is refused with the table's name, and the whole save rolls
+// back: the stored list, the master records and the rows on screen are as they were.
+TEST_F(GrabarListaTest, AKeyAtTheTopOfTheRangeRefusesTheSaveAndKeepsTheStoredList) {
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (2147483646, 999999, 'OTRO-000000-0')");
+    ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1"}), Fila("TGHU-000001-3", {"22G1", "1", "1"})};
+    ListItems empty;
+    const ListItems before = full;
+    try {
+        Save(full, empty);
+        ADD_FAILURE() << "the list was saved";
+    } catch (const domain::ClaveFueraDeRango& e) {
+        EXPECT_EQ(std::string(e.what()), "La tabla cntdescarga no admite filas nuevas: su mayor clave es "
+                                         "2147483647 y la columna admite claves hasta 2147483647.");
+    }
+    EXPECT_EQ(db_.Column("select id || ':' || numero from cntdescarga order by id"),
+              (std::vector<std::string>{"1:KEEP-000000-0", "2147483646:OTRO-000000-0"}));
+    EXPECT_EQ(db_.Count("from cntmaestro"), 0);
+    EXPECT_EQ(full, before);
+    EXPECT_EQ(db_.cargo().TransactionDepth(), 0);
+
+    // One new line fits: it takes the last key.
+    full.pop_back();
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Column("select id || ':' || numero from cntdescarga order by id"),
+              (std::vector<std::string>{"2147483646:OTRO-000000-0", "2147483647:MSCU-123456-6"}));
 }
 
 TEST_F(GrabarListaTest, PortCheckAgainstTheCustomsPlaces) {

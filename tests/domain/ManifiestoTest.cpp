@@ -87,32 +87,32 @@ TEST_P(ManifiestoTest, TheUpdateStatementLineByLine) {
     EXPECT_EQ(db().Recorded(),
               (std::vector<Lines>{{"select * from manifiestos where id=3"},
                                   {"update manifiestos set ",
-                                   "clave='1  0012345  123420100101',",
+                                   "clave=clave,",  // unchanged: left as stored
                                    "transportista='O''H',",  // NULL when loaded, changed
-                                   "nombre='MSC ARIANE',",
-                                   "partida=NULL,",  // NULL when loaded and left alone: stays NULL
-                                   "destino=NULL,",
-                                   "frontera=NULL,",
-                                   "nroviaje='V01',",
-                                   "matricula=NULL,",
-                                   "pais=NULL,",
+                                   "nombre=nombre,",
+                                   "partida=partida,",  // NULL when loaded and left alone: stays NULL
+                                   "destino=destino,",
+                                   "frontera=frontera,",
+                                   "nroviaje=nroviaje,",
+                                   "matricula=matricula,",
+                                   "pais=pais,",
                                    "llegada='2024-03-15 14:05:09',",
-                                   "observacion=NULL,",
-                                   "numerado=NULL,",
-                                   "arribo=NULL,",
+                                   "observacion=observacion,",
+                                   "numerado=numerado,",
+                                   "arribo=arribo,",
                                    "fin_descarga=2.25,",
-                                   "ult_puerto=NULL,",
+                                   "ult_puerto=ult_puerto,",
                                    "tipo_oper='N',",  // a blank tipo_oper becomes "N"
-                                   "opera=NULL,",
-                                   "mensaje=NULL,",
-                                   "estado=NULL,",
-                                   "oficial=NULL,",
-                                   "idcapitan=NULL,",
-                                   "llegada_pdestino=NULL,",
-                                   "salida_pdestino=NULL,",
+                                   "opera=opera,",
+                                   "mensaje=mensaje,",
+                                   "estado=estado,",
+                                   "oficial=oficial,",
+                                   "idcapitan=idcapitan,",
+                                   "llegada_pdestino=llegada_pdestino,",
+                                   "salida_pdestino=salida_pdestino,",
                                    "puerto_escala=1,",
-                                   "archivado=NULL,",
-                                   "operacion=NULL",
+                                   "archivado=archivado,",
+                                   "operacion=operacion",
                                    "where id=3"}}));
 }
 
@@ -148,6 +148,87 @@ TEST_P(ManifiestoTest, LoadAndSaveKeepFullPrecisionAndNulls) {
     manif->Grabar();
     EXPECT_EQ(db().Row("select destino, archivado from manifiestos where id = 8"),
               (std::vector<std::string>{"", "0"}));
+}
+
+// Every carried column as the database holds it, read as text (no date-time conversion on the
+// way): the type SQLite stored and the text, or MariaDB's own text of the value.
+std::string StoredTextOfEveryColumn(DomainDb& db, int id) {
+    const bool sqlite = db.product() == Product::SQLite;
+    std::string select;
+    for (std::string rest = kCarriedColumns; !rest.empty();) {
+        const auto comma = rest.find(',');
+        std::string column = rest.substr(0, comma);
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 2);
+        if (!select.empty()) select += sqlite ? " || '|' || " : ", ";
+        select += sqlite ? "typeof(" + column + ") || ':' || coalesce(" + column + ", '')"
+                         : "coalesce(cast(" + column + " as char), '<NULL>')";
+    }
+    if (!sqlite) select = "concat_ws('|', " + select + ")";
+    return db.Text("select " + select + " from manifiestos where id = " + std::to_string(id));
+}
+
+// Dates that other software keeps in forms a date-time field cannot hold: with fractions of a
+// second, as text in another form (SQLite), the server's zero dates (MariaDB); flags and a
+// registration in forms of their own. A load and a save that change nothing leave every column
+// as it was stored; a changed date is written, and only it.
+TEST_P(ManifiestoTest, LoadAndSaveLeaveDatesInOtherFormsAsStored) {
+    const bool sqlite = db().product() == Product::SQLite;
+    if (!sqlite) {
+        // Other software's table may keep fractions of a second.
+        db().Exec("alter table manifiestos modify llegada_pdestino datetime(3)");
+    }
+    const std::string dates =
+        sqlite ? "'2024-03-15T14:05:09', '2024-03-16 00:00', '1899-12-30', "
+                 "'2021-06-15 08:00:00.500', '2021-06-16 08:00:00.123456'"
+               : "'0000-00-00 00:00:00', '2020-00-00 00:00:00', '2024-03-17 08:30:00', "
+                 "'2021-06-15 08:00:00.500', '0000-00-00 00:00:00'";
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, tipo_oper, frontera, llegada, arribo, "
+              "llegada_pdestino, salida_pdestino, matricula, numerado, archivado, puerto_escala) values ("
+              "21, '1  1012345  123420100101', 'MSC ARIANE', 'V01', 1, 'X', " + dates +
+              ", 'abc-123', -1, 2, -1)");
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, tipo_oper, llegada_pdestino) values ("
+              "22, '1  1012345  123420100102', 'MSC ARIANE', 'V02', 1, 'X', '2021-06-15 08:00:00.500')");
+    const std::string before = StoredTextOfEveryColumn(db(), 21);
+    const std::string otherBefore = StoredTextOfEveryColumn(db(), 22);
+    ASSERT_NE(before.find("08:00:00.500"), std::string::npos) << before;
+    if (!sqlite) ASSERT_NE(before.find("2020-00-00 00:00:00"), std::string::npos) << before;
+
+    ASSERT_TRUE(manif->Cargar(21));
+    manif->Grabar();
+    EXPECT_EQ(StoredTextOfEveryColumn(db(), 21), before);
+    // Through the key too, and twice.
+    ASSERT_TRUE(manif->BuscarClave("1  1012345  123420100102"));
+    manif->Grabar();
+    manif->Grabar();
+    EXPECT_EQ(StoredTextOfEveryColumn(db(), 22), otherBefore);
+    EXPECT_EQ(StoredTextOfEveryColumn(db(), 21), before);
+
+    // A date the program changes is written; every other column stays as stored.
+    ASSERT_TRUE(manif->Cargar(21));
+    manif->salida_pdestino = *platform::EncodeDateTime({2024, 5, 2, 10, 0, 0});
+    manif->Grabar();
+    EXPECT_EQ(db().Text("select salida_pdestino from manifiestos where id = 21"), "2024-05-02 10:00:00");
+    db().Exec("update manifiestos set salida_pdestino = " +
+              std::string(sqlite ? "'2021-06-16 08:00:00.123456'" : "'0000-00-00 00:00:00'") + " where id = 21");
+    EXPECT_EQ(StoredTextOfEveryColumn(db(), 21), before);
+}
+
+// A loaded manifest that other software deletes before the save is inserted anew; when the
+// database gives the new row the id of the deleted one, every column is still written from its
+// field (the new row holds only what the insert wrote).
+TEST_P(ManifiestoTest, ANewRowUnderTheIdOfTheDeletedLoadedManifestGetsEveryField) {
+    db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo, partida, observacion, llegada_pdestino) "
+              "values (30, '1  1012345  123420100101', 'MSC ARIANE', 'V01', 1, 'SANTOS', 'OBS', "
+              "'2021-06-15 08:00:00')");
+    ASSERT_TRUE(manif->Cargar(30));
+    db().Exec("delete from manifiestos where id = 30");
+    db().Exec(db().product() == Product::SQLite
+                  ? "update sqlite_sequence set seq = 29 where name = 'manifiestos'"
+                  : "alter table manifiestos auto_increment = 30");
+    manif->Grabar();
+    EXPECT_EQ(manif->id, 30u);
+    EXPECT_EQ(db().Row("select clave, partida, observacion, llegada_pdestino, tipo_oper from manifiestos where id = 30"),
+              (std::vector<std::string>{"1  1012345  123420100101", "SANTOS", "OBS", "2021-06-15 08:00:00", "N"}));
 }
 
 TEST_P(ManifiestoTest, ANewManifestGetsItsIdStateZeroAndUnregistered) {

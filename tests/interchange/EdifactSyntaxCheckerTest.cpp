@@ -47,7 +47,13 @@ TEST(EdifactSyntaxChecker, FindsBrokenInterchanges) {
         {"no UNB", "UNH+M1+COARRI'UNT+2+M1'UNZ+1+REF1'"},
         {"segment outside a message", head + "UNT+2+M1'BGM+270'UNZ+1+REF1'"},
         {"no interchange reference", "UNB+UNOA:2+S+R+240315:1405'UNZ+0'"},
+        {"blanks before a measurement value", head + "MEA+AAE+G+KGM:      25000.500'UNT+3+M1'UNZ+1+REF1'"},
+        {"blank after a measurement value", head + "MEA+AAE+G+KGM:25000.5 'UNT+3+M1'UNZ+1+REF1'"},
+        {"two decimal marks", head + "MEA+AAE+G+KGM:25.000.5'UNT+3+M1'UNZ+1+REF1'"},
+        {"a letter in a control value", head + "CNT+16:5X'UNT+3+M1'UNZ+1+REF1'"},
     };
     for (const auto& c : cases) EXPECT_FALSE(CheckInterchange(c.text).empty()) << c.what;
     EXPECT_TRUE(CheckInterchange(head + "BGM+270'UNT+3+M1'UNZ+1+REF1'").empty());
+    EXPECT_TRUE(CheckInterchange(head + "MEA+AAE+G+KGM:25000.500'CNT+16:2'UNT+4+M1'UNZ+1+REF1'").empty());
+    EXPECT_TRUE(CheckInterchange(head + "MEA+AAE+G+KGM:-0,5'UNT+3+M1'UNZ+1+REF1'").empty());
 }

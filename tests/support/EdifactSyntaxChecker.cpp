@@ -24,6 +24,37 @@ std::string Where(std::size_t index, const Segment& s) {
     return "segment " + std::to_string(index + 1) + " (" + s.tag + ")";
 }
 
+// A numeric data element of the syntax: an optional minus sign, then digits with at most one
+// decimal mark ("." or ","), at least one digit, nothing else (no blanks, no plus sign).
+bool IsNumeric(const std::string& text) {
+    std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+    bool digit = false;
+    bool mark = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            digit = true;
+        } else if ((c == '.' || c == ',') && !mark) {
+            mark = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// The numeric components this checker knows: segment tag, data element, component (from 0).
+struct NumericPlace {
+    const char* tag;
+    std::size_t element;
+    std::size_t component;
+    const char* name;
+};
+constexpr NumericPlace kNumericPlaces[] = {
+    {"MEA", 2, 1, "measurement value 6314"},
+    {"CNT", 0, 1, "control value 6066"},
+};
+
 }  // namespace
 
 Tokens Tokenise(std::string_view text) {
@@ -125,6 +156,12 @@ std::vector<std::string> CheckInterchange(std::string_view text) {
                                  "\" does not match UNH's \"" + segs[messageStart].At(0) + "\"");
         } else if (!inMessage) {
             errors.push_back(Where(i, s) + ": segment outside a message");
+        }
+        for (const NumericPlace& place : kNumericPlaces) {
+            if (s.tag != place.tag) continue;
+            const std::string value = s.At(place.element, place.component);
+            if (!value.empty() && !IsNumeric(value))
+                errors.push_back(Where(i, s) + ": " + place.name + " \"" + value + "\" is not numeric");
         }
     }
     if (inMessage) errors.push_back("message without UNT");

@@ -4,7 +4,9 @@
 // character, and checks the envelope: UNB first and UNZ last, every message framed by UNH and
 // UNT, UNT's segment count and message reference, UNZ's message count and interchange
 // reference. It is strict about truncation: a segment or data element may not end with an
-// empty data element or component.
+// empty data element or component. The numeric values it knows (a measurement value, 6314 in
+// MEA; a control value, 6066 in CNT) hold digits, at most one decimal mark and a leading minus
+// sign, and no blanks.
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,28 @@
+#pragma once
+// The key a new row takes: the largest stored key plus one. Every key column is a 32-bit
+// integer (`integer` on every database the program runs on, `int` in memory), so a table whose
+// largest key is already 2147483647 (a row written by hand or by other software) has no next
+// key: the new row is refused, never given a negative or wrapped key.
+
+#include <stdexcept>
+#include <string>
+
+namespace domain {
+
+// A new key that does not fit the key column. what() is the Spanish message shown to the
+// operator; it names the table.
+class ClaveFueraDeRango : public std::runtime_error {
+public:
+    ClaveFueraDeRango(const std::string& tabla, long long mayorClave);
+    const std::string& tabla() const { return tabla_; }
+
+private:
+    std::string tabla_;
+};
+
+// The key after `mayorClave`, the largest key stored in `tabla` (0 when the table is empty):
+// `mayorClave` + 1, or 1 when every stored key is below 1. Throws ClaveFueraDeRango when that
+// key does not fit a 32-bit integer.
+int ClaveSiguiente(const std::string& tabla, long long mayorClave);
+
+}  // namespace domain
