@@ -1,5 +1,8 @@
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -278,6 +281,40 @@ TEST_P(BookingTest, AfterTheListWasWrittenAgainUnderNewKeysTheOldLoadStoresNothi
     booking->Cargar(1);  // loaded again: nothing assigned, nothing to check
     EXPECT_EQ(booking->Linea(0).cnts.Count(), 0);
     booking->GrabarContenedores();
+}
+
+// Another workstation gives the picked container to another booking while this save runs: its
+// transaction holds the row (or the database) until it commits. The save waits for it and then
+// finds the container taken: refused, nothing stored.
+TEST_P(BookingTest, AContainerTakenWhileTheSaveWaitsIsRefused) {
+    booking->Cargar(1);
+    booking->AgregarContenedor(0, libre, 0, "DDDU-000004-4", "45R1", "", "");
+    platform::odbc::Connection otra;
+    otra.Open(db->Dsn(), "", "");
+    otra.Begin();
+    otra.Execute("update cntdescarga set booking = 2, lineabooking = 30 where id = " + std::to_string(libre));
+
+    std::atomic<bool> terminada{false};
+    std::string rechazado;
+    std::thread grabacion([&] {
+        try {
+            booking->GrabarContenedores();
+        } catch (const domain::ContenedorNoDisponible& refused) {
+            rechazado = refused.numero;
+        } catch (const std::exception& error) {
+            rechazado = std::string("other error: ") + error.what();
+        }
+        terminada = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(terminada.load()) << "the save did not wait for the other workstation";
+    otra.Commit();
+    grabacion.join();
+    EXPECT_EQ(rechazado, "DDDU-000004-4");
+    EXPECT_EQ(Asignacion(libre), "2/30");
+    EXPECT_EQ(Asignacion(c1), "1/10");
+    EXPECT_EQ(Asignacion(c2), "1/10");
+    EXPECT_EQ(Asignacion(c3), "1/20");
 }
 
 TEST_P(BookingTest, LlenarComboListsTheBookingsOfAVesselCall) {
