@@ -259,8 +259,8 @@ TEST_F(FormBookingTest, AceptarSavesTheAssignmentsOfTheBooking) {
     EXPECT_EQ(Asignacion(16), "1/10");  // neither length, kept with its line
 }
 
-// "Cancelar" throws the unsaved additions and removals away: a later opening that only says
-// "Aceptar" saves what the database held.
+// "Cancelar" throws the unsaved additions and removals away; a later opening that only says
+// "Aceptar", with no booking loaded in it, stores nothing at all.
 TEST_F(FormBookingTest, CancelarThenANewOpeningAndAceptarSavesNothingCancelled) {
     {
         app::TfrmBooking d;
