@@ -81,6 +81,8 @@ TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_uniqu
 
 TfrmBooking::~TfrmBooking() {
     if (frmBooking == this) frmBooking = nullptr;
+    // The line list goes with the form's base: no line choice may reach this part of it then.
+    disconnect(ui_->lvLineas, nullptr, this, nullptr);
 }
 
 void TfrmBooking::FormCreate() {
