@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 namespace app {
@@ -57,6 +58,11 @@ TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_uniqu
         ShowEveryColumn(lista);
     }
     ui_->lvLineas->viewport()->installEventFilter(this);
+    // The current line follows the selection of the line list however it moves (mouse, arrow
+    // keys, Home/End, page keys); the refill by "Cargar" chooses no line.
+    connect(ui_->lvLineas, &QTreeWidget::itemSelectionChanged, this, Guarded([this] {
+                if (!llenandoLineas_) lvLineasClick();
+            }));
 
     pop40_ = MenuDeLista(ui_->lvCuarenta, "Pop40", "Agregar1", "Eliminar1");
     pop20_ = MenuDeLista(ui_->lvVeinte, "Pop20", "Agregar2", "Eliminar2");
@@ -75,6 +81,8 @@ TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_uniqu
 
 TfrmBooking::~TfrmBooking() {
     if (frmBooking == this) frmBooking = nullptr;
+    // The line list goes with the form's base: no line choice may reach this part of it then.
+    disconnect(ui_->lvLineas, nullptr, this, nullptr);
 }
 
 void TfrmBooking::FormCreate() {
@@ -100,12 +108,17 @@ void TfrmBooking::cboViajeChange() {
 void TfrmBooking::Button1Click() {
     const auto id = ComboKey(ui_->cboBooking);
     if (id <= 0) return;
+    bookingMostrado_ = false;  // until the load has come through whole
     oBooking->Cargar(static_cast<int>(id));
+    bookingMostrado_ = oBooking->ID > 0;
     ui_->edtBooking->setText(QString::fromStdString(oBooking->booking));
     ui_->edtShipper->setText(QString::fromStdString(oBooking->Shipper));
     ui_->edtCommodity->setText(QString::fromStdString(oBooking->Commodity));
     platform::ListItems lineas;
     oBooking->MostrarLineas(lineas);
+    // The refill chooses no line: the current line and the container lists stay as they were
+    // until the operator chooses a line of the booking now shown.
+    const QScopedValueRollback<bool> llenando(llenandoLineas_, true);
     FillList(ui_->lvLineas, lineas);
 }
 
@@ -131,7 +144,7 @@ void TfrmBooking::lvLineasClick() {
 }
 
 bool TfrmBooking::HayLineaActual() const {
-    return LineaActual_ >= 0 && LineaActual_ < oBooking->Count();
+    return bookingMostrado_ && LineaActual_ >= 0 && LineaActual_ < oBooking->Count();
 }
 
 void TfrmBooking::MostrarContenedores() {
@@ -177,7 +190,16 @@ void TfrmBooking::Eliminar(QTreeWidget* lista) {
     oBooking->EliminarContenedor(LineaActual_, numero);
 }
 
-void TfrmBooking::BitBtn1Click() { oBooking->GrabarContenedores(); }
+void TfrmBooking::BitBtn1Click() {
+    // The booking held from an earlier opening is never stored: its keys may name other
+    // containers by now. With no booking shown, "Aceptar" closes like "Cancelar".
+    if (!bookingMostrado_) return;
+    try {
+        oBooking->GrabarContenedores();
+    } catch (const domain::ContenedorNoDisponible& refused) {
+        Refuse(refused.what(), ui_->Button1);
+    }
+}
 
 void TfrmBooking::done(int result) {
     if (result != mrOk) DescartarCambios();

@@ -1,8 +1,10 @@
 #pragma once
 // "Booking": assigns empty 20-foot and 40-foot container lines to the lines of a booking of a
-// loading vessel call. The booking lives in the global oBooking; "Aceptar" saves its
-// assignments, "Cancelar" (and any other close) throws away what was added or removed since
-// the last save, so that no later "Aceptar" saves changes the operator cancelled.
+// loading vessel call. The booking lives in the global oBooking; "Aceptar" saves the
+// assignments of the booking loaded in this opening (none loaded: nothing is saved), and refuses,
+// with the dialog left open, when a container changed or was taken meanwhile; "Cancelar" (and
+// any other close) throws away what was added or removed since the last save, so that no later
+// "Aceptar" saves changes the operator cancelled.
 
 #include "app/Dialogs.h"
 
@@ -33,8 +35,9 @@ public:
     void cboNombreBarcoChange();
     void cboViajeChange();
     void Button1Click();
-    // A click in the line list: the selected row becomes the current line and its containers
-    // are shown; a click that leaves no row selected makes the first line current.
+    // A line chosen in the line list (a click, or the selection moved by the keyboard): the
+    // selected row becomes the current line and its containers are shown; with no row selected
+    // the first line becomes current and the container lists stay as they are.
     void lvLineasClick();
     void Agregar1Click() { Agregar("4"); }
     void Agregar2Click() { Agregar("2"); }
@@ -59,6 +62,10 @@ private:
     QMenu* pop40_ = nullptr;
     QMenu* pop20_ = nullptr;
     int LineaActual_ = 0;
+    bool llenandoLineas_ = false;  // "Cargar" refilling the line list
+    // A booking was loaded with "Cargar" in this opening and is shown: only such a booking is
+    // stored by "Aceptar".
+    bool bookingMostrado_ = false;
 };
 
 extern TfrmBooking* frmBooking;

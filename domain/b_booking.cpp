@@ -78,18 +78,44 @@ void Booking::Limpiar() {
     lineas_.clear();
 }
 
+ContenedorNoDisponible::ContenedorNoDisponible(const std::string& numeroContenedor)
+    : std::runtime_error("El contenedor " + numeroContenedor +
+                         " cambió o fue asignado a otro booking desde que se cargó este booking. "
+                         "Nada se grabó: presione \"Cargar\" y vuelva a asignar los contenedores."),
+      numero(numeroContenedor) {}
+
 void Booking::GrabarContenedores() {
-    platform::odbc::Transaction transaction(query.Connection());
-    ExecLines({"update cntdescarga", "set booking = 0, lineabooking = 0",
-               "where booking = " + SqlInt(ID)});
-    for (const auto& linea : lineas_) {
-        for (int i = 0; i < linea->cnts.Count(); ++i) {
-            ExecLines({"update cntdescarga", "set Booking = " + SqlInt(ID),
-                       ", LineaBooking = " + SqlInt(linea->id),
-                       "where id = " + SqlInt(linea->cnts.Contenedor(i).id)});
+    platform::odbc::RunRetryingConflicts(query.Connection(), [this] {
+        platform::odbc::Transaction transaction(query.Connection());
+        ExecLines({"update cntdescarga", "set booking = 0, lineabooking = 0",
+                   "where booking = " + SqlInt(ID)});
+        // A container is assigned only while it is free or this booking's: one that another
+        // workstation gave to another booking meanwhile keeps its booking.
+        for (const auto& linea : lineas_) {
+            for (int i = 0; i < linea->cnts.Count(); ++i) {
+                ExecLines({"update cntdescarga", "set Booking = " + SqlInt(ID),
+                           ", LineaBooking = " + SqlInt(linea->id),
+                           "where id = " + SqlInt(linea->cnts.Contenedor(i).id),
+                           "and (booking = 0 or booking is null or booking = " + SqlInt(ID) + ")"});
+            }
         }
-    }
-    transaction.Commit();
+        // The keys held were read when the booking was loaded or the container picked; since
+        // then a list save may have given the lines new keys (an old key then names another
+        // container, or none) and another workstation may have taken a container. Every key
+        // must still hold the number it had and now be this booking's; otherwise nothing is
+        // stored.
+        for (const auto& linea : lineas_) {
+            for (int i = 0; i < linea->cnts.Count(); ++i) {
+                const cnt_linea& cnt = linea->cnts.Contenedor(i);
+                const bool asignado =
+                    OpenLines({"select numero, booking from cntdescarga", "where id = " + SqlInt(cnt.id)}) &&
+                    Field("numero").AsString() == cnt.numero && Field("booking").AsInteger() == ID;
+                Close();
+                if (!asignado) throw ContenedorNoDisponible(cnt.numero);
+            }
+        }
+        transaction.Commit();
+    });
 }
 
 void Booking::LlenarCombo(platform::ComboItems& combo, int idBarco) {

@@ -5,6 +5,7 @@
 // cntdescarga.LineaBooking.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ private:
     std::vector<std::unique_ptr<cnt_linea>> items_;
 };
 
+// The save of a booking met a container that no longer holds the number it had when it was
+// loaded or picked, or that another booking holds now; nothing was stored. The text asks the
+// operator to load the booking again.
+class ContenedorNoDisponible : public std::runtime_error {
+public:
+    explicit ContenedorNoDisponible(const std::string& numeroContenedor);
+    std::string numero;  // as the booking held it
+};
+
 // A line of a booking.
 struct linea_booking {
     int id = 0;
@@ -61,7 +71,9 @@ public:
     void Limpiar();
     // Writes the assignments of the loaded booking: first every container line of the booking
     // becomes unassigned, then each container held is assigned to its line. All of it runs in
-    // one transaction: a failure leaves the stored assignments as they were.
+    // one transaction: a failure leaves the stored assignments as they were. Inside it every
+    // container held must still be the one its key named when it was loaded or picked (same
+    // number) and be free or this booking's; otherwise ContenedorNoDisponible, nothing stored.
     void GrabarContenedores();
     // The bookings of a vessel call in booking order, each item carrying its ID.
     void LlenarCombo(platform::ComboItems& combo, int idBarco);

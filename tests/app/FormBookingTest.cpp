@@ -5,6 +5,11 @@
 #include "FlowTestSupport.h"
 #include "app/Dialogs.h"
 #include "app/FormBooking.h"
+#include "app/ListaDescargaGrabar.h"
+#include "domain/b_Barco.h"
+#include "domain/b_ContenedorDescarga.h"
+#include "domain/b_MaestroCNT.h"
+#include "domain/b_Manifiesto.h"
 #include "app/Unit1.h"
 #include "app/objetos.h"
 #include "domain/b_booking.h"
@@ -15,9 +20,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -252,8 +259,8 @@ TEST_F(FormBookingTest, AceptarSavesTheAssignmentsOfTheBooking) {
     EXPECT_EQ(Asignacion(16), "1/10");  // neither length, kept with its line
 }
 
-// "Cancelar" throws the unsaved additions and removals away: a later opening that only says
-// "Aceptar" saves what the database held.
+// "Cancelar" throws the unsaved additions and removals away; a later opening that only says
+// "Aceptar", with no booking loaded in it, stores nothing at all.
 TEST_F(FormBookingTest, CancelarThenANewOpeningAndAceptarSavesNothingCancelled) {
     {
         app::TfrmBooking d;
@@ -272,6 +279,171 @@ TEST_F(FormBookingTest, CancelarThenANewOpeningAndAceptarSavesNothingCancelled) 
     EXPECT_EQ(Asignacion(16), "1/10");
     EXPECT_EQ(app::oBooking->ID, 1);  // the booking last loaded stays held
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// The current line follows the selection of the line list however the operator moves it: the
+// reported flow (click the first line, Down to the second, "Agregar" a 20-foot container,
+// "Aceptar") stores the container under the second line, and Home, End, the page keys and the
+// mouse each refill both container lists for the line they select.
+TEST_F(FormBookingTest, TheKeyboardChoosesTheLineThatGetsTheContainers) {
+    app::TfrmBooking d;
+    d.show();
+    Pick(&d, "cboNombreBarco", "MSC ALFA");
+    Pick(&d, "cboViaje", "V01");
+    Pick(&d, "cboBooking", "MVD1");
+    Click(&d, "Button1");
+    QTreeWidget* lineas = List(&d, "lvLineas");
+    QTest::mouseClick(lineas->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      lineas->visualItemRect(lineas->topLevelItem(0)).center());
+    EXPECT_EQ(d.LineaActual(), 0);
+    EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5"}));
+
+    QTest::keyClick(lineas, Qt::Key_Down);
+    EXPECT_EQ(lineas->indexOfTopLevelItem(lineas->currentItem()), 1);
+    EXPECT_EQ(d.LineaActual(), 1);
+    EXPECT_TRUE(Captions(List(&d, "lvCuarenta")).empty());
+    Agregar(d.Pop20(), "Agregar2", Choose("BBBU-000012-2"));
+    EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2"}));
+
+    struct Step {
+        Qt::Key key;
+        int line;
+        std::vector<std::string> cuarenta;
+        std::vector<std::string> veinte;
+    };
+    const std::vector<Step> steps{
+        {Qt::Key_Home, 0, {"DDDU-000015-5"}, {}},
+        {Qt::Key_End, 1, {}, {"BBBU-000012-2"}},
+        {Qt::Key_PageUp, 0, {"DDDU-000015-5"}, {}},
+        {Qt::Key_PageDown, 1, {}, {"BBBU-000012-2"}},
+        {Qt::Key_Up, 0, {"DDDU-000015-5"}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(lineas, step.key);
+        EXPECT_EQ(d.LineaActual(), step.line);
+        EXPECT_EQ(Captions(List(&d, "lvCuarenta")), step.cuarenta);
+        EXPECT_EQ(Captions(List(&d, "lvVeinte")), step.veinte);
+    }
+    // Ctrl+Space takes the selection away: the first line is current, the lists stay.
+    QTest::keyClick(lineas, Qt::Key_End);
+    QTest::keyClick(lineas, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(lineas->selectedItems().isEmpty());
+    EXPECT_EQ(d.LineaActual(), 0);
+    EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2"}));
+
+    QTest::mouseClick(lineas->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      lineas->visualItemRect(lineas->topLevelItem(1)).center());
+    EXPECT_EQ(d.LineaActual(), 1);
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    EXPECT_EQ(Asignacion(12), "1/20");
+    EXPECT_EQ(Asignacion(15), "1/10");
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// "Cargar" refills the line list without choosing a line: the current line and both container
+// lists stay until a line of the booking now shown is chosen.
+TEST_F(FormBookingTest, CargarRefillsTheLinesWithoutChoosingOne) {
+    app::TfrmBooking d;
+    d.show();
+    CargarPrimeraLinea(d);
+    QTreeWidget* lineas = List(&d, "lvLineas");
+    QTest::keyClick(lineas, Qt::Key_Down);
+    Agregar(d.Pop20(), "Agregar2", Choose("BBBU-000012-2"));
+    ASSERT_EQ(d.LineaActual(), 1);
+
+    Pick(&d, "cboBooking", "MVD2");
+    Click(&d, "Button1");
+    EXPECT_EQ(app::ListItemsOf(lineas).size(), 1u);
+    EXPECT_TRUE(lineas->selectedItems().isEmpty());
+    EXPECT_EQ(d.LineaActual(), 1);
+    EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2"}));
+
+    QTest::keyClick(lineas, Qt::Key_Down);  // selects the only line
+    EXPECT_EQ(d.LineaActual(), 0);
+    EXPECT_TRUE(Captions(List(&d, "lvVeinte")).empty());
+    EXPECT_TRUE(Captions(List(&d, "lvCuarenta")).empty());
+}
+
+// Rows of cntdescarga: key, number and assignment.
+std::vector<std::string> Filas(const apptest::CargoDatabase& db) {
+    return db.Column("select id || ':' || numero || ':' || ifnull(Booking, 0) || '/' || ifnull(LineaBooking, 0) "
+                     "from cntdescarga order by id");
+}
+
+// The reported flow: containers assigned and saved; the loading list written again in "Trabajar
+// con Listas" (every line a new key, in another order, no assignment); "Booking" > "Administrar"
+// opened again and "Aceptar" pressed at once stores nothing.
+TEST_F(FormBookingTest, AceptarAtOnceInANewOpeningAfterAListSaveStoresNothing) {
+    // A line of another manifest below the booking's keys: after the list's lines are deleted the
+    // new keys start right above it, where the old ones were.
+    db.Exec("insert into manifiestos (id, nombre, nroviaje, tipo) values (9, 'MSC ALFA', 'V09', 0);"
+            "insert into cntdescarga (id, manifiesto, numero, tamano, indicador) values (10, 9, 'OTRU-000010-0', '22G1', 0)");
+    {
+        app::TfrmBooking d;
+        d.show();
+        CargarPrimeraLinea(d);
+        Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+        QTest::keyClick(List(&d, "lvLineas"), Qt::Key_Down);
+        Agregar(d.Pop20(), "Agregar2", Choose("BBBU-000012-2"));
+        Click(&d, "BitBtn1");
+        ASSERT_EQ(d.ModalResult(), app::mrOk);
+    }
+    ASSERT_EQ(Asignacion(11), "1/10");
+    ASSERT_EQ(Asignacion(12), "1/20");
+
+    // The list save of the loading manifest, the rows in reverse order.
+    platform::ListItems llenos;
+    platform::ListItems vacios;
+    app::oContenedorDescarga->LlenarLista(llenos, 6, 1);
+    app::oContenedorDescarga->LlenarLista(vacios, 6, 0);
+    std::reverse(llenos.begin(), llenos.end());
+    std::reverse(vacios.begin(), vacios.end());
+    app::ObjetosLista objetos{*app::oManif, *app::oBarco, *app::oContenedorDescarga, *app::oMaestroCNT};
+    const auto grabada = app::GrabarListaDescarga(objetos, {"MSC ALFA", "V01", 1}, llenos, vacios);
+    ASSERT_EQ(grabada.estado, app::EstadoGrabacion::Grabada) << grabada.mensaje;
+    const std::vector<std::string> tras = Filas(db);
+    ASSERT_NE(db.Value("select numero from cntdescarga where id = 11"), "AAAU-000011-1");  // keys moved
+
+    app::TfrmBooking again;
+    Click(&again, "BitBtn1");
+    EXPECT_EQ(again.ModalResult(), app::mrOk);  // closes, as "Cancelar" would
+    EXPECT_EQ(Filas(db), tras);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Another workstation gives a picked container to another booking between "Cargar" and
+// "Aceptar": the save is refused naming it, nothing is stored and the dialog stays open; after
+// "Cargar" again the booking saves.
+TEST_F(FormBookingTest, AContainerTakenMeanwhileByAnotherWorkstationIsRefused) {
+    app::TfrmBooking d;
+    d.show();
+    CargarPrimeraLinea(d);
+    Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+    List(&d, "lvCuarenta")->setCurrentItem(List(&d, "lvCuarenta")->topLevelItem(0));  // DDDU
+    d.Pop40()->findChild<QAction*>("Eliminar1")->trigger();
+    db.Exec("update cntdescarga set Booking = 2, LineaBooking = 30 where id = 11");  // the other one
+    const std::vector<std::string> antes = Filas(db);
+
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrNone);
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("AAAU-000011-1"), std::string::npos) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Texts()[0].find("\"Cargar\""), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(Filas(db), antes);
+    EXPECT_EQ(Asignacion(11), "2/30");
+    EXPECT_EQ(Asignacion(15), "1/10");  // not cleared by the refused save
+    EXPECT_EQ(apptest::Focused(&d), "Button1");
+
+    Click(&d, "Button1");
+    QTest::keyClick(List(&d, "lvLineas"), Qt::Key_Down);
+    EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5"}));
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    EXPECT_EQ(Asignacion(11), "2/30");
+    EXPECT_EQ(Asignacion(15), "1/10");
 }
 
 }  // namespace

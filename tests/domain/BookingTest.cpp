@@ -1,4 +1,8 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,13 +148,15 @@ TEST_P(BookingTest, DuplicatesAreHeldSavedAndRemovedTogether) {
     booking->Cargar(1);
     booking->AgregarContenedor(1, libre, 1, "DDDU-000004-4", "45R1", "", "");
     booking->AgregarContenedor(1, libre, 1, "DDDU-000004-4", "45R1", "", "");
-    booking->AgregarContenedor(1, 0, 0, "XXXU-000000-0", "L5G1", "", "");  // neither list
+    const int raro = Linea("XXXU-000000-0", "L5G1", 0, 0);
+    booking->AgregarContenedor(1, raro, 0, "XXXU-000000-0", "L5G1", "", "");  // neither list
     EXPECT_EQ(booking->Linea(1).cnts.Count(), 4);
     platform::ListItems filas;
     booking->MostrarContenedores(filas, 1, "4");
     EXPECT_EQ(filas.size(), 2u);
     booking->GrabarContenedores();
     EXPECT_EQ(Asignacion(libre), "1/20");
+    EXPECT_EQ(Asignacion(raro), "1/20");
     booking->EliminarContenedor(1, "DDDU-000004-4");
     EXPECT_EQ(booking->Linea(1).cnts.Count(), 2);
     booking->EliminarContenedor(1, "dddu-000004-4");  // exact comparison
@@ -191,6 +197,126 @@ TEST_P(BookingTest, AFailingAssignmentLeavesTheStoredOnesAsTheyWere) {
     EXPECT_EQ(Asignacion(libre), "0/0");
 }
 
+// What the other workstations may have done to the containers a booking holds between its load
+// (or the pick of a container) and its save. Each refuses the whole save, names the container
+// and leaves every stored assignment as it was.
+TEST_P(BookingTest, AContainerThatChangedSinceItWasLoadedOrPickedStoresNothing) {
+    struct Case {
+        std::string name;
+        std::function<std::string()> change;  // runs the change; the number that must be named
+    };
+    const auto id = [](int key) { return std::to_string(key); };
+    const std::vector<Case> cases{
+        {"a picked free container given to another booking",
+         [&] {
+             db->Ejecutar("update cntdescarga set booking = 2, lineabooking = 30 where id = " + id(libre));
+             return std::string("DDDU-000004-4");
+         }},
+        {"a loaded container moved to another booking",
+         [&] {
+             db->Ejecutar("update cntdescarga set booking = 2, lineabooking = 30 where id = " + id(c3));
+             return std::string("CCCU-000003-3");
+         }},
+        {"a loaded container's line deleted",
+         [&] {
+             db->Ejecutar("delete from cntdescarga where id = " + id(c1));
+             return std::string("AAAU-000001-1");
+         }},
+        // A list save writes every line again under new keys: here the picked container's key
+        // now names the free line of another container.
+        {"a picked container's key given to another container",
+         [&] {
+             db->Ejecutar("update cntdescarga set numero = 'ZZZU-000007-7' where id = " + id(libre));
+             return std::string("DDDU-000004-4");
+         }},
+    };
+    // Every container line with its key, number and assignment.
+    const auto Foto = [&] {
+        if (GetParam() == Motor::MariaDB)
+            return db->Valor("select group_concat(concat(id, ':', numero, ':', coalesce(booking, 0), '/', "
+                             "coalesce(lineabooking, 0)) order by id separator ' ') from cntdescarga");
+        return db->Valor("select group_concat(fila, ' ') from (select id || ':' || numero || ':' || "
+                         "coalesce(booking, 0) || '/' || coalesce(lineabooking, 0) as fila "
+                         "from cntdescarga order by id)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh database for every case.
+        booking.reset();
+        lineas.reset();
+        imos.reset();
+        db.reset();
+        SetUp();
+        booking->Cargar(1);
+        booking->EliminarContenedor(0, "BBBU-000002-2");
+        booking->AgregarContenedor(0, libre, 0, "DDDU-000004-4", "45R1", "", "");
+        const std::string numero = c.change();
+        const std::string antes = Foto();
+        try {
+            booking->GrabarContenedores();
+            ADD_FAILURE() << "the save went through";
+        } catch (const domain::ContenedorNoDisponible& refused) {
+            EXPECT_EQ(refused.numero, numero);
+            EXPECT_NE(std::string(refused.what()).find(numero), std::string::npos) << refused.what();
+            EXPECT_NE(std::string(refused.what()).find("\"Cargar\""), std::string::npos) << refused.what();
+        }
+        EXPECT_EQ(Foto(), antes);
+    }
+}
+
+// A list save of the manifest gives every line a new key, in another order, and clears the
+// assignments: the booking loaded before it stores nothing, whatever its keys now name.
+TEST_P(BookingTest, AfterTheListWasWrittenAgainUnderNewKeysTheOldLoadStoresNothing) {
+    booking->Cargar(1);
+    const int mayor = static_cast<int>(db->Entero("select max(id) from cntdescarga"));
+    // The keys in reverse order, every assignment cleared.
+    db->Ejecutar("update cntdescarga set id = -id");
+    db->Ejecutar("update cntdescarga set id = " + std::to_string(mayor + 1) +
+                 " + id, booking = 0, lineabooking = 0");
+    const std::string antes = db->Valor("select count(*) from cntdescarga where booking <> 0");
+    ASSERT_EQ(antes, "0");
+    EXPECT_THROW(booking->GrabarContenedores(), domain::ContenedorNoDisponible);
+    EXPECT_EQ(db->Entero("select count(*) from cntdescarga where booking <> 0 or lineabooking <> 0"), 0);
+
+    booking->Cargar(1);  // loaded again: nothing assigned, nothing to check
+    EXPECT_EQ(booking->Linea(0).cnts.Count(), 0);
+    booking->GrabarContenedores();
+}
+
+// Another workstation gives the picked container to another booking while this save runs: its
+// transaction holds the row (or the database) until it commits. The save waits for it and then
+// finds the container taken: refused, nothing stored.
+TEST_P(BookingTest, AContainerTakenWhileTheSaveWaitsIsRefused) {
+    booking->Cargar(1);
+    booking->AgregarContenedor(0, libre, 0, "DDDU-000004-4", "45R1", "", "");
+    platform::odbc::Connection otra;
+    otra.Open(db->Dsn(), "", "");
+    otra.Begin();
+    otra.Execute("update cntdescarga set booking = 2, lineabooking = 30 where id = " + std::to_string(libre));
+
+    std::atomic<bool> terminada{false};
+    std::string rechazado;
+    std::thread grabacion([&] {
+        try {
+            booking->GrabarContenedores();
+        } catch (const domain::ContenedorNoDisponible& refused) {
+            rechazado = refused.numero;
+        } catch (const std::exception& error) {
+            rechazado = std::string("other error: ") + error.what();
+        }
+        terminada = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(terminada.load()) << "the save did not wait for the other workstation";
+    otra.Commit();
+    grabacion.join();
+    EXPECT_EQ(rechazado, "DDDU-000004-4");
+    EXPECT_EQ(Asignacion(libre), "2/30");
+    EXPECT_EQ(Asignacion(c1), "1/10");
+    EXPECT_EQ(Asignacion(c2), "1/10");
+    EXPECT_EQ(Asignacion(c3), "1/20");
+}
+
 TEST_P(BookingTest, LlenarComboListsTheBookingsOfAVesselCall) {
     platform::ComboItems combo;
     booking->LlenarCombo(combo, 10);
@@ -219,11 +345,20 @@ TEST_P(BookingTest, EveryStatementLineByLine) {
             {"update cntdescarga", "set booking = 0, lineabooking = 0", "where booking = 1"}),
         // The containers of line 10 come in the database's order.
         lineastest::Lineas({"update cntdescarga", "set Booking = 1", ", LineaBooking = 10",
-                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(0).id)}),
+                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(0).id),
+                            "and (booking = 0 or booking is null or booking = 1)"}),
         lineastest::Lineas({"update cntdescarga", "set Booking = 1", ", LineaBooking = 10",
-                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(1).id)}),
+                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(1).id),
+                            "and (booking = 0 or booking is null or booking = 1)"}),
         lineastest::Lineas({"update cntdescarga", "set Booking = 1", ", LineaBooking = 20",
-                            "where id = " + std::to_string(c3)}),
+                            "where id = " + std::to_string(c3),
+                            "and (booking = 0 or booking is null or booking = 1)"}),
+        // Every container is checked inside the transaction before it commits.
+        lineastest::Lineas({"select numero, booking from cntdescarga",
+                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(0).id)}),
+        lineastest::Lineas({"select numero, booking from cntdescarga",
+                            "where id = " + std::to_string(booking->Linea(0).cnts.Contenedor(1).id)}),
+        lineastest::Lineas({"select numero, booking from cntdescarga", "where id = " + std::to_string(c3)}),
         lineastest::Lineas({"select id, booking from booking", "where buque = 10", "order by booking"}),
     };
     EXPECT_EQ(grabadas, esperadas);
