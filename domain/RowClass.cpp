@@ -47,12 +47,26 @@ std::string RowClass::DateLiteral(platform::TDateTime value) const {
     return query.DateToSQL(value);
 }
 
+bool RowClass::ConnectionLostBy(const platform::odbc::OdbcError& error) {
+    if (platform::odbc::IsConnectionLost(error)) return true;
+    try {
+        return query.Connection().Lost();
+    } catch (...) {
+        return false;
+    }
+}
+
 bool RowClass::ProbeLines(const SqlLines& lines, std::string_view column) {
     try {
         SetLines(query, lines);
         query.OpenFirstRowOnly();
         if (!column.empty() && !query.Eof()) (void)query.FieldByName(column).AsInteger();
         return true;
+    } catch (const platform::odbc::OdbcError& error) {
+        // A lost connection says nothing about the table: the caller would create a table that
+        // may well be there. It is reported as what it is.
+        if (ConnectionLostBy(error)) throw;
+        return false;
     } catch (...) {
         return false;
     }
@@ -90,6 +104,15 @@ int RowClass::InsertNextKey(const RowTable& maxTable, const RowTable& insertTabl
             InsertKey(insertTable, key);
             return key;
         } catch (const platform::odbc::OdbcError& error) {
+            // The key was refused and then the connection found gone (the server died right
+            // after answering): the work is lost with the connection, which is what the
+            // operator must hear, not that a key was taken.
+            if (platform::odbc::IsDuplicateKey(error) && ConnectionLostBy(error)) {
+                throw platform::odbc::OdbcError(
+                    "08S01", 0,
+                    "Se perdió la conexión con la base de datos al tomar una clave nueva en " +
+                        insertTable.table + ": no se guardó nada");
+            }
             if (attempt >= kKeyAttempts || !platform::odbc::IsDuplicateKey(error) ||
                 query.Connection().TransactionDoomed()) {
                 throw;

@@ -101,6 +101,7 @@ protected:
     // that column as an integer. True when nothing raised; every exception means "missing".
     // The database is asked for the first row only, so a probe of a table of millions of rows
     // costs what a probe of an empty one does.
+    // A lost connection is no answer about the table: it reaches the caller as it came.
     bool ProbeLines(const SqlLines& lines, std::string_view column = {});
     // The table probe of the pattern: "select * from {t}", reading the key column.
     bool ProbeTable(const RowTable& table);
@@ -147,6 +148,9 @@ protected:
     int InsertNextKey(const RowTable& maxTable, const RowTable& insertTable);
     // "insert into {t}({k})" / "values(<key>)".
     void InsertKey(const RowTable& table, int key);
+
+    // Whether the failure, or the connection after it, says the connection was lost.
+    bool ConnectionLostBy(const platform::odbc::OdbcError& error);
 
     // --- lookups and fillers ------------------------------------------------------------------
     // "select * from {t}" / "where {column} = <quoted value>": true when a row comes back.
