@@ -13,7 +13,10 @@ NameTable::NameTable(const NameTableNames& names, foundation::TADOConnectionEx& 
 }
 
 void NameTable::EnsureTable() {
-    if (!ExisteTabla()) CrearTabla();
+    if (!ExisteTabla())
+        CrearTabla();
+    else
+        EnsureKeyIndex(names_.table);
 }
 
 bool NameTable::ExisteTabla() { return ProbeTable(names_.table); }

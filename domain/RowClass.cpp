@@ -5,6 +5,8 @@
 #include "foundation/ADOConnectionEx.h"
 #include "platform/NumberText.h"
 
+#include <stdexcept>
+
 namespace domain {
 
 std::string SqlInt(long long value) { return platform::FormatInt(value); }
@@ -49,12 +51,26 @@ std::string RowClass::DateLiteral(platform::TDateTime value) const {
     return query.DateToSQL(value);
 }
 
+bool RowClass::ConnectionLostBy(const platform::odbc::OdbcError& error) {
+    if (platform::odbc::IsConnectionLost(error)) return true;
+    try {
+        return query.Connection().Lost();
+    } catch (...) {
+        return false;
+    }
+}
+
 bool RowClass::ProbeLines(const SqlLines& lines, std::string_view column) {
     try {
         SetLines(query, lines);
         query.OpenFirstRowOnly();
         if (!column.empty() && !query.Eof()) (void)query.FieldByName(column).AsInteger();
         return true;
+    } catch (const platform::odbc::OdbcError& error) {
+        // A lost connection says nothing about the table: the caller would create a table that
+        // may well be there. It is reported as what it is.
+        if (ConnectionLostBy(error)) throw;
+        return false;
     } catch (...) {
         return false;
     }
@@ -71,6 +87,78 @@ std::string RowClass::IndexStatement(const RowTable& table) {
 void RowClass::CreateTableWithIndex(const RowTable& table, const SqlLines& createLines) {
     ExecLines(createLines);
     ExecLines({IndexStatement(table)});
+}
+
+namespace {
+bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+std::string AsciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+}  // namespace
+
+std::optional<bool> RowClass::HasKeyIndex(const RowTable& table) {
+    const std::string dbms = query.Connection().DbmsName();
+    const std::string index = Quote(table.table + "PX");
+    SqlLines lines;
+    if (Holds(dbms, "SQLite")) {
+        lines = {"select count(*) as n from sqlite_master",
+                 "where type = 'index' and lower(tbl_name) = lower(" + Quote(table.table) +
+                     ") and lower(name) = lower(" + index + ")"};
+    } else if (Holds(dbms, "MariaDB") || Holds(dbms, "MySQL")) {
+        lines = {"select count(*) as n from information_schema.statistics",
+                 // The server keeps table names in lower case (lower_case_table_names 1): the
+                 // plain comparison lets it look at that one table only.
+                 "where table_schema = database() and table_name = " + Quote(AsciiLower(table.table)) +
+                     " and lower(index_name) = lower(" + index + ")"};
+    } else {
+        return std::nullopt;  // no catalog this check knows
+    }
+    OpenLines(lines);
+    const bool found = !query.Eof() && query.FieldByName("n").AsInteger() > 0;
+    Close();
+    return found;
+}
+
+std::vector<std::string> RowClass::DuplicateKeys(const RowTable& table) {
+    std::vector<std::string> keys;
+    ForEachRow({"select " + table.key + " as clave from " + table.table,
+                "where " + table.key + " is not null group by " + table.key +
+                    " having count(*) > 1 order by " + table.key},
+               [&] { keys.push_back(query.FieldByName("clave").AsString()); });
+    Close();
+    return keys;
+}
+
+namespace {
+[[noreturn]] void ThrowDuplicateKeys(const RowTable& table, const std::vector<std::string>& keys) {
+    constexpr std::size_t kShown = 20;
+    std::string list;
+    for (std::size_t i = 0; i < keys.size() && i < kShown; ++i) list += (i ? ", " : "") + keys[i];
+    if (keys.size() > kShown) list += " y " + SqlInt(static_cast<long long>(keys.size() - kShown)) + " más";
+    throw std::runtime_error("La tabla " + table.table + " no tiene su índice único " + table.table +
+                             "PX y no se puede crear: " + (keys.size() == 1 ? "la clave " : "las claves ") +
+                             table.key + " " + list + (keys.size() == 1 ? " está" : " están") +
+                             " en más de una fila.\nNo se cambió nada. Deje cada clave en una sola fila "
+                             "y vuelva a abrir el programa.");
+}
+}  // namespace
+
+void RowClass::EnsureKeyIndex(const RowTable& table) {
+    const std::optional<bool> present = HasKeyIndex(table);
+    if (!present || *present) return;
+    if (const auto keys = DuplicateKeys(table); !keys.empty()) ThrowDuplicateKeys(table, keys);
+    try {
+        ExecLines({IndexStatement(table)});
+    } catch (const platform::odbc::OdbcError& error) {
+        if (ConnectionLostBy(error)) throw;
+        // Another workstation starting at the same moment made it, or took a key twice since.
+        if (HasKeyIndex(table).value_or(false)) return;
+        if (const auto keys = DuplicateKeys(table); !keys.empty()) ThrowDuplicateKeys(table, keys);
+        throw;
+    }
 }
 
 bool RowClass::OpenByKey(const RowTable& table, int key) {
@@ -93,6 +181,15 @@ int RowClass::InsertNextKey(const RowTable& maxTable, const RowTable& insertTabl
             InsertKey(insertTable, key);
             return key;
         } catch (const platform::odbc::OdbcError& error) {
+            // The key was refused and then the connection found gone (the server died right
+            // after answering): the work is lost with the connection, which is what the
+            // operator must hear, not that a key was taken.
+            if (platform::odbc::IsDuplicateKey(error) && ConnectionLostBy(error)) {
+                throw platform::odbc::OdbcError(
+                    "08S01", 0,
+                    "Se perdió la conexión con la base de datos al tomar una clave nueva en " +
+                        insertTable.table + ": no se guardó nada");
+            }
             if (attempt >= kKeyAttempts || !platform::odbc::IsDuplicateKey(error) ||
                 query.Connection().TransactionDoomed()) {
                 throw;

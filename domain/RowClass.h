@@ -31,6 +31,7 @@
 // A class that needs a second query declares it beside `query`, on the same connection.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,12 +102,18 @@ protected:
     // that column as an integer. True when nothing raised; every exception means "missing".
     // The database is asked for the first row only, so a probe of a table of millions of rows
     // costs what a probe of an empty one does.
+    // A lost connection is no answer about the table: it reaches the caller as it came.
     bool ProbeLines(const SqlLines& lines, std::string_view column = {});
     // The table probe of the pattern: "select * from {t}", reading the key column.
     bool ProbeTable(const RowTable& table);
     // Runs the creation statement, then the unique index "create unique index {t}PX ...".
     void CreateTableWithIndex(const RowTable& table, const SqlLines& createLines);
     static std::string IndexStatement(const RowTable& table);
+    // For a table that exists: makes its unique key index when it is missing (a start cut off
+    // between the table and its index). When the table holds a key more than once, so that the
+    // index cannot be made, changes nothing and throws std::runtime_error naming the table and
+    // those keys.
+    void EnsureKeyIndex(const RowTable& table);
 
     // --- loading and saving -----------------------------------------------------------------
     // "select * from {t} where {k} = <key>": true when the row came back (the query stays open
@@ -148,6 +155,14 @@ protected:
     int InsertNextKey(const RowTable& maxTable, const RowTable& insertTable);
     // "insert into {t}({k})" / "values(<key>)".
     void InsertKey(const RowTable& table, int key);
+
+    // Whether the database has the index {t}PX; nothing when it is of a kind whose catalog the
+    // check does not know (SQLite, MariaDB and MySQL it knows).
+    std::optional<bool> HasKeyIndex(const RowTable& table);
+    // The keys that more than one row holds, in order.
+    std::vector<std::string> DuplicateKeys(const RowTable& table);
+    // Whether the failure, or the connection after it, says the connection was lost.
+    bool ConnectionLostBy(const platform::odbc::OdbcError& error);
 
     // --- lookups and fillers ------------------------------------------------------------------
     // "select * from {t}" / "where {column} = <quoted value>": true when a row comes back.

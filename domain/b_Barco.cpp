@@ -17,7 +17,10 @@ Barco::Barco(const std::string& bdeDatabaseName) : RowClass(bdeDatabaseName) { E
 Barco::Barco(foundation::TADOConnectionEx& connection) : RowClass(connection) { EnsureTable(); }
 
 void Barco::EnsureTable() {
-    if (!ExisteTabla()) CrearTabla();
+    if (!ExisteTabla())
+        CrearTabla();
+    else
+        EnsureKeyIndex(Navelos());
     if (!ExisteRecinto()) AgregarRecinto();
 }
 

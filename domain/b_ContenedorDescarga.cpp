@@ -13,6 +13,7 @@ namespace domain {
 namespace {
 
 const RowTable kTabla{"cntdescarga", "id"};
+const RowTable kMaestro{"cntmaestro", "id"};
 
 std::string Recortar(const std::string& s) { return foundation::TrimBlanks(s); }
 
@@ -33,21 +34,32 @@ ContenedorDescarga::ContenedorDescarga(foundation::TADOConnectionEx& connection,
 }
 
 void ContenedorDescarga::Iniciar() {
-    // One probe guards both tables: they are created together.
-    if (!ExisteTabla())
+    // One probe guards both tables: they are created together. A first start cut off half-way
+    // may have left the master table or a unique key index out: the next start makes them.
+    if (!ExisteTabla()) {
         CrearTablas();
+        return;
+    }
+    EnsureKeyIndex(kTabla);
+    if (!ProbeLines({"select * from cntmaestro"}, "id"))
+        CrearTablaMaestro();
     else
-        AgregarIndices();
+        EnsureKeyIndex(kMaestro);
+    AgregarIndices();
 }
 
 bool ContenedorDescarga::ExisteTabla() {
     return ProbeLines({"select * from cntdescarga"}, "ID");
 }
 
+// The shared server's float is single precision; the weights and the manufacture date need the
+// double precision the fields hold.
+std::string ContenedorDescarga::TipoReal() {
+    return EsServidor(query.Connection().DbmsName()) ? " double" : " float";
+}
+
 void ContenedorDescarga::CrearTablas() {
-    // The shared server's float is single precision; the weights and the manufacture date need
-    // the double precision the fields hold.
-    const std::string real = EsServidor(query.Connection().DbmsName()) ? " double" : " float";
+    const std::string real = TipoReal();
 
     SqlLines tabla{"create table cntdescarga(", "Id integer NOT NULL",      ", Manifiesto integer",
                    ", Numero varchar(17)",      ", Calificador varchar(3)", ", Tamano varchar(10)",
@@ -66,15 +78,19 @@ void ContenedorDescarga::CrearTablas() {
                   ", sobredimension integer", ", CodigoImo varchar(20)", ");"});
     ExecLines(tabla);
     ExecLines({"create unique index cntdescargaPX on cntdescarga (id)"});
-
-    ExecLines({"create table cntmaestro(", "id integer", ", descr  varchar(13)",
-               ", armador integer", ", cliente integer", ", tipo integer", ", tara" + real,
-               ", wmax" + real, ", obs varchar(100)", ", Fecha_manufactura" + real, ");"});
-    ExecLines({"create unique index cntmaestroPX on cntmaestro (id)"});
+    CrearTablaMaestro();
 
     // The look-ups of a manifest's lines and of a container number.
     ExecLines({"create index cntdescargaManifiesto on cntdescarga (manifiesto, numero)"});
     ExecLines({"create index cntmaestroDescr on cntmaestro (descr)"});
+}
+
+void ContenedorDescarga::CrearTablaMaestro() {
+    const std::string real = TipoReal();
+    ExecLines({"create table cntmaestro(", "id integer", ", descr  varchar(13)",
+               ", armador integer", ", cliente integer", ", tipo integer", ", tara" + real,
+               ", wmax" + real, ", obs varchar(100)", ", Fecha_manufactura" + real, ");"});
+    ExecLines({"create unique index cntmaestroPX on cntmaestro (id)"});
 }
 
 void ContenedorDescarga::AgregarIndices() {

@@ -104,6 +104,8 @@ public:
 private:
     void Iniciar();
     void AgregarIndices();
+    void CrearTablaMaestro();
+    std::string TipoReal();
 
     Imo& imos_;
 };

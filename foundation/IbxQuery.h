@@ -5,7 +5,10 @@
 // The transaction starts when the query first runs something. A statement run by Execute is
 // committed at once; a read ends (and its transaction commits) when the query closes, so that
 // the next open sees what other queries have committed since. A statement that fails rolls
-// the transaction back before the error reaches the caller.
+// the transaction back before the error reaches the caller. A read left open when the
+// attachment is lost holds nobody up: the other queries' next statements attach again, and the
+// read is cut off (its next row is an error that says the connection was lost; closing it
+// ends it).
 
 #include <string>
 #include <string_view>

@@ -165,14 +165,21 @@ void Database::AfterFailure(const FirebirdError& error) noexcept {
     if (handle_ && !lost_ && IsConnectionLost(error)) {
         lost_ = true;
         lostReason_ = error.statusText();
+        lostCode_ = error.errorCode();
+        lostSqlcode_ = error.sqlcode();
+        // Every transaction of the attachment went with it.
+        for (Transaction* t : transactions_) {
+            if (t->Active()) t->doomed_ = true;
+        }
     }
+}
+
+void Database::ThrowLost() const {
+    throw FirebirdError("Se perdió la conexión con la base de datos: " + lostReason_, lostSqlcode_, lostCode_);
 }
 
 void Database::ReattachIfLost() {
     if (!lost_) return;
-    for (const Transaction* t : transactions_) {
-        if (t->Active()) ThrowOwn("Se perdió la conexión con la base de datos: " + lostReason_);
-    }
     isc_db_handle fresh = 0;
     try {
         fresh = AttachHandle(name_, user_, password_);
@@ -180,9 +187,11 @@ void Database::ReattachIfLost() {
         throw FirebirdError("No se pudo volver a conectar con la base de datos " + name_ + ":\n" + error.statusText(),
                             error.sqlcode(), error.errorCode());
     }
-    // The statements of the lost attachment let go of their handles; each takes a new one on
-    // its next Execute.
-    Release();
+    // The statements of the lost attachment let go of their handles (each takes a new one on
+    // its next Execute) and their result sets; its transactions stay doomed, without a handle,
+    // until their callers end them.
+    for (Statement* s : statements_) s->Release(true);
+    for (Transaction* t : transactions_) t->DropHandle();
     ISC_STATUS_ARRAY status;
     isc_db_handle old = handle_;
     isc_detach_database(status, &old);
@@ -221,22 +230,28 @@ Transaction::~Transaction() {
 void Transaction::Start() {
     if (Active()) return;
     if (!database_ || !database_->IsOpen()) ThrowOwn("La base de datos no está abierta");
-    database_->ReattachIfLost();
     static const char tpb[] = {
         isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
         isc_tpb_lock_timeout, 4, kLockTimeoutSeconds, 0, 0, 0,
     };
-    ISC_STATUS_ARRAY status;
-    isc_db_handle db = database_->handle_;
-    isc_tr_handle handle = 0;
-    isc_start_transaction(status, &handle, 1, &db, static_cast<unsigned short>(sizeof tpb), tpb);
-    try {
-        Check(status);
-    } catch (const FirebirdError& error) {
-        database_->AfterFailure(error);
-        throw;
+    // A start that finds the attachment lost has run nothing: it attaches again and starts once
+    // more.
+    for (int attempt = 1;; ++attempt) {
+        database_->ReattachIfLost();
+        ISC_STATUS_ARRAY status;
+        isc_db_handle db = database_->handle_;
+        isc_tr_handle handle = 0;
+        isc_start_transaction(status, &handle, 1, &db, static_cast<unsigned short>(sizeof tpb), tpb);
+        try {
+            Check(status);
+        } catch (const FirebirdError& error) {
+            database_->AfterFailure(error);
+            if (attempt == 1 && database_->Lost()) continue;
+            throw;
+        }
+        handle_ = handle;
+        return;
     }
-    handle_ = handle;
 }
 
 void Transaction::CloseCursors() noexcept {
@@ -249,6 +264,11 @@ void Transaction::CloseCursors() noexcept {
 void Transaction::Commit() {
     if (!Active()) return;
     CloseCursors();
+    if (doomed_) {
+        // The database ended it with the lost attachment: nothing of it was committed.
+        Rollback();
+        database_->ThrowLost();
+    }
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = handle_;
     isc_commit_transaction(status, &handle);
@@ -266,6 +286,12 @@ void Transaction::Commit() {
 void Transaction::Rollback() noexcept {
     if (!Active()) return;
     CloseCursors();
+    DropHandle();
+    doomed_ = false;
+}
+
+void Transaction::DropHandle() noexcept {
+    if (!handle_) return;
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = handle_;
     isc_rollback_transaction(status, &handle);
@@ -284,7 +310,8 @@ Statement::~Statement() {
     if (database_) std::erase(database_->statements_, this);
 }
 
-void Statement::Release() noexcept {
+void Statement::Release(bool cutOff) noexcept {
+    if (cutOff && cursorOpen_) cutOff_ = true;
     cursorOpen_ = false;
     if (!handle_) return;
     ISC_STATUS_ARRAY status;
@@ -294,6 +321,7 @@ void Statement::Release() noexcept {
 }
 
 void Statement::Close() noexcept {
+    cutOff_ = false;
     if (!handle_) return;
     ISC_STATUS_ARRAY status;
     isc_stmt_handle handle = handle_;
@@ -305,6 +333,12 @@ void Statement::Close() noexcept {
 }
 
 void Statement::Execute(const std::string& sql) {
+    // A transaction of a lost attachment runs nothing (outside the guard below: the attachment
+    // in use now is not the one that was lost).
+    if (database_ && transaction_->Doomed()) {
+        Close();
+        database_->ThrowLost();
+    }
     try {
         Run(sql);
     } catch (const FirebirdError& error) {
@@ -413,7 +447,10 @@ void Statement::Run(const std::string& sql) {
 }
 
 bool Statement::Fetch() {
+    if (cutOff_ && database_) database_->ThrowLost();
     if (!cursorOpen_) return false;
+    // Rows the client library still holds belong to a transaction the database ended.
+    if (transaction_->Doomed() && database_) database_->ThrowLost();
     ISC_STATUS_ARRAY status;
     isc_stmt_handle handle = handle_;
     const ISC_STATUS result = isc_dsql_fetch(status, &handle, kDialect, Descriptor(sqlda_));

@@ -67,9 +67,13 @@ class Statement;
 //
 // An attachment that a failure shows lost stays open for the program and is attached again,
 // to the same database with the same user, password and character set, when a transaction
-// next starts while none of the database's transactions is active. The failure that found the
-// loss still reaches the caller, and nothing failed is run again. A reattach that fails
-// throws, and the next start tries again.
+// next starts. The transactions of the lost attachment are gone with it: one that its caller
+// has not ended stays doomed (its statements and its Commit throw; Rollback ends it), and a
+// result set still open on the old attachment is cut off (its next Fetch throws); neither
+// holds up the transactions that start after the loss. The failure that found the loss still
+// reaches the caller, and nothing failed is run again; only a transaction start that finds the
+// attachment lost attaches again at once and starts once more, as nothing has run yet. A
+// reattach that fails throws, and the next start tries again.
 class Database {
 public:
     Database();
@@ -95,16 +99,23 @@ private:
     void Release() noexcept;
     // After any failed call on the attachment: marks it lost when the failure says so.
     void AfterFailure(const FirebirdError& error) noexcept;
-    // Before a transaction starts: attaches again when the attachment was lost and no
-    // transaction of it is active; a lost attachment with an active transaction refuses.
+    // Before a transaction starts: attaches again when the attachment was lost. The
+    // transactions of the old attachment stay doomed until their callers end them, and its
+    // open result sets are cut off.
     void ReattachIfLost();
+    // The error that statements of a lost attachment's transactions (and cut-off result sets)
+    // report: the loss, in a way IsConnectionLost recognises.
+    [[noreturn]] void ThrowLost() const;
 
     std::uint32_t handle_ = 0;
     std::string name_;
     std::string user_;
     std::string password_;
     bool lost_ = false;
+    // The last loss (kept after the reattach, for what was cut off by it).
     std::string lostReason_;
+    long lostCode_ = 0;
+    int lostSqlcode_ = 0;
     std::vector<Transaction*> transactions_;  // live objects on this database
     std::vector<Statement*> statements_;
 };
@@ -122,7 +133,11 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void Start();
-    bool Active() const { return handle_ != 0; }
+    // Started and not yet ended by its caller (a doomed transaction is still active).
+    bool Active() const { return handle_ != 0 || doomed_; }
+    // Its attachment was lost: the database no longer has it. Statements in it throw, Commit
+    // throws, Rollback ends it.
+    bool Doomed() const { return doomed_; }
     void Commit();
     // Never throws: a transaction whose rollback fails is given up (the server ends it).
     void Rollback() noexcept;
@@ -133,9 +148,12 @@ private:
     friend class Statement;
     // The cursors of the transaction end with it.
     void CloseCursors() noexcept;
+    // Lets go of the handle of a lost attachment's transaction (the database ended it).
+    void DropHandle() noexcept;
 
     Database* database_;
     std::uint32_t handle_ = 0;
+    bool doomed_ = false;
 };
 
 // One DSQL statement on a database, run in a transaction the caller starts. Cursors are
@@ -150,7 +168,8 @@ public:
     // Prepares and runs the text in the transaction (which must be active). When it returns a
     // result set, the cursor is open before its first row.
     void Execute(const std::string& sql);
-    // Moves to the next row and reads it; false at the end of the result set.
+    // Moves to the next row and reads it; false at the end of the result set. A result set
+    // whose attachment was lost is gone: Fetch throws (the loss), also after the reattach.
     bool Fetch();
     // Discards the result set, if any, and the prepared statement. Never throws.
     void Close() noexcept;
@@ -167,13 +186,16 @@ private:
     friend class Database;
     friend class Transaction;
     void Run(const std::string& sql);
-    void Release() noexcept;
+    // Frees the handle. cutOff: the attachment is being made again, and an open result set can
+    // no longer be read.
+    void Release(bool cutOff = false) noexcept;
     void ReadRow();
 
     Database* database_;
     Transaction* transaction_;
     std::uint32_t handle_ = 0;
     bool cursorOpen_ = false;
+    bool cutOff_ = false;
     long long rowCount_ = -1;
     std::vector<Column> columns_;
     std::vector<Value> row_;

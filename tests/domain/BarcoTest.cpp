@@ -33,10 +33,15 @@ TEST_P(BarcoTest, AFreshDatabaseGetsTheTableWithItsIndexAndNoAlter) {
                                                   {"select recinto from navelos"}}));
     EXPECT_TRUE(db().HasIndex("navelos", "navelosPX"));
 
+    // The second start probes the table, finds its index and the column there and changes
+    // nothing.
     db().Record();
     domain::Barco again(db().ado());
-    EXPECT_EQ(db().Recorded(), (std::vector<Lines>{{"select * from navelos"},
-                                                  {"select recinto from navelos"}}));
+    const auto statements = db().Recorded();
+    ASSERT_GE(statements.size(), 2u);
+    EXPECT_EQ(statements.front(), Lines{"select * from navelos"});
+    EXPECT_EQ(statements.back(), Lines{"select recinto from navelos"});
+    for (const auto& lines : statements) EXPECT_EQ(lines.front().rfind("select", 0), 0u) << lines.front();
 }
 
 TEST_P(BarcoTest, ATableWithoutTheBondedAreaColumnGetsIt) {
@@ -44,12 +49,18 @@ TEST_P(BarcoTest, ATableWithoutTheBondedAreaColumnGetsIt) {
               "idArmador integer, idServicio integer, Viaje varchar(6), "
               "FchLlegadaEstimada DateTime, NumCiep varchar(8), IDManifiesto integer, "
               "status integer, Tipo integer, ViajeANP varchar(3))");
+    db().Exec("create unique index navelosPX on navelos (idBarco)");
     db().Exec("insert into navelos (idBarco, Viaje) values (4, 'OLD')");
     db().Record();
     domain::Barco barco(db().ado());
-    EXPECT_EQ(db().Recorded(), (std::vector<Lines>{{"select * from navelos"},
-                                                  {"select recinto from navelos"},
-                                                  {"alter table navelos add recinto integer"}}));
+    auto statements = db().Recorded();
+    ASSERT_GE(statements.size(), 3u);
+    EXPECT_EQ(statements.front(), Lines{"select * from navelos"});
+    // (between them, the look for the key index, which is there)
+    statements.erase(statements.begin() + 1, statements.end() - 2);
+    EXPECT_EQ(statements, (std::vector<Lines>{{"select * from navelos"},
+                                              {"select recinto from navelos"},
+                                              {"alter table navelos add recinto integer"}}));
     barco.Cargar(4);
     EXPECT_EQ(barco.Viaje, "OLD");
     barco.Recinto = 1234;

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,39 @@ TEST_P(ContenedorDescargaTest, CreatesBothTablesWithTheirIndexesOnceAndAddsMissi
     ContenedorDescarga tercera(db->Nombre(), *imos);
     EXPECT_TRUE(db->TieneIndice("cntdescarga", "cntdescargaManifiesto"));
     EXPECT_TRUE(db->TieneIndice("cntmaestro", "cntmaestroDescr"));
+}
+
+// A first start cut off half-way: the lines' table without its unique index, or without the
+// master table at all. The next start makes what is missing and keeps the rows; keys held twice
+// stop it, naming the table and the keys, with nothing changed.
+TEST_P(ContenedorDescargaTest, ANextStartMakesTheUniqueIndexesAndTheMasterTableACutOffStartLeftOut) {
+    const bool servidor = GetParam() == Motor::MariaDB;
+    db->Ejecutar("drop index cntdescargaPX" + std::string(servidor ? " on cntdescarga" : ""));
+    db->Ejecutar("drop table cntmaestro");
+    db->Ejecutar("insert into cntdescarga (id, numero) values (3, 'ABCU1234567')");
+    ASSERT_FALSE(db->TieneIndice("cntdescarga", "cntdescargaPX"));
+    ContenedorDescarga segunda(db->Nombre(), *imos);
+    EXPECT_TRUE(db->TieneIndice("cntdescarga", "cntdescargaPX"));
+    EXPECT_TRUE(db->TieneIndice("cntmaestro", "cntmaestroPX"));
+    EXPECT_TRUE(db->TieneIndice("cntmaestro", "cntmaestroDescr"));
+    EXPECT_EQ(db->Entero("select count(*) from cntdescarga"), 1);
+    EXPECT_EQ(db->Entero("select count(*) from cntmaestro"), 0);
+
+    db->Ejecutar("drop index cntmaestroPX" + std::string(servidor ? " on cntmaestro" : ""));
+    for (int id : {4, 4, 6}) db->Ejecutar("insert into cntmaestro (id, descr) values (" + std::to_string(id) + ", 'X')");
+    db->Ejecutar("insert into cntmaestro (descr) values ('SIN CLAVE')");
+    db->Ejecutar("insert into cntmaestro (descr) values ('SIN CLAVE')");
+    try {
+        ContenedorDescarga tercera(db->Nombre(), *imos);
+        ADD_FAILURE() << "start-up went on with a key held twice";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("cntmaestro no tiene su índice único cntmaestroPX"),
+                  std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("la clave id 4 está en más de una fila"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(db->TieneIndice("cntmaestro", "cntmaestroPX"));
+    EXPECT_EQ(db->Entero("select count(*) from cntmaestro"), 5);
 }
 
 TEST_P(ContenedorDescargaTest, CreationStatementsAreTheTablesDefinitions) {

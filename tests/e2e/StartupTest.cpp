@@ -221,6 +221,50 @@ TEST_F(StartupTest, FailingCreationOfTheGlobalObjectsIsShownAndEndsStartUp) {
     EXPECT_EQ(std::find(objects.begin(), objects.end(), "configterminal"), objects.end());
 }
 
+// A first start cut off between the vessel-name table and its unique index: the next start makes
+// the index. When another workstation stored a key twice in the meantime, start-up instead names
+// the table and the key, changes nothing and ends.
+TEST_F(StartupTest, AMissingUniqueKeyIndexIsMadeAndKeysHeldTwiceStopStartUp) {
+    BdeMode();
+    sandbox.AddSqliteDsn("aduana");
+    const std::string cargo = sandbox.AddSqliteDsn("VORDAL");
+    e2e::LoadCargoSchemaSqlite(cargo);
+    // The other software's tables have no index of the program's kind: they stay as they are.
+    e2e::SqliteExec(cargo, "drop index tarifasPX");
+    const auto others = e2e::SqliteObjects(cargo);
+    e2e::SqliteExec(cargo, "create table NOMBRESNAVELOS(idNombreBarco integer not null, NombreBarco varchar(30))");
+    e2e::SqliteExec(cargo, "insert into NOMBRESNAVELOS values (1, 'MSC ARIANE'), (2, 'MSC ALBA'), (2, 'OTRO')");
+    const std::string schema = e2e::SqliteSchema(cargo);
+
+    auto run = e2e::RunNavelos(e2e::RunOptions().WithoutQuit());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.messages.size(), 1U);
+    EXPECT_EQ(run.messages[0],
+              "Error\tLa tabla NOMBRESNAVELOS no tiene su índice único NOMBRESNAVELOSPX y no se puede crear: "
+              "la clave idNombreBarco 2 está en más de una fila.\\nNo se cambió nada. Deje cada clave en una "
+              "sola fila y vuelva a abrir el programa.");
+    EXPECT_EQ(e2e::SqliteSchema(cargo), schema);
+    EXPECT_EQ(e2e::SqliteColumn(cargo, "select count(*) from NOMBRESNAVELOS"), std::vector<std::string>{"3"});
+
+    e2e::SqliteExec(cargo, "delete from NOMBRESNAVELOS where NombreBarco = 'OTRO'");
+    run = e2e::RunNavelos();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    // What the start made: the owned tables and their indexes, nothing else.
+    std::vector<std::string> made;
+    for (const auto& object : e2e::SqliteObjects(cargo)) {
+        if (std::find(others.begin(), others.end(), object) == others.end()) made.push_back(object);
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"armadores", "armadorespx", "cntdescarga", "cntdescargamanifiesto",
+                                              "cntdescargapx", "cntmaestro", "cntmaestrodescr", "cntmaestropx",
+                                              "configterminal", "navelos", "navelospx", "nombresnavelos",
+                                              "nombresnavelospx", "servicios", "serviciospx"}));
+    EXPECT_EQ(e2e::SqliteColumn(cargo, "select NombreBarco from NOMBRESNAVELOS order by idNombreBarco"),
+              (std::vector<std::string>{"MSC ARIANE", "MSC ALBA"}));
+}
+
 // A machine settings file that cannot be read or understood is named at start-up, which ends
 // with exit code 1 instead of falling back to another access kind.
 TEST_F(StartupTest, DamagedMachineSettingsAreReportedAndEndStartUp) {

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "foundation/DBobj.h"
 #include "foundation/ImpQuery.h"
@@ -371,6 +374,53 @@ TEST_F(IbxDb, TableProbeThenCreate) {
     int rows = 0;
     for (; !probe.Eof(); probe.Next()) ++rows;
     EXPECT_EQ(rows, 3);
+}
+
+// The attachment is ended (as a server restart ends it) while reads stand open on their first
+// row, as row classes leave them: the next inserts of another query work at once, without
+// waiting for those reads to close; a read left open is cut off (its next row says the
+// connection was lost), and once closed it opens again on the new attachment.
+TEST_F(IbxDb, ReadsLeftOpenDoNotHoldUpRecoveryAfterTheAttachmentIsLost) {
+    TImpQuery writer(*db), idle(*db);
+    Exec(writer, "create table t (id integer not null)");
+    for (int i = 1; i <= 3; ++i) Exec(writer, "insert into t values (" + std::to_string(i) + ")");
+    Exec(writer, "create table u (id integer not null)");
+    Exec(writer, "insert into u values (1)");
+
+    std::vector<std::unique_ptr<TImpQuery>> leftOpen;
+    for (const char* table : {"t", "u"}) {
+        leftOpen.push_back(std::make_unique<TImpQuery>(*db));
+        Open(*leftOpen.back(), std::string("select id from ") + table + " order by id");
+        ASSERT_FALSE(leftOpen.back()->Eof());
+    }
+    Open(idle, "select current_connection as c from rdb$database");
+    const auto attachment = idle.FieldByName("c").AsLargeInt();
+    idle.SetActive(false);
+    FirebirdSandbox::Execute(file, {"delete from mon$attachments where mon$attachment_id = " +
+                                    std::to_string(attachment)});
+
+    for (int i = 100; i < 110; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NO_THROW(Exec(writer, "insert into t values (" + std::to_string(i) + ")"));
+    }
+    Open(idle, "select current_connection as c, (select count(*) from t) as n from rdb$database");
+    EXPECT_NE(idle.FieldByName("c").AsLargeInt(), attachment);
+    EXPECT_EQ(idle.FieldByName("n").AsInteger(), 13);
+
+    TImpQuery& cut = *leftOpen[0];
+    try {
+        cut.Next();
+        FAIL() << "a read of the lost attachment went on";
+    } catch (const FirebirdError& error) {
+        EXPECT_TRUE(platform::firebird::IsConnectionLost(error)) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Se perdió la conexión"), std::string::npos) << error.what();
+    }
+    Open(cut, "select count(*) as n from t");
+    EXPECT_EQ(cut.FieldByName("n").AsInteger(), 13);
+    // The other one is closed by its next statement, as a row class does.
+    Exec(*leftOpen[1], "insert into u values (2)");
+    Open(*leftOpen[1], "select count(*) as n from u");
+    EXPECT_EQ(leftOpen[1]->FieldByName("n").AsInteger(), 2);
 }
 
 TEST(IbxQuery, NeedsAConnectedDatabase) {

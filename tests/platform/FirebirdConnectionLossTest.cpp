@@ -45,8 +45,10 @@ std::int64_t Integer(const platform::firebird::Value& v) {
 }  // namespace
 
 // Another attachment ends this one (as the server does when it shuts down): the failure that
-// finds it reaches the caller, no other transaction starts while the one in progress is still
-// open, and once it has ended the next start attaches again; the failed statement did not run.
+// finds it reaches the caller; the transaction in progress is doomed (its statements and its
+// commit say the connection was lost, and nothing of it is stored) until its caller ends it,
+// while another transaction starts at once on a new attachment; the failed statement did not
+// run.
 TEST(Firebird, AnAttachmentTheEngineEndedIsAttachedAgainBeforeTheNextTransaction) {
     testsupport::FirebirdSandbox sandbox;
     const std::string path = sandbox.CreateDatabase("perdida", {"create table t (id integer)", "insert into t values (1)"});
@@ -64,12 +66,11 @@ TEST(Firebird, AnAttachmentTheEngineEndedIsAttachedAgainBeforeTheNextTransaction
                                                  std::to_string(id)});
     EXPECT_THROW(st.Execute("insert into t values (2)"), FirebirdError);
     EXPECT_TRUE(db.Lost());
-    platform::firebird::Transaction other(db);
-    EXPECT_THROW(other.Start(), FirebirdError);  // the transaction in progress has not ended
-    EXPECT_TRUE(db.Lost());
-    tr.Rollback();
+    EXPECT_TRUE(tr.Active());
+    EXPECT_TRUE(tr.Doomed());
 
-    other.Start();
+    platform::firebird::Transaction other(db);
+    other.Start();  // the doomed transaction in progress does not hold it up
     EXPECT_FALSE(db.Lost());
     platform::firebird::Statement count(db, other);
     count.Execute("select count(*), max(current_connection) from t");
@@ -78,8 +79,59 @@ TEST(Firebird, AnAttachmentTheEngineEndedIsAttachedAgainBeforeTheNextTransaction
     EXPECT_NE(Integer(count.row()[1]), id);
     count.Close();
     other.Commit();
+
+    // The transaction in progress stays doomed after the reattach: it runs nothing and cannot
+    // commit, and the error says why.
+    for (int i = 0; i < 2; ++i) {
+        try {
+            if (i == 0) st.Execute("insert into t values (4)");
+            else tr.Commit();
+            ADD_FAILURE() << "a transaction of the lost attachment went on";
+        } catch (const FirebirdError& error) {
+            EXPECT_TRUE(IsConnectionLost(error)) << error.what();
+        }
+    }
+    EXPECT_FALSE(tr.Active());  // the failed commit ended it
+    EXPECT_FALSE(db.Lost());    // and did not take the new attachment for lost
+
     // The statement made before the loss runs on the new attachment.
     tr.Start();
     st.Execute("insert into t values (3)");
     tr.Commit();
+    other.Start();
+    count.Execute("select count(*) from t");
+    ASSERT_TRUE(count.Fetch());
+    EXPECT_EQ(Integer(count.row()[0]), 2);
+    other.Commit();
+}
+
+// A result set open when the attachment is lost is cut off: its next fetch throws, also after
+// another transaction attached again, and a rollback ends its transaction.
+TEST(Firebird, AResultSetOfTheLostAttachmentIsCutOff) {
+    testsupport::FirebirdSandbox sandbox;
+    const std::string path =
+        sandbox.CreateDatabase("cortada", {"create table t (id integer)", "insert into t values (1)",
+                                           "insert into t values (2)"});
+    platform::firebird::Database db;
+    db.Attach(path, "", "");
+    platform::firebird::Transaction reading(db), writing(db);
+    platform::firebird::Statement rows(db, reading), write(db, writing);
+    reading.Start();
+    rows.Execute("select id, current_connection from t order by id");
+    ASSERT_TRUE(rows.Fetch());
+    const std::int64_t id = Integer(rows.row()[1]);
+
+    testsupport::FirebirdSandbox::Execute(path, {"delete from mon$attachments where mon$attachment_id = " +
+                                                 std::to_string(id)});
+    writing.Start();  // finds the attachment ended, attaches again and starts
+    write.Execute("insert into t values (3)");
+    writing.Commit();
+    EXPECT_THROW(rows.Fetch(), FirebirdError);
+    EXPECT_THROW(rows.Fetch(), FirebirdError);
+    reading.Rollback();
+    reading.Start();
+    rows.Execute("select count(*) from t");
+    ASSERT_TRUE(rows.Fetch());
+    EXPECT_EQ(Integer(rows.row()[0]), 3);
+    reading.Commit();
 }
