@@ -96,10 +96,13 @@ TEST_P(LineasFueraDeListas, AnUnchangedSaveKeepsThemAsStored) {
                                                   "MSCU-000004-4", "MSCU-000005-5"}));
 }
 
+// Also when the number occurs twice in the lists, so that the save looks up the line it wrote
+// first.
 TEST_P(LineasFueraDeListas, ARowOfTheSameNumberIsStoredBesideThemWithoutRewritingThem) {
     Buscar();
     const std::vector<std::string> outside = Outside();
     full_.push_back(Fila("MSCU-000002-2", {"22G1", "2000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    empty_.push_back(Fila("mscu-000002-2", {"22G1", "2500", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
     empty_.push_back(Fila("mscu-000003-3", {"22G1", "3000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
     const auto result = Aceptar();
     ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
@@ -108,7 +111,10 @@ TEST_P(LineasFueraDeListas, ARowOfTheSameNumberIsStoredBesideThemWithoutRewritin
     const std::string m = std::to_string(manifest_);
     EXPECT_EQ(db_->Column("select indicador from cntdescarga where manifiesto = " + m +
                           " and numero in ('MSCU-000002-2', 'MSCU-000003-3') and indicador in (0, 1) order by numero"),
-              (std::vector<std::string>{"1", "0"}));
+              (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(db_->Column("select pesobruto from cntdescarga where manifiesto = " + m +
+                          " and numero = 'MSCU-000002-2' and indicador in (0, 1)"),
+              std::vector<std::string>{"2500"});
 }
 
 TEST_P(LineasFueraDeListas, ALineOutsideTheListsStoredSinceLoadingIsAskedAbout) {
