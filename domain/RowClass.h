@@ -70,6 +70,10 @@ public:
     // The class's own query; it borrows the connection given to the constructor.
     foundation::TImpQuery query;
 
+    // Whether a new row's save lost the answer to its commit and is still to be looked for
+    // (see SaveRow).
+    bool UncertainSave() const { return uncertain_.has_value(); }
+
 protected:
     // On a BDE database name, or on an ADO connection (client cursor off: read-only,
     // forward-only).
@@ -184,19 +188,6 @@ protected:
     void AfterLostCommit(const RowTable& table, int key, const platform::odbc::CommitOutcomeUnknown& lost,
                          const std::function<bool()>& storedAsWritten);
 
-public:
-    // Whether a new row's save lost the answer to its commit and is still to be looked for.
-    bool UncertainSave() const { return uncertain_.has_value(); }
-
-private:
-    struct UncertainRow {
-        RowTable table;
-        int key = 0;
-    };
-    std::optional<UncertainRow> uncertain_;
-
-protected:
-
     // --- lookups and fillers ------------------------------------------------------------------
     // "select * from {t}" / "where {column} = <quoted value>": true when a row comes back.
     bool RowExists(const RowTable& table, std::string_view column, std::string_view value);
@@ -214,6 +205,14 @@ protected:
         list.clear();
         ForEachRow(lines, [&] { list.push_back(makeItem()); });
     }
+
+private:
+    // The key of a new row whose commit lost its answer and that could not be looked for yet.
+    struct UncertainRow {
+        RowTable table;
+        int key = 0;
+    };
+    std::optional<UncertainRow> uncertain_;
 };
 
 }  // namespace domain
