@@ -5,7 +5,9 @@
 // before they say anything, and never store twice.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QTreeWidget>
 
@@ -41,6 +43,16 @@ const std::string kVessel = "MSC ALBA";
 const std::string kVoyage = "124E";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A key pressed in the named control of the dialog, as the operator presses it.
+void Key(QWidget* dialog, const char* control, int key) {
+    QWidget* target = apptest::Child<QWidget>(dialog, control);
+    target->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
 
 class ConfirmacionPerdidaMariaDB : public ::testing::Test {
 protected:
@@ -168,7 +180,7 @@ TEST_F(ConfirmacionPerdidaMariaDB, NuevoNombreStoredThoughItsAnswerWasLost) {
                                       Type(d, "edtNombre", "ALFA");
                                       Click(d, "BitBtn1");
                                   },
-                                  [&](QWidget* d) { Click(d, "BitBtn2"); }});
+                                  [&](QWidget* d) { Key(d, "edtNombre", Qt::Key_Escape); }});
     window.Nuevo2Click();
     ASSERT_EQ(boxes_->Texts().size(), 1u);
     EXPECT_EQ(boxes_->Texts()[0], "El nombre ya existe.");
@@ -189,7 +201,7 @@ TEST_F(ConfirmacionPerdidaMariaDB, NuevoNombreNotStoredSaysSoAndTheNextAceptarSt
                                            EXPECT_TRUE(relay_->CommitCut());
                                            EXPECT_EQ(Text(d, "edtNombre"), "ALFA");
                                            EXPECT_TRUE(Names().empty());
-                                           Click(d, "BitBtn1");
+                                           Key(d, "edtNombre", Qt::Key_Return);
                                        }});
     window.Nuevo2Click();
     ASSERT_EQ(boxes_->Texts().size(), 1u);
