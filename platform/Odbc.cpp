@@ -300,9 +300,11 @@ void Connection::ReconnectIfLost() {
 }
 
 void Connection::Reconnect() {
+    // Nothing of the operation that found the connection lost has run on it.
     const auto failed = [this](const OdbcError& error) {
-        return OdbcError(error.sqlstate(), error.nativeError(),
-                         "No se pudo volver a conectar con la base de datos " + dsn_ + ": " + MessageOf(error));
+        return OdbcError("Se perdió la conexión con la base de datos y no se pudo volver a conectar; no se grabó nada.",
+                         OdbcError(error.sqlstate(), error.nativeError(),
+                                   "No se pudo volver a conectar con la base de datos " + dsn_ + ": " + MessageOf(error)));
     };
     // A new handle: nothing the old one held (autocommit, a transaction the driver believes
     // open) reaches the new connection.

@@ -187,8 +187,10 @@ TEST_F(OdbcReconnectMariaDB, AReconnectThatFailsSaysSoAndTheNextOperationTriesAg
     Failure(c_, "insert into t values (2)");
     EXPECT_TRUE(c_.Lost());
     const OdbcError again = Failure(c_, "insert into t values (3)");
-    EXPECT_NE(std::string(again.what()).find("No se pudo volver a conectar con la base de datos " + dsn_),
-              std::string::npos)
+    EXPECT_TRUE(std::string(again.what())
+                    .starts_with("Se perdió la conexión con la base de datos y no se pudo volver a conectar; no se "
+                                 "grabó nada.\n[" + again.sqlstate() + "] No se pudo volver a conectar con la base de "
+                                 "datos " + dsn_ + ": "))
         << again.what();
     EXPECT_THROW(c_.Begin(), OdbcError);
     EXPECT_EQ(c_.TransactionDepth(), 0);
