@@ -248,7 +248,7 @@ void TfrmListaDescarga::Button1Click() {
         objetos_.linea.LlenarLista(emptyRows, key, 0);
         Rellenar(ui->lvVacios, emptyRows);
     }
-    firmaCargada_ = FirmaFilas(rows, emptyRows);  // what "Aceptar" expects to replace
+    firmaCargada_ = FirmaCargada(objetos_.linea, key, rows, emptyRows);  // what "Aceptar" expects to find
     listaCargada_ = true;
 }
 
@@ -397,8 +397,10 @@ void TfrmListaDescarga::BitBtn1Click() {
     // A failure of the data layer rolls the save back and reaches the OK button's guard, which
     // shows it and keeps the dialog open with the rows as they are. Lines that another
     // workstation stored since they were loaded are replaced only when the operator says so.
-    const ResultadoGrabacion result = GrabarPreguntandoSiCambio(
-        objetos, seleccion, full, empty, firmaCargada_,
+    // A save whose answer was lost with the connection is looked for before anything is
+    // written again.
+    const ResultadoGrabacion result = GrabarDesdeEditor(
+        objetos, seleccion, full, empty, firmaCargada_, incierta_,
         [](const std::string& question) { return platform::CurrentMessageBoxes().Ask(question); });
     if (result.estado == EstadoGrabacion::ListaCambiada) {
         SetModalResult(mrNone);

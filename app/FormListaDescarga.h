@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Dialogs.h"
+#include "app/ListaDescargaGrabar.h"
 
 class QMenu;
 class QTreeWidget;
@@ -103,7 +104,8 @@ private:
 
     ObjetosEditor objetos_;
     bool listaCargada_ = false;
-    std::string firmaCargada_;  // the stored lines as "Buscar" loaded them (FirmaFilas)
+    std::string firmaCargada_;  // the stored lines as "Buscar" loaded them (FirmaCargada)
+    GrabacionIncierta incierta_;  // a save whose outcome is not known yet
 };
 
 // The dialog's global form variable.

@@ -1,6 +1,7 @@
 #include "app/ListaDescargaGrabar.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -160,9 +161,25 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 
 namespace {
 
+// After a commit whose answer was lost: whether the manifest's lines of the lists are those the
+// save wrote; Unknown while they cannot be read.
+enum class Encontrada { Si, No, NoSeSabe };
+Encontrada BuscarLineasEscritas(domain::ContenedorDescarga& line, int idManifiesto,
+                                const std::vector<std::pair<int, std::string>>& escritas,
+                                std::optional<platform::odbc::OdbcError>& failure) {
+    try {
+        return line.LineasDeListas(idManifiesto) == escritas ? Encontrada::Si : Encontrada::No;
+    } catch (const platform::odbc::OdbcError& error) {
+        failure = error;
+    } catch (const std::exception& error) {
+        failure = platform::odbc::OdbcError("HY000", 0, error.what());
+    }
+    return Encontrada::NoSeSabe;
+}
+
 ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                 platform::ListItems& llenos, platform::ListItems& vacios,
-                                const std::string* firmaEsperada) {
+                                const std::string* firmaEsperada, GrabacionIncierta* incierta) {
     ResultadoGrabacion result;
     const int key = objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo);
     objetos.barco.CargarPorViaje(key, seleccion.viaje);
@@ -201,17 +218,20 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
     std::vector<platform::ListItem*> unknownDestination;
 
     NumerosEscritos written;
+    std::map<int, std::string> escritas;  // key and Contenido of every line written
     platform::odbc::Transaction transaction(line.query.Connection());
     if (firmaEsperada != nullptr && !ListaSinCambios(objetos, key, *firmaEsperada, result)) return result;
-    line.BorrarManifiesto(key);
+    // Lines that neither list shows (an `indicador` other than 0 and 1) are not the editor's:
+    // they stay as stored.
+    line.BorrarLineasDeListas(key);
     const auto write = [&](platform::ListItems& rows, const std::vector<Pesos>& weights, bool full) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             platform::ListItem& row = rows[r];
-            // After the deletion this finds a line only when the number was written earlier in
-            // this save: the row then overwrites it.
+            // After the deletion this finds a line of the lists only when the number was written
+            // earlier in this save: the row then overwrites it.
             const std::string number = NumeroGuardado(row.caption);
             if (written.PuedeEstar(number)) {
-                line.CargarPorNumero(number, key);
+                line.CargarPorNumeroDeListas(number, key);
             } else {
                 line.Limpiar();
             }
@@ -242,6 +262,7 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
             line.transito = !line.pod.empty() && !line.fdest.empty() && line.pod != line.fdest ? 1 : 0;
             line.manifiesto = key;
             line.Grabar();
+            escritas[line.id] = line.Contenido();
             written.Anotar(line.numero);
             if (!master.Existe(line.numero)) {
                 master.Limpiar();
@@ -253,7 +274,23 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
     };
     write(llenos, pesosLlenos, true);
     write(vacios, pesosVacios, false);
-    transaction.Commit();
+    try {
+        transaction.Commit();
+    } catch (const platform::odbc::CommitOutcomeUnknown& lost) {
+        using platform::odbc::LostWork;
+        const std::vector<std::pair<int, std::string>> lineas(escritas.begin(), escritas.end());
+        std::optional<platform::odbc::OdbcError> failure;
+        switch (BuscarLineasEscritas(line, key, lineas, failure)) {
+            case Encontrada::Si:
+                break;  // stored: as after any save
+            case Encontrada::No:
+                throw platform::odbc::LostConnectionError(lost, LostWork::NotSaved);
+            case Encontrada::NoSeSabe:
+                if (incierta == nullptr) throw platform::odbc::LostConnectionError(lost, LostWork::Unknown);
+                *incierta = GrabacionIncierta{key, lineas, FirmaFilas(llenos, vacios)};
+                throw platform::odbc::LostConnectionError(lost, LostWork::Unchecked);
+        }
+    }
 
     for (platform::ListItem* row : unknownDestination) FijarCelda(*row, colFDEST, std::string());
     return result;
@@ -263,13 +300,25 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
 
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                        platform::ListItems& llenos, platform::ListItems& vacios,
-                                       const std::string* firmaEsperada) {
+                                       const std::string* firmaEsperada, GrabacionIncierta* incierta) {
     // A save that another workstation's transaction made a deadlock victim runs again whole.
     ResultadoGrabacion result;
     platform::odbc::RunRetryingConflicts(objetos.linea.query.Connection(), [&] {
-        result = GrabarUnaVez(objetos, seleccion, llenos, vacios, firmaEsperada);
+        result = GrabarUnaVez(objetos, seleccion, llenos, vacios, firmaEsperada, incierta);
     });
     return result;
+}
+
+bool GrabacionInciertaHecha(ObjetosLista& objetos, GrabacionIncierta& incierta) {
+    if (incierta.idManifiesto <= 0) return false;
+    std::optional<platform::odbc::OdbcError> failure;
+    const Encontrada found = BuscarLineasEscritas(objetos.linea, incierta.idManifiesto, incierta.lineas, failure);
+    if (found == Encontrada::NoSeSabe) {
+        throw platform::odbc::LostConnectionError(*failure, platform::odbc::LostWork::Unchecked);
+    }
+    incierta.idManifiesto = 0;
+    incierta.lineas.clear();
+    return found == Encontrada::Si;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // a container master record for each number that has none, all in one transaction.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Items.h"
@@ -47,6 +48,14 @@ struct ResultadoGrabacion {
     std::string firmaGuardada;  // ListaCambiada: the stored lines as found (FirmaFilas)
 };
 
+// A save whose commit lost its answer with the connection and whose lines could not be looked
+// for yet: what it wrote, looked for before the next save (GrabarListaDescarga).
+struct GrabacionIncierta {
+    int idManifiesto = 0;                             // 0: nothing to look for
+    std::vector<std::pair<int, std::string>> lineas;  // key and Contenido of each line written
+    std::string filas;                                // FirmaFilas of the rows it saved
+};
+
 // The port check before the save: the lines of "logcnt.txt" for the two lists (empty when every
 // port is known). When no customs master connection is open the places cannot be checked and
 // the check passes.
@@ -69,10 +78,23 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 // data layer rolls the whole save back, leaves the rows untouched and propagates.
 //
 // With `firmaEsperada`, the save first takes the manifest (another workstation saving it waits)
-// and compares its stored lines with that signature (FirmaFilas of the lists as loaded); when
+// and compares its stored lines with that signature (FirmaCargada of the lists as loaded); when
 // they differ nothing is written and the result is ListaCambiada with the signature found.
+//
+// When the answer to the commit is lost with the connection, the lines of the lists of the
+// manifest are read again once the connection is back: when they are the lines this save wrote
+// (keys and every column), the list is stored and the result is Grabada as after any save;
+// otherwise nothing was stored and the error says so. When they cannot be read (the server is
+// still away), the error says that it is not known whether the list was saved, and `incierta`
+// (when given) keeps what was written for GrabarDesdeEditor to look for before the next save.
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                        platform::ListItems& llenos, platform::ListItems& vacios,
-                                       const std::string* firmaEsperada = nullptr);
+                                       const std::string* firmaEsperada = nullptr,
+                                       GrabacionIncierta* incierta = nullptr);
+
+// Looks for the lines of a save whose outcome was not known (`incierta`): true when they are
+// stored as that save wrote them. Afterwards there is nothing more to look for. While they
+// cannot be read it throws, saying that it is still not known, and keeps `incierta`.
+bool GrabacionInciertaHecha(ObjetosLista& objetos, GrabacionIncierta& incierta);
 
 }  // namespace app

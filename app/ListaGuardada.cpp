@@ -31,12 +31,22 @@ std::string FirmaFilas(const platform::ListItems& llenos, const platform::ListIt
     return firma;
 }
 
+std::string FirmaCargada(domain::ContenedorDescarga& linea, int idManifiesto, const platform::ListItems& llenos,
+                         const platform::ListItems& vacios) {
+    std::string firma = FirmaFilas(llenos, vacios);
+    platform::ListItems otras;
+    if (idManifiesto > 0) linea.LlenarLineasFueraDeListas(otras, idManifiesto);
+    // Without such lines the signature is that of the two lists alone.
+    if (!otras.empty()) Agregar(firma, otras);
+    return firma;
+}
+
 std::string FirmaListaGuardada(domain::ContenedorDescarga& linea, int idManifiesto) {
     platform::ListItems llenos;
     platform::ListItems vacios;
     linea.LlenarLista(llenos, idManifiesto, 1);
     linea.LlenarLista(vacios, idManifiesto, 0);
-    return FirmaFilas(llenos, vacios);
+    return FirmaCargada(linea, idManifiesto, llenos, vacios);
 }
 
 bool ListaSinCambios(ObjetosLista& objetos, int idManifiesto, const std::string& firmaEsperada,
@@ -54,9 +64,32 @@ ResultadoGrabacion GrabarPreguntandoSiCambio(ObjetosLista& objetos, const Selecc
                                              platform::ListItems& llenos, platform::ListItems& vacios,
                                              const std::string& firmaCargada,
                                              const std::function<bool(const std::string&)>& preguntar) {
+    std::string firma = firmaCargada;
+    GrabacionIncierta incierta;
+    return GrabarDesdeEditor(objetos, seleccion, llenos, vacios, firma, incierta, preguntar);
+}
+
+ResultadoGrabacion GrabarDesdeEditor(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                     platform::ListItems& llenos, platform::ListItems& vacios,
+                                     std::string& firmaCargada, GrabacionIncierta& incierta,
+                                     const std::function<bool(const std::string&)>& preguntar) {
+    if (incierta.idManifiesto > 0) {
+        const GrabacionIncierta anterior = incierta;
+        if (GrabacionInciertaHecha(objetos, incierta)) {
+            if (FirmaFilas(llenos, vacios) == anterior.filas) {
+                ResultadoGrabacion saved;
+                saved.idManifiesto = anterior.idManifiesto;
+                return saved;
+            }
+            if (objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo) ==
+                anterior.idManifiesto) {
+                firmaCargada = FirmaListaGuardada(objetos.linea, anterior.idManifiesto);
+            }
+        }
+    }
     std::string esperada = firmaCargada;
     for (;;) {
-        ResultadoGrabacion result = GrabarListaDescarga(objetos, seleccion, llenos, vacios, &esperada);
+        ResultadoGrabacion result = GrabarListaDescarga(objetos, seleccion, llenos, vacios, &esperada, &incierta);
         if (result.estado != EstadoGrabacion::ListaCambiada) return result;
         // Yes: the lines found are the ones to replace; another change meanwhile asks again.
         if (!preguntar(result.mensaje)) return result;

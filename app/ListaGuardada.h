@@ -19,7 +19,13 @@ namespace app {
 // cells, full rows first.
 std::string FirmaFilas(const platform::ListItems& llenos, const platform::ListItems& vacios);
 
-// The signature of the manifest's stored lines, read as the editor reads them.
+// The signature of the lines as "Buscar" loaded them: the rows of both lists and the manifest's
+// lines that neither list shows (which the save keeps as they are), read now.
+std::string FirmaCargada(domain::ContenedorDescarga& linea, int idManifiesto, const platform::ListItems& llenos,
+                         const platform::ListItems& vacios);
+
+// The signature of the manifest's stored lines, read as the editor reads them (FirmaCargada of
+// the lists read now).
 std::string FirmaListaGuardada(domain::ContenedorDescarga& linea, int idManifiesto);
 
 // Within the save's transaction: takes the manifest and compares its stored lines with
@@ -39,5 +45,15 @@ ResultadoGrabacion GrabarPreguntandoSiCambio(ObjetosLista& objetos, const Selecc
                                              platform::ListItems& llenos, platform::ListItems& vacios,
                                              const std::string& firmaCargada,
                                              const std::function<bool(const std::string&)>& preguntar);
+
+// The save of "Aceptar": GrabarPreguntandoSiCambio, which first looks for an earlier save whose
+// outcome was not known (`incierta`, kept by the editor between its saves). When that save
+// stored its lines, they are the editor's own: with the rows unchanged since, the list is
+// saved (Grabada, nothing written again); otherwise `firmaCargada` becomes the signature of
+// those lines, so that the editor does not ask about them, and the rows are saved.
+ResultadoGrabacion GrabarDesdeEditor(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
+                                     platform::ListItems& llenos, platform::ListItems& vacios,
+                                     std::string& firmaCargada, GrabacionIncierta& incierta,
+                                     const std::function<bool(const std::string&)>& preguntar);
 
 }  // namespace app

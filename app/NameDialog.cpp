@@ -28,11 +28,23 @@ void TNameDialog::Setup(QLineEdit* edtNombre, QAbstractButton* ok, QAbstractButt
 }
 
 void TNameDialog::BitBtn1Click() {
-    const auto failure = CheckNombre(nameEdit_->text().toStdString(), [this](const std::string& name) {
-        domain::NameTable* table = table_();
-        return table != nullptr && table->Existe(name);
+    domain::NameTable* table = table_();
+    const std::string name = Nombre();
+    if (grabaNuevo_ && table != nullptr && !name.empty() && table->UncertainSave()) {
+        table->nombre = name;
+        if (table->GuardadoAntes()) return;
+    }
+    const auto failure = CheckNombre(nameEdit_->text().toStdString(), [table](const std::string& candidate) {
+        return table != nullptr && table->Existe(candidate);
     });
-    if (failure) Refuse(failure->message, nameEdit_);
+    if (failure) {
+        Refuse(failure->message, nameEdit_);
+        return;
+    }
+    if (grabaNuevo_ && table != nullptr) {
+        table->nombre = name;
+        table->Grabar();
+    }
 }
 
 }  // namespace app

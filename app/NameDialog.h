@@ -26,6 +26,11 @@ public:
     // The edit box's text without leading and trailing blanks.
     std::string Nombre() const;
     QLineEdit* NameEdit() const { return nameEdit_; }
+    // "Nuevo": "Aceptar" stores the name as a new row of the table before the dialog closes, so
+    // that a failed save keeps the dialog open with the name. A new name whose earlier save
+    // lost the connection before its outcome was known is looked for first: when that save
+    // stored it, the dialog closes without storing it again.
+    void GrabarNuevoAlAceptar() { grabaNuevo_ = true; }
 
 protected:
     using TDialog::TDialog;
@@ -37,6 +42,7 @@ protected:
 private:
     QLineEdit* nameEdit_ = nullptr;
     std::function<domain::NameTable*()> table_;
+    bool grabaNuevo_ = false;
 };
 
 }  // namespace app

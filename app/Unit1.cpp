@@ -134,17 +134,16 @@ void ExigirObjetos() {
     if (!ObjetosCreados()) throw std::logic_error("Los objetos del sistema no fueron creados");
 }
 
-// New name: clear the instance, ask for the name, store it under a new key.
+// New name: clear the instance, ask for the name; the dialog's "Aceptar" stores it under a new
+// key and stays open when the save fails.
 template <class Dialog, class Table>
 void NuevoNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Dialog*& global) {
     ExigirObjetos();
     domain::NameTable& table = *instance;
     table.Limpiar();
     Created<Dialog> dialog(global, parent);
-    if (dialog->ShowModal() == mrOk) {
-        table.nombre = dialog->Nombre();
-        table.Grabar();
-    }
+    dialog->GrabarNuevoAlAceptar();
+    dialog->ShowModal();
 }
 
 // Asked before a rename is stored: false keeps the old name.

@@ -45,8 +45,12 @@ void NameTable::Grabar() {
         return SqlLines{"update " + names_.table.table + " set " + names_.nameColumn + " = " +
                             Quote(nombre),
                         "where " + names_.table.key + " = " + SqlInt(id)};
-    });
+    }, [this] { return StoredAsWritten(); });
 }
+
+bool NameTable::StoredAsWritten() const { return Field(names_.nameColumn).AsString() == nombre; }
+
+bool NameTable::GuardadoAntes() { return id == 0 && FoundUncertainRow([this] { return StoredAsWritten(); }, id); }
 
 bool NameTable::Existe(const std::string& name) {
     return RowExists(names_.table, names_.nameColumn, name);

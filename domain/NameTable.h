@@ -29,6 +29,10 @@ public:
     void Limpiar();
     // Stores the row under its key; a new row (`id` 0) gets the largest key plus one.
     void Grabar();
+    // For a new row (`id` 0) after a save whose outcome could not be known (UncertainSave): true,
+    // with `id` set, when that save stored this name; nothing is to be written then. Throws
+    // while it still cannot be found out.
+    bool GuardadoAntes();
     // True when a row holds exactly that name (the database's comparison; nothing trimmed).
     bool Existe(const std::string& name);
     // One item per row, in name order, carrying its key; nothing selected.
@@ -46,6 +50,8 @@ protected:
 
 private:
     void EnsureTable();
+    // The query stands on a row holding this row's name.
+    bool StoredAsWritten() const;
 };
 
 }  // namespace domain

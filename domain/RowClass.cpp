@@ -201,6 +201,59 @@ int RowClass::InsertNextKey(const RowTable& maxTable, const RowTable& insertTabl
     }
 }
 
+RowClass::Lookup RowClass::LookForRow(const RowTable& table, int key, const std::function<bool()>& storedAsWritten,
+                                      std::optional<platform::odbc::OdbcError>& failure) {
+    try {
+        const bool found = OpenByKey(table, key) && storedAsWritten();
+        Close();
+        return found ? Lookup::Found : Lookup::NotFound;
+    } catch (const platform::odbc::OdbcError& error) {
+        failure = error;
+    } catch (const std::exception& error) {
+        failure = platform::odbc::OdbcError("HY000", 0, error.what());
+    }
+    try {
+        Close();
+    } catch (...) {
+    }
+    return Lookup::Unknown;
+}
+
+void RowClass::AfterLostCommit(const RowTable& table, int key, const platform::odbc::CommitOutcomeUnknown& lost,
+                               const std::function<bool()>& storedAsWritten) {
+    using platform::odbc::LostWork;
+    std::optional<platform::odbc::OdbcError> failure;
+    switch (LookForRow(table, key, storedAsWritten, failure)) {
+        case Lookup::Found:
+            uncertain_.reset();
+            return;
+        case Lookup::NotFound:
+            uncertain_.reset();
+            throw platform::odbc::LostConnectionError(lost, LostWork::NotSaved);
+        case Lookup::Unknown:
+            break;
+    }
+    uncertain_ = UncertainRow{table, key};
+    throw platform::odbc::LostConnectionError(lost, LostWork::Unchecked);
+}
+
+bool RowClass::FoundUncertainRow(const std::function<bool()>& storedAsWritten, int& key) {
+    if (!uncertain_) return false;
+    std::optional<platform::odbc::OdbcError> failure;
+    switch (LookForRow(uncertain_->table, uncertain_->key, storedAsWritten, failure)) {
+        case Lookup::Found:
+            key = uncertain_->key;
+            uncertain_.reset();
+            return true;
+        case Lookup::NotFound:
+            uncertain_.reset();
+            return false;
+        case Lookup::Unknown:
+            break;
+    }
+    throw platform::odbc::LostConnectionError(*failure, platform::odbc::LostWork::Unchecked);
+}
+
 void RowClass::InsertKey(const RowTable& table, int key) {
     ExecLines({"insert into " + table.table + "(" + table.key + ")", "values(" + SqlInt(key) + ")"});
 }

@@ -25,12 +25,13 @@
 //       void Grabar() {
 //           SaveRow(kFoo, id, [this] {
 //               return SqlLines{"update foo set nombre = " + Quote(nombre), "where id = " + SqlInt(id)};
-//           });
+//           }, [this] { return Field("nombre").AsString() == nombre; });
 //       }
 //   };
 // A class that needs a second query declares it beside `query`, on the same connection.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,10 @@ public:
 
     // The class's own query; it borrows the connection given to the constructor.
     foundation::TImpQuery query;
+
+    // Whether a new row's save lost the answer to its commit and is still to be looked for
+    // (see SaveRow).
+    bool UncertainSave() const { return uncertain_.has_value(); }
 
 protected:
     // On a BDE database name, or on an ADO connection (client cursor off: read-only,
@@ -125,24 +130,48 @@ protected:
     // failing update leaves no key-only row behind and `key` stays 0. With a stored key, runs
     // the update alone. `updateLines()` builds the update once `key` holds its final value.
     // A transaction of its own that loses a lock conflict to another workstation runs again.
-    template <class UpdateLines>
-    void SaveRow(const RowTable& table, int& key, UpdateLines&& updateLines) {
+    //
+    // `storedAsWritten()` is called with the query standing on a stored row of the table and
+    // tells whether that row holds what the update writes (the class's fields). When the answer
+    // to the commit of a new row is lost with the connection, the row of the key it took is
+    // looked for once the connection is back: holding what was written, the row is stored and
+    // the save ends as any other; otherwise (another workstation may have taken that key since)
+    // nothing was stored, `key` is 0 and the error says so. While it cannot be looked for (the
+    // server is still away) the error says that it is not known whether the row was saved, and
+    // the next save of a new row of this object looks first: when that row holds the new row's
+    // fields it is the same row, its key is taken and nothing is written again.
+    template <class UpdateLines, class StoredAsWritten>
+    void SaveRow(const RowTable& table, int& key, UpdateLines&& updateLines, StoredAsWritten&& storedAsWritten) {
         if (key != 0) {
             ExecLines(updateLines());
             return;
         }
-        platform::odbc::RunRetryingConflicts(query.Connection(), [&] {
-            platform::odbc::Transaction transaction(query.Connection());
-            try {
-                key = InsertNextKey(table, table);
-                ExecLines(updateLines());
-                transaction.Commit();
-            } catch (...) {
-                key = 0;
-                throw;
-            }
-        });
+        const std::function<bool()> matches = storedAsWritten;
+        if (FoundUncertainRow(matches, key)) return;
+        int taken = 0;
+        try {
+            platform::odbc::RunRetryingConflicts(query.Connection(), [&] {
+                platform::odbc::Transaction transaction(query.Connection());
+                try {
+                    key = InsertNextKey(table, table);
+                    taken = key;
+                    ExecLines(updateLines());
+                    transaction.Commit();
+                } catch (...) {
+                    key = 0;
+                    throw;
+                }
+            });
+        } catch (const platform::odbc::CommitOutcomeUnknown& lost) {
+            AfterLostCommit(table, taken, lost, matches);
+            key = taken;
+        }
     }
+    // When a new row's save lost the answer to its commit and it could not be looked for: looks
+    // for it now. True when it is stored holding what storedAsWritten() expects; `key` is then
+    // its key. False when there is nothing to look for or the row is not that one (it is no
+    // longer looked for). Throws while it still cannot be looked for.
+    bool FoundUncertainRow(const std::function<bool()>& storedAsWritten, int& key);
     // The new-key statement of the pattern, "select max({k}) as maxid from {t}": maxid + 1, so 1
     // on an empty table (ClaveSiguiente: a key past the int range throws ClaveFueraDeRango).
     // The query is closed afterwards.
@@ -163,6 +192,15 @@ protected:
     std::vector<std::string> DuplicateKeys(const RowTable& table);
     // Whether the failure, or the connection after it, says the connection was lost.
     bool ConnectionLostBy(const platform::odbc::OdbcError& error);
+    enum class Lookup { Found, NotFound, Unknown };
+    // "select * from {t} where {k} = <key>", then storedAsWritten(); Unknown (with the failure
+    // in `failure`) when the look-up fails.
+    Lookup LookForRow(const RowTable& table, int key, const std::function<bool()>& storedAsWritten,
+                      std::optional<platform::odbc::OdbcError>& failure);
+    // After a lost commit of a new row under `key`: returns when the row is found as written,
+    // throws otherwise (see SaveRow).
+    void AfterLostCommit(const RowTable& table, int key, const platform::odbc::CommitOutcomeUnknown& lost,
+                         const std::function<bool()>& storedAsWritten);
 
     // --- lookups and fillers ------------------------------------------------------------------
     // "select * from {t}" / "where {column} = <quoted value>": true when a row comes back.
@@ -181,6 +219,14 @@ protected:
         list.clear();
         ForEachRow(lines, [&] { list.push_back(makeItem()); });
     }
+
+private:
+    // The key of a new row whose commit lost its answer and that could not be looked for yet.
+    struct UncertainRow {
+        RowTable table;
+        int key = 0;
+    };
+    std::optional<UncertainRow> uncertain_;
 };
 
 }  // namespace domain

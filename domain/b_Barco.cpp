@@ -102,6 +102,13 @@ void Barco::Grabar() {
                         ", Recinto = " + SqlInt(Recinto),
                         ", ViajeANP = " + Quote(ViajeANP),
                         "where idBarco = " + SqlInt(idBarco)};
+    }, [this] {
+        // The columns that tell one vessel call from another (the date aside).
+        return Field("IDArmador").AsInteger() == idArmador && Field("IDNombreBarco").AsInteger() == IDNombreBarco &&
+               Field("IDServicio").AsInteger() == idServicio && Field("Viaje").AsString() == Viaje &&
+               Field("NumCiep").AsString() == NumCiep && Field("IDManifiesto").AsInteger() == IDManifiesto &&
+               Field("status").AsInteger() == status && Field("Tipo").AsInteger() == Tipo &&
+               Field("Recinto").AsInteger() == Recinto && Field("ViajeANP").AsString() == ViajeANP;
     });
 }
 

@@ -157,6 +157,14 @@ void ContenedorDescarga::CargarPorNumero(const std::string& numeroContenedor, in
     Cargar(Field("id").AsInteger());
 }
 
+void ContenedorDescarga::CargarPorNumeroDeListas(const std::string& numeroContenedor, int idManifiesto) {
+    Limpiar();
+    if (!OpenLines({"select * from cntdescarga where numero=" + Quote(numeroContenedor),
+                    "and manifiesto=" + SqlInt(idManifiesto), "and indicador in (0, 1)"}))
+        return;
+    Cargar(Field("id").AsInteger());
+}
+
 bool ContenedorDescarga::GrabarPrecintos(const std::string& numeroContenedor, int idManifiesto,
                                          const std::string& sello1, const std::string& sello2, bool lleno) {
     if (!OpenLines({"select id from cntdescarga where numero=" + Quote(numeroContenedor),
@@ -214,7 +222,85 @@ void ContenedorDescarga::Grabar() {
                                ", CodigoImo = " + Quote(CodigoImo),
                                "where id = " + SqlInt(id)});
         return sql;
-    });
+    }, [this] { return ContenidoLeido() == Contenido(); });
+}
+
+namespace {
+
+// The columns of cntdescarga a save writes, but the key, by kind.
+struct ColumnaTexto {
+    const char* nombre;
+    std::string ContenedorDescarga::*campo;
+};
+struct ColumnaEntera {
+    const char* nombre;
+    int ContenedorDescarga::*campo;
+};
+struct ColumnaMarca {
+    const char* nombre;
+    bool ContenedorDescarga::*campo;
+};
+struct ColumnaReal {
+    const char* nombre;
+    double ContenedorDescarga::*campo;
+};
+using CD = ContenedorDescarga;
+constexpr ColumnaTexto kTextos[] = {
+    {"numero", &CD::numero},           {"calificador", &CD::calificador},
+    {"tamano", &CD::tamano},           {"precinto01", &CD::precinto01},
+    {"precinto02", &CD::precinto02},   {"precinto03", &CD::precinto03},
+    {"precinto04", &CD::precinto04},   {"precinto05", &CD::precinto05},
+    {"precinto06", &CD::precinto06},   {"precinto07", &CD::precinto07},
+    {"precinto08", &CD::precinto08},   {"precinto09", &CD::precinto09},
+    {"operacion", &CD::operacion},     {"condicion", &CD::condicion},
+    {"consignatario", &CD::consignatario}, {"linea", &CD::linea},
+    {"pol", &CD::pol},                 {"pod", &CD::pod},
+    {"fdest", &CD::fdest},             {"observaciones", &CD::observaciones},
+    {"imo", &CD::imo},                 {"CodigoImo", &CD::CodigoImo},
+};
+constexpr ColumnaEntera kEnteros[] = {
+    {"manifiesto", &CD::manifiesto}, {"estado", &CD::estado},   {"transito", &CD::transito},
+    {"opera", &CD::opera},           {"Booking", &CD::Booking}, {"LineaBooking", &CD::LineaBooking},
+    {"sobredimension", &CD::sobredimension},
+};
+constexpr ColumnaMarca kMarcas[] = {{"indicador", &CD::indicador}, {"numerado", &CD::numerado}};
+constexpr ColumnaReal kReales[] = {
+    {"pesobruto", &CD::pesobruto}, {"minima", &CD::minima}, {"maxima", &CD::maxima}, {"tara", &CD::tara}};
+
+// Each value with its length before it.
+void Anotar(std::string& texto, const std::string& valor) {
+    texto += std::to_string(valor.size());
+    texto += ':';
+    texto += valor;
+}
+
+}  // namespace
+
+std::string ContenedorDescarga::Contenido() const {
+    std::string texto;
+    for (const auto& c : kTextos) Anotar(texto, this->*c.campo);
+    for (const auto& c : kEnteros) Anotar(texto, SqlInt(this->*c.campo));
+    for (const auto& c : kMarcas) Anotar(texto, SqlFlag(this->*c.campo));
+    for (const auto& c : kReales) Anotar(texto, SqlFloat(this->*c.campo));
+    return texto;
+}
+
+std::string ContenedorDescarga::ContenidoLeido() const {
+    std::string texto;
+    for (const auto& c : kTextos) Anotar(texto, Field(c.nombre).AsString());
+    for (const auto& c : kEnteros) Anotar(texto, SqlInt(Field(c.nombre).AsInteger()));
+    for (const auto& c : kMarcas) Anotar(texto, SqlFlag(Field(c.nombre).AsInteger() != 0));
+    for (const auto& c : kReales) Anotar(texto, SqlFloat(Field(c.nombre).AsFloat()));
+    return texto;
+}
+
+std::vector<std::pair<int, std::string>> ContenedorDescarga::LineasDeListas(int idManifiesto) {
+    std::vector<std::pair<int, std::string>> lineas;
+    ForEachRow({"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+                "and indicador in (0, 1)", "order by id"},
+               [&] { lineas.emplace_back(Field("id").AsInteger(), ContenidoLeido()); });
+    Close();
+    return lineas;
 }
 
 bool ContenedorDescarga::LugarComprobable() {
@@ -237,6 +323,48 @@ EstadoLugar ContenedorDescarga::ComprobarLugar(const std::string& codigo) {
 
 bool ContenedorDescarga::ExisteLugar(const std::string& codigo) {
     return ComprobarLugar(codigo) == EstadoLugar::Existe;
+}
+
+namespace {
+// A line as the list editor's rows show it: caption the number, the fifteen sub-items of its
+// columns (the shape LlenarLista gives).
+platform::ListItem FilaDeLista(const foundation::TImpQuery& q, std::string clase, const std::string& codigo) {
+    const auto field = [&](std::string_view name) { return q.FieldByName(name); };
+    platform::ListItem item;
+    item.caption = field("numero").AsString();
+    item.subItems = {field("tamano").AsString(),
+                     SqlFloat(field("pesobruto").AsFloat()),
+                     SqlFloat(field("tara").AsFloat()),
+                     field("precinto01").AsString(),
+                     field("precinto02").AsString(),
+                     field("consignatario").AsString(),
+                     field("linea").AsString(),
+                     std::string(),
+                     field("pol").AsString(),
+                     field("pod").AsString(),
+                     field("fdest").AsString(),
+                     std::move(clase),
+                     codigo,
+                     field("observaciones").AsString(),
+                     field("sobredimension").AsInteger() == 1 ? "SI" : "NO"};
+    item.imageIndex = 0;
+    item.stateIndex = field("indicador").AsInteger();
+    return item;
+}
+}  // namespace
+
+void ContenedorDescarga::LlenarLineasFueraDeListas(platform::ListItems& lista, int idManifiesto) {
+    FillList(lista,
+             {"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+              "and (indicador is null or indicador not in (0, 1))", "order by id"},
+             [&] {
+                 platform::ListItem item = FilaDeLista(query, Recortar(Field("imo").AsString()),
+                                                       Field("CodigoImo").AsString());
+                 const foundation::TField indicadorGuardado = Field("indicador");
+                 item.subItems.push_back(indicadorGuardado.IsNull() ? "NULL" : indicadorGuardado.AsString());
+                 return item;
+             });
+    Close();
 }
 
 void ContenedorDescarga::LlenarLista(platform::ListItems& lista, int idManifiesto, int lleno) {
@@ -337,6 +465,10 @@ std::string ContenedorDescarga::CodigoTipo(const std::string& codigoExterno) {
 
 void ContenedorDescarga::BorrarManifiesto(int idManifiesto) {
     ExecLines({"delete from cntdescarga", "where manifiesto=" + SqlInt(idManifiesto)});
+}
+
+void ContenedorDescarga::BorrarLineasDeListas(int idManifiesto) {
+    ExecLines({"delete from cntdescarga", "where manifiesto=" + SqlInt(idManifiesto), "and indicador in (0, 1)"});
 }
 
 }  // namespace domain

@@ -3,6 +3,8 @@
 // program owns (cntdescarga, cntmaestro), and the look-ups and list fillers over them.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "domain/RowClass.h"
 
@@ -43,8 +45,17 @@ public:
 
     void Cargar(int key);  // does not clear first: a key no line holds leaves the fields as they are
     void CargarPorNumero(const std::string& numeroContenedor, int idManifiesto);
+    // CargarPorNumero among the lines of the two lists of the list editor (`indicador` 0 or 1).
+    void CargarPorNumeroDeListas(const std::string& numeroContenedor, int idManifiesto);
     void Limpiar();
     void Grabar();
+    // Every column a save writes but the key, as one text: of the fields, or of the line the
+    // query stands on. Equal texts: the line holds what the fields would write.
+    std::string Contenido() const;
+    std::string ContenidoLeido() const;
+    // The key and Contenido of each line of the manifest's two lists (`indicador` 0 or 1), in
+    // key order. The fields are not touched.
+    std::vector<std::pair<int, std::string>> LineasDeListas(int idManifiesto);
     // Stores the two seals and the full/empty flag of the manifest's line of that number (the
     // one CargarPorNumero would load) and leaves its other columns as they are. False when the
     // manifest has no such line. The fields are not touched.
@@ -60,12 +71,19 @@ public:
     static bool LugarComprobable();
 
     void LlenarLista(platform::ListItems& lista, int idManifiesto, int lleno);
+    // The manifest's lines that neither list of the editor shows (`indicador` NULL or neither 0
+    // nor 1, as other software and older versions left them), in key order, as LlenarLista
+    // gives its rows, with one more sub-item: the stored `indicador` ("NULL" when it is NULL).
+    void LlenarLineasFueraDeListas(platform::ListItems& lista, int idManifiesto);
     void PuertosTransbordo(std::string& polOut, std::string& podOut, int idManifiesto);
     void LlenarListaConvalidada(platform::ListItems& lista, int idManifiesto);
     void LlenarComboLibres(platform::ComboItems& combo, const std::string& prefijo, int lleno);
     std::string CodigoAnp(const std::string& codigoExterno);
     std::string CodigoTipo(const std::string& codigoExterno);
     void BorrarManifiesto(int idManifiesto);
+    // Deletes the manifest's lines of the two lists of the editor (`indicador` 0 or 1); lines
+    // of any other `indicador` stay.
+    void BorrarLineasDeListas(int idManifiesto);
 
     // The second query on the cargo database (the first is the pattern's `query`); the class
     // never uses it, the cost calculation borrows both.

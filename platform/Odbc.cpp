@@ -35,6 +35,12 @@ std::string Braced(const std::string& value) {
 }
 
 SQLHDBC Dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
+
+// Whether a statement only reads (a select): one that fails outside a transaction wrote nothing.
+bool IsRead(std::string_view sql) {
+    const std::size_t start = sql.find_first_not_of(" \t\r\n(");
+    return start != std::string_view::npos && sql.size() - start >= 6 && SameTextAscii(sql.substr(start, 6), "select");
+}
 SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 
 // How many times a connection of the process was found lost. The program's connections mostly
@@ -87,6 +93,35 @@ OdbcError::OdbcError(std::string sqlstate, int nativeError, const std::string& m
     : std::runtime_error("[" + sqlstate + "] " + message),
       sqlstate_(std::move(sqlstate)),
       nativeError_(nativeError) {}
+
+OdbcError::OdbcError(const std::string& before, const OdbcError& cause)
+    : std::runtime_error(before + "\n" + cause.DriverText()),
+      sqlstate_(cause.sqlstate()),
+      nativeError_(cause.nativeError()),
+      driverText_(cause.DriverText()) {}
+
+OdbcError LostConnectionError(const OdbcError& driverError, LostWork work) {
+    const char* what = "";
+    switch (work) {
+        case LostWork::NotSaved:
+            what = "Se perdió la conexión con la base de datos; lo que se estaba grabando no se guardó.";
+            break;
+        case LostWork::Unknown:
+            what = "Se perdió la conexión con la base de datos; no se sabe si lo que se estaba grabando se guardó.";
+            break;
+        case LostWork::Read:
+            what = "Se perdió la conexión con la base de datos durante una consulta; no se grabó nada.";
+            break;
+        case LostWork::Unchecked:
+            what = "Se perdió la conexión con la base de datos; no se sabe si lo que se estaba grabando se "
+                   "guardó y todavía no se puede comprobar. Se comprobará antes de volver a grabar.";
+            break;
+    }
+    return OdbcError(what, driverError);
+}
+
+CommitOutcomeUnknown::CommitOutcomeUnknown(const OdbcError& driverError)
+    : OdbcError(LostConnectionError(driverError, LostWork::Unknown)) {}
 
 bool IsDuplicateKey(const OdbcError& error) {
     // MariaDB and MySQL: ER_DUP_ENTRY, ER_DUP_ENTRY_WITH_KEY_NAME.
@@ -260,16 +295,16 @@ void Connection::ReconnectIfLost() {
         }
     }
     if (!lost_) return;
-    if (depth_ > 0) {
-        throw OdbcError("08S01", 0, "Se perdió la conexión con la base de datos: " + lostReason_);
-    }
+    if (depth_ > 0) throw LostConnectionError(OdbcError("08S01", 0, lostReason_), LostWork::NotSaved);
     Reconnect();
 }
 
 void Connection::Reconnect() {
+    // Nothing of the operation that found the connection lost has run on it.
     const auto failed = [this](const OdbcError& error) {
-        return OdbcError(error.sqlstate(), error.nativeError(),
-                         "No se pudo volver a conectar con la base de datos " + dsn_ + ": " + MessageOf(error));
+        return OdbcError("Se perdió la conexión con la base de datos y no se pudo volver a conectar; no se grabó nada.",
+                         OdbcError(error.sqlstate(), error.nativeError(),
+                                   "No se pudo volver a conectar con la base de datos " + dsn_ + ": " + MessageOf(error)));
     };
     // A new handle: nothing the old one held (autocommit, a transaction the driver believes
     // open) reaches the new connection.
@@ -324,13 +359,19 @@ bool Connection::ConnectionDead() const {
     return Succeeded(ret) && dead == SQL_CD_TRUE;
 }
 
-void Connection::Fail(short handleType, void* handle, std::string_view context) {
+void Connection::Fail(short handleType, void* handle, std::string_view context, LostWork work) {
     try {
         ThrowDiagnostics(handleType, handle, context);
     } catch (const OdbcError& error) {
-        AfterFailedStatement(error);
-        throw;
+        ThrowFailure(error, work);
     }
+}
+
+void Connection::ThrowFailure(const OdbcError& error, LostWork work) {
+    const bool wasLost = lost_;
+    AfterFailedStatement(error);
+    if (!lost_ || wasLost) throw error;
+    throw LostConnectionError(error, depth_ > 0 ? LostWork::NotSaved : work);
 }
 
 bool Connection::IsOpen() const { return open_; }
@@ -446,15 +487,21 @@ void Connection::EndTransaction(bool commit) {
     doomReason_.clear();
     if (lost_) {
         // The server ended the transaction with the connection; the reconnect starts afresh.
-        if (commit) throw OdbcError("08S01", 0, "Se perdió la conexión con la base de datos: " + lostReason_);
+        if (commit) throw LostConnectionError(OdbcError("08S01", 0, lostReason_), LostWork::NotSaved);
         return;
     }
     SQLRETURN ret = SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), commit ? SQL_COMMIT : SQL_ROLLBACK);
     if (!Succeeded(ret)) {
         try {
-            Fail(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
-        } catch (...) {
-            if (lost_) throw;
+            ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+        } catch (const OdbcError& error) {
+            AfterFailedStatement(error);
+            if (lost_) {
+                // The commit went out and its answer did not come back: the server may have
+                // applied it. A rollback's transaction went with the connection.
+                if (commit) throw CommitOutcomeUnknown(error);
+                throw LostConnectionError(error, LostWork::NotSaved);
+            }
             // Nothing of the transaction stays half done, and the driver is told it has ended
             // (SQLite's driver otherwise keeps believing in a transaction the database ended).
             if (!Succeeded(SQLEndTran(SQL_HANDLE_DBC, Dbc(dbc_), SQL_ROLLBACK)) && RestartLostTransaction()) {
@@ -467,7 +514,17 @@ void Connection::EndTransaction(bool commit) {
     }
     ret = SQLSetConnectAttr(Dbc(dbc_), SQL_ATTR_AUTOCOMMIT,
                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!Succeeded(ret)) Fail(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+    if (!Succeeded(ret)) {
+        try {
+            ThrowDiagnostics(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+        } catch (const OdbcError& error) {
+            AfterFailedStatement(error);
+            // The transaction has ended as asked; a connection lost just after it is made again
+            // by the next operation.
+            if (lost_) return;
+            throw;
+        }
+    }
 }
 
 void Connection::Commit() {
@@ -569,8 +626,7 @@ void Statement::Execute(const std::string& sql) {
             ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
         } catch (const OdbcError& error) {
             SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
-            connection_->AfterFailedStatement(error);
-            throw;
+            connection_->ThrowFailure(error, IsRead(sql) ? LostWork::Read : LostWork::Unknown);
         }
     }
     SQLSMALLINT count = 0;
@@ -589,7 +645,7 @@ void Statement::Execute(const std::string& sql) {
                 cTypes_.clear();
                 row_.clear();
                 try {
-                    connection_->Fail(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
+                    connection_->Fail(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol", LostWork::Read);
                 } catch (...) {
                     SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
                     throw;
@@ -625,15 +681,13 @@ bool Statement::Fetch() {
             ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLFetch");
         } catch (const OdbcError& error) {
             Close();
-            connection_->AfterFailedStatement(error);
-            throw;
+            connection_->ThrowFailure(error, LostWork::Read);
         }
     }
     try {
         for (std::size_t i = 0; i < columns_.size(); ++i) ReadColumn(i);
     } catch (const OdbcError& error) {
-        connection_->AfterFailedStatement(error);
-        throw;
+        connection_->ThrowFailure(error, LostWork::Read);
     }
     return true;
 }

@@ -19,12 +19,39 @@ namespace platform::odbc {
 class OdbcError : public std::runtime_error {
 public:
     OdbcError(std::string sqlstate, int nativeError, const std::string& message);
+    // The error of `cause` (its SQLSTATE and native code) with `before` put in front of its text:
+    // what() = before + "\n" + cause.what().
+    OdbcError(const std::string& before, const OdbcError& cause);
     const std::string& sqlstate() const { return sqlstate_; }
     int nativeError() const { return nativeError_; }
+    // The driver's text ("[SQLSTATE] message"), without what the layer put in front of it.
+    std::string DriverText() const { return driverText_.empty() ? std::string(what()) : driverText_; }
 
 private:
     std::string sqlstate_;
     int nativeError_ = 0;
+    std::string driverText_;
+};
+
+// What became of the work when a failure lost the connection to the database.
+enum class LostWork {
+    NotSaved,  // the transaction went with the connection, or nothing had been sent yet
+    Unknown,   // a change (or a commit) was sent and its answer never came
+    Read,      // a read outside a transaction: nothing was being written
+    Unchecked, // a commit's answer was lost and what it wrote could not be looked for yet
+};
+
+// The error the operator sees for a failure that lost the connection: in Spanish that the
+// connection was lost and what became of the work, then the driver's text. It keeps the
+// driver's SQLSTATE and native code, so IsConnectionLost still knows it.
+OdbcError LostConnectionError(const OdbcError& driverError, LostWork work);
+
+// A commit whose answer was lost with the connection: the database may or may not have applied
+// it. Distinct from a commit the database refused, which is a plain OdbcError. The connection
+// is made again by its next operation, so the caller can look for what it wrote.
+class CommitOutcomeUnknown : public OdbcError {
+public:
+    explicit CommitOutcomeUnknown(const OdbcError& driverError);
 };
 
 // One value of a row as read from the driver.
@@ -108,6 +135,8 @@ public:
     // Whether a failure showed the connection lost; the next operation outside a transaction
     // connects again.
     bool Lost() const { return lost_; }
+    // The commit of the outermost transaction throws CommitOutcomeUnknown when its answer is
+    // lost with the connection.
     // Called after each reconnect, once the session is set up (the owner's own set-up, such as
     // learning the database kind again).
     void SetReconnectHook(std::function<void()> hook) { reconnectHook_ = std::move(hook); }
@@ -128,8 +157,12 @@ private:
     // After any failed call: marks the connection lost when the failure says so (or the driver
     // finds it dead), and inside a transaction learns whether the database still has it.
     void AfterFailedStatement(const OdbcError& error);
-    // Throws the diagnostics of the handle after AfterFailedStatement has seen them.
-    [[noreturn]] void Fail(short handleType, void* handle, std::string_view context);
+    // AfterFailedStatement, then throws the error; one that lost the connection says so, and
+    // what became of the work: inside a transaction nothing of it is saved, outside `work`.
+    [[noreturn]] void ThrowFailure(const OdbcError& error, LostWork work);
+    // Throws the diagnostics of the handle through ThrowFailure.
+    [[noreturn]] void Fail(short handleType, void* handle, std::string_view context,
+                           LostWork work = LostWork::NotSaved);
     // Whether the driver reports the connection dead (SQL_ATTR_CONNECTION_DEAD).
     bool ConnectionDead() const;
     // SQLite: opens a real transaction when the driver believes one is open but the database

@@ -92,11 +92,11 @@ TEST_F(GrabarListaTest, TransitAndFinalDestination) {
 
 TEST_F(GrabarListaTest, ReplacesTheManifestLinesAndResetsTheirState) {
     const std::string other = std::to_string(db_.AddManifest("OTRO", "1", 0, 1));
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero, numerado, Booking, LineaBooking, operacion, "
-             "precinto03) values (1, " + std::to_string(manifest_) + ", 'MSCU-123456-6', 1, 5, 6, 'M', 'P3')");
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (2, " + std::to_string(manifest_) +
-             ", 'GONE-000000-0')");
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (3, " + other + ", 'MSCU-123456-6')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, numerado, Booking, LineaBooking, operacion, "
+             "precinto03) values (1, " + std::to_string(manifest_) + ", 'MSCU-123456-6', 1, 1, 5, 6, 'M', 'P3')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (2, " + std::to_string(manifest_) +
+             ", 'GONE-000000-0', 0)");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (3, " + other + ", 'MSCU-123456-6', 1)");
     ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD"})};
     ListItems empty;
     ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
@@ -139,8 +139,8 @@ TEST_F(GrabarListaTest, MasterRecordOncePerNewNumberWithTheShipowner) {
 }
 
 TEST_F(GrabarListaTest, NoManifestWritesNothing) {
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
-             ", 'KEEP-000000-0')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0', 1)");
     ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1"})};
     ListItems empty;
     const auto result = Save(full, empty, 1);  // no load manifest for this vessel and voyage
@@ -151,8 +151,8 @@ TEST_F(GrabarListaTest, NoManifestWritesNothing) {
 }
 
 TEST_F(GrabarListaTest, InvalidWeightStopsBeforeAnyWrite) {
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
-             ", 'KEEP-000000-0')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0', 1)");
     const std::string hint = "Pesos y taras son números no negativos; los decimales se escriben con punto (12500.5).";
     struct Case {
         std::string peso;
@@ -190,8 +190,8 @@ TEST_F(GrabarListaTest, InvalidWeightStopsBeforeAnyWrite) {
 // A cell longer than its column would be refused by a strict server in the middle of the save;
 // the save names every such cell first and writes nothing.
 TEST_F(GrabarListaTest, CellLongerThanItsColumnStopsBeforeAnyWrite) {
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
-             ", 'KEEP-000000-0')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0', 1)");
     struct Case {
         std::size_t column;
         const char* name;
@@ -268,8 +268,8 @@ TEST(NumerosRepetidos, EachRepeatedNumberOnceInBothListsLetterCaseAside) {
 }
 
 TEST_F(GrabarListaTest, FailureRollsEverythingBack) {
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
-             ", 'KEEP-000000-0')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (1, " + std::to_string(manifest_) +
+             ", 'KEEP-000000-0', 1)");
     db_.Exec("create trigger refuse before update on cntdescarga when new.numero = 'FAIL-000000-0' "
              "begin select raise(abort, 'refused'); end");
     ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD", "XX XXX"}),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -186,8 +187,10 @@ TEST_F(OdbcReconnectMariaDB, AReconnectThatFailsSaysSoAndTheNextOperationTriesAg
     Failure(c_, "insert into t values (2)");
     EXPECT_TRUE(c_.Lost());
     const OdbcError again = Failure(c_, "insert into t values (3)");
-    EXPECT_NE(std::string(again.what()).find("No se pudo volver a conectar con la base de datos " + dsn_),
-              std::string::npos)
+    EXPECT_TRUE(std::string(again.what())
+                    .starts_with("Se perdió la conexión con la base de datos y no se pudo volver a conectar; no se "
+                                 "grabó nada.\n[" + again.sqlstate() + "] No se pudo volver a conectar con la base de "
+                                 "datos " + dsn_ + ": "))
         << again.what();
     EXPECT_THROW(c_.Begin(), OdbcError);
     EXPECT_EQ(c_.TransactionDepth(), 0);
@@ -199,6 +202,46 @@ TEST_F(OdbcReconnectMariaDB, AReconnectThatFailsSaysSoAndTheNextOperationTriesAg
     c_.Execute("insert into t values (6)");
     c_.Commit();
     EXPECT_EQ(One(c_, "select count(*) from t"), "2");
+}
+
+// After the server restarted under an idle connection, the first operation fails: the message
+// says in Spanish that the connection was lost and what became of the work, then the driver's
+// text, and the error is still known as a lost connection.
+TEST_F(OdbcReconnectMariaDB, AFailureThatLostTheConnectionSaysSoAndWhatBecameOfTheWork) {
+    struct Case {
+        const char* work;
+        std::function<void()> run;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a read", [&] { One(c_, "select count(*) from t"); },
+         "Se perdió la conexión con la base de datos durante una consulta; no se grabó nada."},
+        {"a change outside a transaction", [&] { c_.Execute("insert into t values (7)"); },
+         "Se perdió la conexión con la base de datos; no se sabe si lo que se estaba grabando se guardó."},
+        {"a change inside a transaction", [&] { c_.Execute("insert into t values (8)"); },
+         "Se perdió la conexión con la base de datos; lo que se estaba grabando no se guardó."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        const bool inTransaction = std::string(c.work).find("inside") != std::string::npos;
+        if (inTransaction) c_.Begin();
+        Restart();
+        try {
+            c.run();
+            ADD_FAILURE() << "no failure";
+        } catch (const OdbcError& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text, std::string(c.says) + "\n" + error.DriverText());
+            EXPECT_TRUE(error.DriverText().starts_with("[")) << text;
+            EXPECT_TRUE(IsConnectionLost(error)) << text;
+        }
+        if (inTransaction) {
+            const OdbcError refused = Failure(c_, "insert into t values (9)");
+            EXPECT_TRUE(std::string(refused.what()).starts_with(c.says)) << refused.what();
+            EXPECT_THROW(c_.Commit(), OdbcError);
+        }
+        EXPECT_EQ(One(c_, "select count(*) from t"), "1");
+    }
 }
 
 }  // namespace

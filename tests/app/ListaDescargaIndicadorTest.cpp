@@ -1,0 +1,156 @@
+// Lines whose `indicador` is neither 0 nor 1 (NULL, 2, -1, as other software and older versions
+// left them) show in neither list of the editor: the list save neither deletes nor rewrites them,
+// and the check for lines stored since loading covers them. On the embedded default and on the
+// shared server.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ListaDescargaDb.h"
+#include "app/ListaDescargaFilas.h"
+#include "app/ListaDescargaGrabar.h"
+#include "app/ListaGuardada.h"
+#include "support/OdbcSandbox.h"
+
+namespace {
+
+using app::EstadoGrabacion;
+using listatest::Fila;
+using platform::ListItems;
+
+const std::string kVessel = "MSC ALBA";
+const std::string kVoyage = "124E";
+
+class LineasFueraDeListas : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !testsupport::MariaDbAvailable()) GTEST_SKIP() << "the MariaDB test server is not running";
+        db_ = std::make_unique<listatest::ListaDb>(true, GetParam());
+        manifest_ = db_->AddManifest(kVessel, kVoyage, 0, 7);
+        const std::string m = std::to_string(manifest_);
+        db_->Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, pol, pod) values "
+                  "(3, " + m + ", 'MSCU-000001-1', 1, '22G1', 100, 'UY MVD', 'BR SSZ'), "
+                  "(4, " + m + ", 'MSCU-000004-4', 0, '22G1', 0, 'UY MVD', 'BR SSZ'), "
+                  "(9, " + m + ", 'MSCU-000002-2', NULL, '22G1', 900, 'UY MVD', 'BR SSZ'), "
+                  "(15, " + m + ", 'MSCU-000003-3', 2, '22G1', 1500, 'UY MVD', 'BR SSZ'), "
+                  "(16, " + m + ", 'MSCU-000005-5', -1, '45G1', 1600, 'UY MVD', 'BR SSZ')");
+    }
+
+    // "Buscar": both lists and the signature the editor keeps.
+    void Buscar() {
+        full_.clear();
+        empty_.clear();
+        db_->objetos().linea.LlenarLista(full_, manifest_, 1);
+        db_->objetos().linea.LlenarLista(empty_, manifest_, 0);
+        firma_ = app::FirmaCargada(db_->objetos().linea, manifest_, full_, empty_);
+    }
+
+    // "Aceptar"; `answer` is the operator's answer to the question about lines stored since.
+    app::ResultadoGrabacion Aceptar(bool answer = false) {
+        app::ObjetosLista objetos = db_->objetos().Lista();
+        return app::GrabarPreguntandoSiCambio(objetos, {kVessel, kVoyage, 0}, full_, empty_, firma_,
+                                              [&](const std::string&) {
+                                                  ++questions_;
+                                                  return answer;
+                                              });
+    }
+
+    std::vector<std::string> Stored() {
+        return db_->Column("select numero from cntdescarga where manifiesto = " + std::to_string(manifest_) +
+                           " order by numero, id");
+    }
+    // Every column of the lines neither list shows, key included.
+    std::vector<std::string> Outside() {
+        std::vector<std::string> rows;
+        for (const std::string& id : db_->Column("select id from cntdescarga where manifiesto = " +
+                                                 std::to_string(manifest_) +
+                                                 " and (indicador is null or indicador not in (0, 1)) order by id")) {
+            std::string text;
+            for (const std::string& value : db_->Row("select * from cntdescarga where id = " + id)) text += value + "|";
+            rows.push_back(text);
+        }
+        return rows;
+    }
+
+    std::unique_ptr<listatest::ListaDb> db_;
+    int manifest_ = 0;
+    ListItems full_;
+    ListItems empty_;
+    std::string firma_;
+    int questions_ = 0;
+};
+
+TEST_P(LineasFueraDeListas, AnUnchangedSaveKeepsThemAsStored) {
+    Buscar();
+    ASSERT_EQ(full_.size(), 1u);
+    ASSERT_EQ(empty_.size(), 1u);
+    const std::vector<std::string> outside = Outside();
+    ASSERT_EQ(outside.size(), 3u);
+
+    const auto result = Aceptar();
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(Outside(), outside);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"MSCU-000001-1", "MSCU-000002-2", "MSCU-000003-3",
+                                                  "MSCU-000004-4", "MSCU-000005-5"}));
+}
+
+// Also when the number occurs twice in the lists, so that the save looks up the line it wrote
+// first.
+TEST_P(LineasFueraDeListas, ARowOfTheSameNumberIsStoredBesideThemWithoutRewritingThem) {
+    Buscar();
+    const std::vector<std::string> outside = Outside();
+    full_.push_back(Fila("MSCU-000002-2", {"22G1", "2000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    empty_.push_back(Fila("mscu-000002-2", {"22G1", "2500", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    empty_.push_back(Fila("mscu-000003-3", {"22G1", "3000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    const auto result = Aceptar();
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(Outside(), outside);
+    const std::string m = std::to_string(manifest_);
+    EXPECT_EQ(db_->Column("select indicador from cntdescarga where manifiesto = " + m +
+                          " and numero in ('MSCU-000002-2', 'MSCU-000003-3') and indicador in (0, 1) order by numero"),
+              (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(db_->Column("select pesobruto from cntdescarga where manifiesto = " + m +
+                          " and numero = 'MSCU-000002-2' and indicador in (0, 1)"),
+              std::vector<std::string>{"2500"});
+}
+
+TEST_P(LineasFueraDeListas, ALineOutsideTheListsStoredSinceLoadingIsAskedAbout) {
+    const std::string m = std::to_string(manifest_);
+    const std::vector<std::string> changes{
+        "update cntdescarga set pesobruto = 901 where id = 9",
+        "update cntdescarga set indicador = 3 where id = 15",
+        "delete from cntdescarga where id = 16",
+        "insert into cntdescarga (id, manifiesto, numero, indicador) values (40, " + m + ", 'MSCU-000006-6', 2)",
+        "update cntdescarga set indicador = null where id = 3",
+    };
+    for (const std::string& change : changes) {
+        SCOPED_TRACE(change);
+        Buscar();
+        db_->Exec(change);
+        questions_ = 0;
+        const std::vector<std::string> before = Stored();
+        const std::vector<std::string> outside = Outside();
+        const auto result = Aceptar(false);
+        EXPECT_EQ(questions_, 1);
+        EXPECT_EQ(result.estado, EstadoGrabacion::ListaCambiada);
+        EXPECT_EQ(Stored(), before);
+        EXPECT_EQ(Outside(), outside);
+    }
+    // Once loaded again, the save asks nothing.
+    Buscar();
+    questions_ = 0;
+    const std::vector<std::string> outside = Outside();
+    ASSERT_EQ(Aceptar().estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(Outside(), outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, LineasFueraDeListas, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "MariaDB" : "SQLite");
+                         });
+
+}  // namespace
