@@ -292,8 +292,8 @@ TEST_F(GrabarListaTest, FailureRollsEverythingBack) {
 // takes the last key, the second is refused with the table's name, and the whole save rolls
 // back: the stored list, the master records and the rows on screen are as they were.
 TEST_F(GrabarListaTest, AKeyAtTheTopOfTheRangeRefusesTheSaveAndKeepsTheStoredList) {
-    db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (1, " + std::to_string(manifest_) +
-             ", 'KEEP-000000-0')");
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (1, " +
+             std::to_string(manifest_) + ", 'KEEP-000000-0', 1)");
     db_.Exec("insert into cntdescarga (id, manifiesto, numero) values (2147483646, 999999, 'OTRO-000000-0')");
     ListItems full{Fila("MSCU-123456-6", {"22G1", "1", "1"}), Fila("TGHU-000001-3", {"22G1", "1", "1"})};
     ListItems empty;
