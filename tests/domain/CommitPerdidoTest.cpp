@@ -27,13 +27,7 @@ protected:
         relay_ = std::make_unique<CommitRelay>(std::atoi(std::getenv("NAVELOS_MARIADB_PORT")));
         sandbox_ = std::make_unique<testsupport::OdbcSandbox>();
         const std::string database = sandbox_->AddMariaDbDsn("DIRECTO");
-        sandbox_->AddDsn("RELEVO", "MariaDB Unicode",
-                         {{"Server", "127.0.0.1"},
-                          {"Port", std::to_string(relay_->port())},
-                          {"Database", database},
-                          {"User", std::getenv("NAVELOS_MARIADB_USER")},
-                          {"Password", std::getenv("NAVELOS_MARIADB_PASSWORD")},
-                          {"CHARSET", "utf8mb4"}});
+        sandbox_->AddMariaDbDsnThrough("RELEVO", database, relay_->port());
         direct_.Open("DIRECTO", "", "");
         ado_.SetConnectionString("Provider=MSDASQL.1;Password=;Persist Security Info=True;User ID=;Data Source=RELEVO");
         ado_.Open();

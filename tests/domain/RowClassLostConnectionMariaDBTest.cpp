@@ -83,13 +83,7 @@ TEST(RowClassLostConnectionMariaDB, AKeyRefusedRightBeforeTheServerWentAwayIsRep
     testsupport::OdbcSandbox sandbox;
     const std::string database = sandbox.AddMariaDbDsn("CARGA");
     testsupport::CuttingRelay relay(Env("NAVELOS_MARIADB_HOST"), std::stoi(Env("NAVELOS_MARIADB_PORT")));
-    sandbox.AddDsn("CARGA_RELE", "MariaDB Unicode",
-                   {{"Server", "127.0.0.1"},
-                    {"Port", std::to_string(relay.port())},
-                    {"Database", database},
-                    {"User", Env("NAVELOS_MARIADB_USER")},
-                    {"Password", Env("NAVELOS_MARIADB_PASSWORD")},
-                    {"CHARSET", "utf8mb4"}});
+    sandbox.AddMariaDbDsnThrough("CARGA_RELE", database, relay.port());
     auto otro = Open("CARGA");
     domain::NombreBarco otroPuesto(*otro);
     auto este = Open("CARGA_RELE");

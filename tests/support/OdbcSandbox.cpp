@@ -229,4 +229,14 @@ std::string OdbcSandbox::AddMariaDbDsn(const std::string& dsn, const std::string
     return name;
 }
 
+void OdbcSandbox::AddMariaDbDsnThrough(const std::string& dsn, const std::string& database, int port) {
+    AddDsn(dsn, "MariaDB Unicode",
+           {{"Server", "127.0.0.1"},
+            {"Port", std::to_string(port)},
+            {"Database", database},
+            {"User", Env("NAVELOS_MARIADB_USER")},
+            {"Password", Env("NAVELOS_MARIADB_PASSWORD")},
+            {"CHARSET", "utf8mb4"}});
+}
+
 }  // namespace testsupport

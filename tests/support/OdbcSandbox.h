@@ -35,6 +35,9 @@ public:
     // the database's name. Throws when the server is not running. `driver`: the driver
     // description the DSN names (one of AddMariaDbDriverAs, or the MariaDB driver's own).
     std::string AddMariaDbDsn(const std::string& dsn, const std::string& driver = "MariaDB Unicode");
+    // A user DSN for a database of the test server (one AddMariaDbDsn made) reached on another
+    // port of 127.0.0.1, as a relay in front of the server listens.
+    void AddMariaDbDsnThrough(const std::string& dsn, const std::string& database, int port);
     // Any DSN section: its Driver entry (the driver description) and further entries.
     void AddDsn(const std::string& dsn, const std::string& driver,
                 const std::vector<std::pair<std::string, std::string>>& entries = {},
