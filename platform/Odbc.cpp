@@ -109,6 +109,12 @@ bool IsConnectionLost(const OdbcError& error) {
     }
 }
 
+bool IsDatabaseBusy(const OdbcError& error) {
+    // SQLITE_BUSY, as the SQLite driver reports it: "[SQLite]database is locked (5)". (SQLite's
+    // "database table is locked", SQLITE_LOCKED, is a conflict inside one connection.)
+    return ContainsNoCase(error.what(), "database is locked");
+}
+
 bool IsLockConflict(const OdbcError& error) {
     // ER_LOCK_DEADLOCK; SQLSTATE 40001 is a serialization failure.
     return error.nativeError() == 1213 || error.sqlstate() == "40001";
@@ -525,20 +531,37 @@ Statement::~Statement() {
     if (connection_) std::erase(connection_->statements_, this);
 }
 
+void Statement::FreeHandle() noexcept {
+    if (!stmt_) return;
+    SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, Stmt(stmt_));
+    stmt_ = nullptr;
+}
+
 void Statement::Release(bool cutOff) noexcept {
     if (cutOff && cursorOpen_) cutOff_ = true;
-    if (stmt_) {
-        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
-        SQLFreeHandle(SQL_HANDLE_STMT, Stmt(stmt_));
-        stmt_ = nullptr;
-    }
+    FreeHandle();
     cursorOpen_ = false;
+    buffered_ = false;
 }
 
 void Statement::Close() noexcept {
     if (cursorOpen_ && stmt_) SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
     cursorOpen_ = false;
     cutOff_ = false;
+    if (buffered_) {
+        buffered_ = false;
+        // A large result set gives its memory back; a small one keeps it for the next.
+        constexpr std::size_t kKeptCells = 1 << 16;
+        if (cells_.capacity() > kKeptCells) {
+            std::vector<Cell>().swap(cells_);
+            std::string().swap(texts_);
+        } else {
+            cells_.clear();
+            texts_.clear();
+        }
+        nextCell_ = 0;
+    }
 }
 
 void Statement::Execute(const std::string& sql) {
@@ -568,7 +591,11 @@ void Statement::Execute(const std::string& sql) {
         try {
             ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
         } catch (const OdbcError& error) {
-            SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+            if (connection_->sqlite_) {
+                FreeHandle();
+            } else {
+                SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+            }
             connection_->AfterFailedStatement(error);
             throw;
         }
@@ -591,7 +618,11 @@ void Statement::Execute(const std::string& sql) {
                 try {
                     connection_->Fail(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
                 } catch (...) {
-                    SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+                    if (connection_->sqlite_) {
+                        FreeHandle();
+                    } else {
+                        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+                    }
                     throw;
                 }
             }
@@ -600,12 +631,56 @@ void Statement::Execute(const std::string& sql) {
             cTypes_[i] = CTypeFor(type);
         }
         cursorOpen_ = true;
+        if (connection_->sqlite_) ReadWhole();
     } else {
         SQLLEN rows = -1;
         if (ret != SQL_NO_DATA && Succeeded(SQLRowCount(Stmt(stmt_), &rows))) rowCount_ = rows;
         if (ret == SQL_NO_DATA) rowCount_ = 0;
         SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
     }
+}
+
+void Statement::ReadWhole() {
+    cells_.clear();
+    texts_.clear();
+    nextCell_ = 0;
+    unsigned long rows = 0;
+    try {
+        while (maxRows_ == 0 || rows < maxRows_) {
+            const SQLRETURN ret = SQLFetch(Stmt(stmt_));
+            if (ret == SQL_NO_DATA) break;
+            if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLFetch");
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                ReadColumn(i);
+                const Value& v = row_[i];
+                Cell cell;
+                cell.kind = v.kind;
+                switch (v.kind) {
+                    case Value::Kind::Null: cell.integer = 0; break;
+                    case Value::Kind::Integer: cell.integer = v.integer; break;
+                    case Value::Kind::Float: cell.number = v.number; break;
+                    case Value::Kind::Timestamp: cell.number = v.timestamp.value; break;
+                    case Value::Kind::Text:
+                        cell.offset = texts_.size();
+                        cell.size = static_cast<std::uint32_t>(v.text.size());
+                        texts_ += v.text;
+                        break;
+                }
+                cells_.push_back(cell);
+            }
+            ++rows;
+        }
+    } catch (const OdbcError& error) {
+        FreeHandle();
+        cursorOpen_ = false;
+        cells_.clear();
+        texts_.clear();
+        connection_->AfterFailedStatement(error);
+        throw;
+    }
+    // The driver's statement ends here, whatever it still held: the rows are ours now.
+    FreeHandle();
+    buffered_ = true;
 }
 
 bool Statement::Fetch() {
@@ -615,6 +690,26 @@ bool Statement::Fetch() {
                         "de la consulta ya no se puede leer");
     }
     if (!cursorOpen_) return false;
+    if (buffered_) {
+        if (nextCell_ + columns_.size() > cells_.size()) {
+            Close();
+            return false;
+        }
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Cell& cell = cells_[nextCell_ + i];
+            Value& v = row_[i];
+            v.kind = cell.kind;
+            switch (cell.kind) {
+                case Value::Kind::Null: break;
+                case Value::Kind::Integer: v.integer = cell.integer; break;
+                case Value::Kind::Float: v.number = cell.number; break;
+                case Value::Kind::Timestamp: v.timestamp = TDateTime(cell.number); break;
+                case Value::Kind::Text: v.text.assign(texts_, cell.offset, cell.size); break;
+            }
+        }
+        nextCell_ += columns_.size();
+        return true;
+    }
     const SQLRETURN ret = SQLFetch(Stmt(stmt_));
     if (ret == SQL_NO_DATA) {
         Close();

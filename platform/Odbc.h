@@ -174,6 +174,15 @@ private:
 
 // One statement handle, reused from statement to statement. Cursors are forward-only and
 // read-only; each fetched row is read whole, column by column in ascending order.
+//
+// On SQLite the result set is read whole when the statement runs, and the driver's statement
+// is let go of at once (its handle freed): Fetch then walks the rows in memory, as a client-side
+// cursor does. SQLite keeps a read transaction open for as long as one of its statements stands
+// inside a result set, and its ODBC driver leaves one there whenever the rows it read stopped
+// at the statement's row limit (SQL_CLOSE does not end it). In WAL mode such a connection keeps
+// the snapshot it read, sees nothing that other programs commit afterwards, and can never write
+// again ("database is locked"): so no result set left open by a caller holds anything open in
+// the database. Other databases read row by row as the caller fetches.
 class Statement {
 public:
     explicit Statement(Connection& connection);
@@ -184,7 +193,8 @@ public:
     // Runs the text; when it returns a result set, the cursor is open before its first row.
     void Execute(const std::string& sql);
     // At most that many rows in the result sets of later statements (0: all of them). The
-    // driver then stops reading where the caller would, instead of reading a whole table.
+    // driver then stops reading where the caller would, instead of reading a whole table (on
+    // SQLite too: only those rows are read into memory).
     void SetMaxRows(unsigned long maxRows) { maxRows_ = maxRows; }
     // (A statement whose connection ended throws on Execute.)
     // Moves to the next row and reads it; false at the end of the result set. A result set whose
@@ -205,6 +215,11 @@ public:
 private:
     friend class Connection;
     void ReadColumn(std::size_t index);
+    // SQLite: reads every row of the result set (up to the row limit) into memory, then frees
+    // the handle, so that the driver's statement ends now.
+    void ReadWhole();
+    // Frees the handle, ending whatever the driver's statement holds in the database.
+    void FreeHandle() noexcept;
     // Frees the handle (the connection is about to disconnect or end). cutOff: the connection
     // is being made again, and an open result set can no longer be read.
     void Release(bool cutOff = false) noexcept;
@@ -219,6 +234,21 @@ private:
     std::vector<short> cTypes_;
     std::vector<Value> row_;
     std::vector<char> buffer_;
+
+    // The rows read whole (SQLite): one cell per value, row after row; texts in one block.
+    struct Cell {
+        Value::Kind kind = Value::Kind::Null;
+        std::uint32_t size = 0;  // Text: its length in `texts_`
+        union {
+            std::int64_t integer;
+            double number;        // Float, and the serial of a Timestamp
+            std::size_t offset;   // Text: where it starts in `texts_`
+        };
+    };
+    bool buffered_ = false;  // the result set is in `cells_`
+    std::vector<Cell> cells_;
+    std::string texts_;
+    std::size_t nextCell_ = 0;
 };
 
 // A unique key or index refused the row (the server's duplicate-entry error, or SQLite's unique
@@ -228,6 +258,11 @@ bool IsDuplicateKey(const OdbcError& error);
 // connection's (or could not serialize them). A lock wait that timed out is not one: running
 // again would wait as long again.
 bool IsLockConflict(const OdbcError& error);
+
+// Another connection (another program, or another instance of this one) holds the database's
+// write lock and did not let go of it within the data source's wait: SQLite's "database is
+// locked". Nothing of the failed statement was written.
+bool IsDatabaseBusy(const OdbcError& error);
 
 // The connection to the database is gone: a communication-link SQLSTATE (class 08), or the
 // server's "has gone away" / "lost connection" and the client library's network read and write
