@@ -1,6 +1,7 @@
 #include "platform/Odbc.h"
 
 #include "platform/AsciiText.h"
+#include "platform/OdbcConfig.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 namespace platform::odbc {
 
@@ -41,6 +43,20 @@ SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 // share one server: when one finds it gone, each other one asks its driver whether it is still
 // connected before its next work outside a transaction, instead of failing on it first.
 std::atomic<unsigned> connectionsLost{0};
+
+// Whether the data source has the SQLite driver step through a result set as its rows are
+// fetched (StepAPI, read as the driver reads a flag) instead of reading it whole when it runs.
+// A user data source hides a system one of the same name.
+bool StepsThroughRows(const std::string& dsn) {
+    std::optional<std::string> value;
+    try {
+        value = DataSourceDriver(DsnScope::User, dsn) ? DataSourceAttribute(DsnScope::User, dsn, "StepAPI")
+                                                      : DataSourceAttribute(DsnScope::System, dsn, "StepAPI");
+    } catch (...) {
+        return true;  // not known: read every result set whole
+    }
+    return value && !value->empty() && std::string_view("Yy123456789Tt").find(value->front()) != std::string_view::npos;
+}
 
 // Connects the handle with the connection text, without prompting.
 void DriverConnect(void* dbc, const std::string& text) {
@@ -185,6 +201,7 @@ void Connection::Open(const std::string& dsn, const std::string& user,
     if (!user.empty()) text += ";UID=" + Braced(user);
     if (!password.empty()) text += ";PWD=" + Braced(password);
 
+    driverSteps_ = StepsThroughRows(dsn);
     DriverConnect(dbc_, text);
     open_ = true;
     lost_ = false;
@@ -631,7 +648,10 @@ void Statement::Execute(const std::string& sql) {
             cTypes_[i] = CTypeFor(type);
         }
         cursorOpen_ = true;
-        if (connection_->sqlite_) ReadWhole();
+        // SQLite: the driver reads a result set whole when it runs, except up to a row limit or
+        // when the data source has it step through the rows as they are fetched; then the rows
+        // are read here and the driver's statement ended (see Statement in Odbc.h).
+        if (connection_->sqlite_ && (maxRows_ > 0 || connection_->driverSteps_)) ReadWhole();
     } else {
         SQLLEN rows = -1;
         if (ret != SQL_NO_DATA && Succeeded(SQLRowCount(Stmt(stmt_), &rows))) rowCount_ = rows;

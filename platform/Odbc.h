@@ -153,6 +153,7 @@ private:
     bool doomed_ = false;
     std::string doomReason_;
     bool sqlite_ = false;
+    bool driverSteps_ = false;        // SQLite: the data source sets StepAPI (see Statement)
     std::vector<Statement*> statements_;  // live statements; their handles go with a disconnect
     std::string dsn_;
     std::function<void(const std::string&)> observer_;
@@ -175,14 +176,18 @@ private:
 // One statement handle, reused from statement to statement. Cursors are forward-only and
 // read-only; each fetched row is read whole, column by column in ascending order.
 //
-// On SQLite the result set is read whole when the statement runs, and the driver's statement
-// is let go of at once (its handle freed): Fetch then walks the rows in memory, as a client-side
-// cursor does. SQLite keeps a read transaction open for as long as one of its statements stands
-// inside a result set, and its ODBC driver leaves one there whenever the rows it read stopped
-// at the statement's row limit (SQL_CLOSE does not end it). In WAL mode such a connection keeps
-// the snapshot it read, sees nothing that other programs commit afterwards, and can never write
-// again ("database is locked"): so no result set left open by a caller holds anything open in
-// the database. Other databases read row by row as the caller fetches.
+// On SQLite no result set holds anything open in the database once the statement has run, so
+// that one a caller leaves open (a row class's query, standing on its first row) keeps neither a
+// snapshot nor the connection from writing. SQLite keeps a read transaction open for as long as
+// one of its statements stands inside a result set. Its ODBC driver reads a result set whole
+// when the statement runs (a client-side cursor) and ends the statement, except in two cases:
+// when the rows it read stopped at the statement's row limit, and when the data source sets
+// StepAPI (the driver then steps through the rows as they are fetched); there it leaves the
+// statement standing until the last row is fetched or the handle is freed (SQL_CLOSE does not
+// end it). In WAL mode such a connection keeps the snapshot it read, sees nothing that other
+// programs commit afterwards, and can never write again ("database is locked"). In those two
+// cases the statement reads the rows whole itself and frees the handle at once; Fetch then walks
+// the rows in memory. Other databases read row by row as the caller fetches.
 class Statement {
 public:
     explicit Statement(Connection& connection);
@@ -215,8 +220,8 @@ public:
 private:
     friend class Connection;
     void ReadColumn(std::size_t index);
-    // SQLite: reads every row of the result set (up to the row limit) into memory, then frees
-    // the handle, so that the driver's statement ends now.
+    // Reads every row of the result set (up to the row limit) into memory, then frees the
+    // handle, so that the driver's statement ends now.
     void ReadWhole();
     // Frees the handle, ending whatever the driver's statement holds in the database.
     void FreeHandle() noexcept;

@@ -34,6 +34,7 @@ void PrintTo(const LeftOpen& c, std::ostream* out) { *out << c.name; }
 const LeftOpen kLeftOpen[] = {
     {"probe_left_on_its_first_row", 1, false, false},
     {"probe_closed", 1, false, true},
+    {"whole_read_left_on_its_first_row", 0, false, false},
     {"whole_read_left_on_its_first_row_by_a_stepping_driver", 0, true, false},
     {"whole_read_closed_by_a_stepping_driver", 0, true, true},
     {"probe_left_open_by_a_stepping_driver", 1, true, false},
