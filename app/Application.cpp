@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Odbc.h"
 
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,13 @@ void ShowException(std::exception_ptr error) {
     std::string text;
     try {
         std::rethrow_exception(error);
+    } catch (const platform::odbc::OdbcError& e) {
+        text = e.what();
+        // Another program kept the embedded database's write lock past the wait.
+        if (platform::odbc::IsDatabaseBusy(e)) {
+            text = "La base de datos está en uso por otro programa y la operación no se pudo hacer. "
+                   "Vuelva a intentarlo en unos momentos.\n\n" + text;
+        }
     } catch (const std::exception& e) {
         text = e.what();
     } catch (...) {

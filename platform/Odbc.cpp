@@ -1,6 +1,7 @@
 #include "platform/Odbc.h"
 
 #include "platform/AsciiText.h"
+#include "platform/OdbcConfig.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 namespace platform::odbc {
 
@@ -47,6 +49,20 @@ SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 // share one server: when one finds it gone, each other one asks its driver whether it is still
 // connected before its next work outside a transaction, instead of failing on it first.
 std::atomic<unsigned> connectionsLost{0};
+
+// Whether the data source has the SQLite driver step through a result set as its rows are
+// fetched (StepAPI, read as the driver reads a flag) instead of reading it whole when it runs.
+// A user data source hides a system one of the same name.
+bool StepsThroughRows(const std::string& dsn) {
+    std::optional<std::string> value;
+    try {
+        value = DataSourceDriver(DsnScope::User, dsn) ? DataSourceAttribute(DsnScope::User, dsn, "StepAPI")
+                                                      : DataSourceAttribute(DsnScope::System, dsn, "StepAPI");
+    } catch (...) {
+        return true;  // not known: read every result set whole
+    }
+    return value && !value->empty() && std::string_view("Yy123456789Tt").find(value->front()) != std::string_view::npos;
+}
 
 // Connects the handle with the connection text, without prompting.
 void DriverConnect(void* dbc, const std::string& text) {
@@ -144,6 +160,12 @@ bool IsConnectionLost(const OdbcError& error) {
     }
 }
 
+bool IsDatabaseBusy(const OdbcError& error) {
+    // SQLITE_BUSY, as the SQLite driver reports it: "[SQLite]database is locked (5)". (SQLite's
+    // "database table is locked", SQLITE_LOCKED, is a conflict inside one connection.)
+    return ContainsNoCase(error.what(), "database is locked");
+}
+
 bool IsLockConflict(const OdbcError& error) {
     // ER_LOCK_DEADLOCK; SQLSTATE 40001 is a serialization failure.
     return error.nativeError() == 1213 || error.sqlstate() == "40001";
@@ -214,6 +236,7 @@ void Connection::Open(const std::string& dsn, const std::string& user,
     if (!user.empty()) text += ";UID=" + Braced(user);
     if (!password.empty()) text += ";PWD=" + Braced(password);
 
+    driverSteps_ = StepsThroughRows(dsn);
     DriverConnect(dbc_, text);
     open_ = true;
     lost_ = false;
@@ -582,20 +605,37 @@ Statement::~Statement() {
     if (connection_) std::erase(connection_->statements_, this);
 }
 
+void Statement::FreeHandle() noexcept {
+    if (!stmt_) return;
+    SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, Stmt(stmt_));
+    stmt_ = nullptr;
+}
+
 void Statement::Release(bool cutOff) noexcept {
     if (cutOff && cursorOpen_) cutOff_ = true;
-    if (stmt_) {
-        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
-        SQLFreeHandle(SQL_HANDLE_STMT, Stmt(stmt_));
-        stmt_ = nullptr;
-    }
+    FreeHandle();
     cursorOpen_ = false;
+    buffered_ = false;
 }
 
 void Statement::Close() noexcept {
     if (cursorOpen_ && stmt_) SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
     cursorOpen_ = false;
     cutOff_ = false;
+    if (buffered_) {
+        buffered_ = false;
+        // A large result set gives its memory back; a small one keeps it for the next.
+        constexpr std::size_t kKeptCells = 1 << 16;
+        if (cells_.capacity() > kKeptCells) {
+            std::vector<Cell>().swap(cells_);
+            std::string().swap(texts_);
+        } else {
+            cells_.clear();
+            texts_.clear();
+        }
+        nextCell_ = 0;
+    }
 }
 
 void Statement::Execute(const std::string& sql) {
@@ -625,7 +665,11 @@ void Statement::Execute(const std::string& sql) {
         try {
             ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
         } catch (const OdbcError& error) {
-            SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+            if (connection_->sqlite_) {
+                FreeHandle();
+            } else {
+                SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+            }
             connection_->ThrowFailure(error, IsRead(sql) ? LostWork::Read : LostWork::Unknown);
         }
     }
@@ -647,7 +691,11 @@ void Statement::Execute(const std::string& sql) {
                 try {
                     connection_->Fail(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol", LostWork::Read);
                 } catch (...) {
-                    SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+                    if (connection_->sqlite_) {
+                        FreeHandle();
+                    } else {
+                        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+                    }
                     throw;
                 }
             }
@@ -656,12 +704,58 @@ void Statement::Execute(const std::string& sql) {
             cTypes_[i] = CTypeFor(type);
         }
         cursorOpen_ = true;
+        // SQLite: the driver reads a result set whole when it runs, except up to a row limit or
+        // when the data source has it step through the rows as they are fetched; then the rows
+        // are read here and the driver's statement ended (see Statement in Odbc.h).
+        if (connection_->sqlite_ && (maxRows_ > 0 || connection_->driverSteps_)) ReadWhole();
     } else {
         SQLLEN rows = -1;
         if (ret != SQL_NO_DATA && Succeeded(SQLRowCount(Stmt(stmt_), &rows))) rowCount_ = rows;
         if (ret == SQL_NO_DATA) rowCount_ = 0;
         SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
     }
+}
+
+void Statement::ReadWhole() {
+    cells_.clear();
+    texts_.clear();
+    nextCell_ = 0;
+    unsigned long rows = 0;
+    try {
+        while (maxRows_ == 0 || rows < maxRows_) {
+            const SQLRETURN ret = SQLFetch(Stmt(stmt_));
+            if (ret == SQL_NO_DATA) break;
+            if (!Succeeded(ret)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLFetch");
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                ReadColumn(i);
+                const Value& v = row_[i];
+                Cell cell;
+                cell.kind = v.kind;
+                switch (v.kind) {
+                    case Value::Kind::Null: cell.integer = 0; break;
+                    case Value::Kind::Integer: cell.integer = v.integer; break;
+                    case Value::Kind::Float: cell.number = v.number; break;
+                    case Value::Kind::Timestamp: cell.number = v.timestamp.value; break;
+                    case Value::Kind::Text:
+                        cell.offset = texts_.size();
+                        cell.size = static_cast<std::uint32_t>(v.text.size());
+                        texts_ += v.text;
+                        break;
+                }
+                cells_.push_back(cell);
+            }
+            ++rows;
+        }
+    } catch (const OdbcError& error) {
+        FreeHandle();
+        cursorOpen_ = false;
+        cells_.clear();
+        texts_.clear();
+        connection_->ThrowFailure(error, LostWork::Read);
+    }
+    // The driver's statement ends here, whatever it still held: the rows are ours now.
+    FreeHandle();
+    buffered_ = true;
 }
 
 bool Statement::Fetch() {
@@ -671,6 +765,26 @@ bool Statement::Fetch() {
                         "de la consulta ya no se puede leer");
     }
     if (!cursorOpen_) return false;
+    if (buffered_) {
+        if (nextCell_ + columns_.size() > cells_.size()) {
+            Close();
+            return false;
+        }
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Cell& cell = cells_[nextCell_ + i];
+            Value& v = row_[i];
+            v.kind = cell.kind;
+            switch (cell.kind) {
+                case Value::Kind::Null: break;
+                case Value::Kind::Integer: v.integer = cell.integer; break;
+                case Value::Kind::Float: v.number = cell.number; break;
+                case Value::Kind::Timestamp: v.timestamp = TDateTime(cell.number); break;
+                case Value::Kind::Text: v.text.assign(texts_, cell.offset, cell.size); break;
+            }
+        }
+        nextCell_ += columns_.size();
+        return true;
+    }
     const SQLRETURN ret = SQLFetch(Stmt(stmt_));
     if (ret == SQL_NO_DATA) {
         Close();

@@ -186,6 +186,7 @@ private:
     bool doomed_ = false;
     std::string doomReason_;
     bool sqlite_ = false;
+    bool driverSteps_ = false;        // SQLite: the data source sets StepAPI (see Statement)
     std::vector<Statement*> statements_;  // live statements; their handles go with a disconnect
     std::string dsn_;
     std::function<void(const std::string&)> observer_;
@@ -207,6 +208,19 @@ private:
 
 // One statement handle, reused from statement to statement. Cursors are forward-only and
 // read-only; each fetched row is read whole, column by column in ascending order.
+//
+// On SQLite no result set holds anything open in the database once the statement has run, so
+// that one a caller leaves open (a row class's query, standing on its first row) keeps neither a
+// snapshot nor the connection from writing. SQLite keeps a read transaction open for as long as
+// one of its statements stands inside a result set. Its ODBC driver reads a result set whole
+// when the statement runs (a client-side cursor) and ends the statement, except in two cases:
+// when the rows it read stopped at the statement's row limit, and when the data source sets
+// StepAPI (the driver then steps through the rows as they are fetched); there it leaves the
+// statement standing until the last row is fetched or the handle is freed (SQL_CLOSE does not
+// end it). In WAL mode such a connection keeps the snapshot it read, sees nothing that other
+// programs commit afterwards, and can never write again ("database is locked"). In those two
+// cases the statement reads the rows whole itself and frees the handle at once; Fetch then walks
+// the rows in memory. Other databases read row by row as the caller fetches.
 class Statement {
 public:
     explicit Statement(Connection& connection);
@@ -217,7 +231,8 @@ public:
     // Runs the text; when it returns a result set, the cursor is open before its first row.
     void Execute(const std::string& sql);
     // At most that many rows in the result sets of later statements (0: all of them). The
-    // driver then stops reading where the caller would, instead of reading a whole table.
+    // driver then stops reading where the caller would, instead of reading a whole table (on
+    // SQLite too: only those rows are read into memory).
     void SetMaxRows(unsigned long maxRows) { maxRows_ = maxRows; }
     // (A statement whose connection ended throws on Execute.)
     // Moves to the next row and reads it; false at the end of the result set. A result set whose
@@ -238,6 +253,11 @@ public:
 private:
     friend class Connection;
     void ReadColumn(std::size_t index);
+    // Reads every row of the result set (up to the row limit) into memory, then frees the
+    // handle, so that the driver's statement ends now.
+    void ReadWhole();
+    // Frees the handle, ending whatever the driver's statement holds in the database.
+    void FreeHandle() noexcept;
     // Frees the handle (the connection is about to disconnect or end). cutOff: the connection
     // is being made again, and an open result set can no longer be read.
     void Release(bool cutOff = false) noexcept;
@@ -252,6 +272,21 @@ private:
     std::vector<short> cTypes_;
     std::vector<Value> row_;
     std::vector<char> buffer_;
+
+    // The rows read whole (SQLite): one cell per value, row after row; texts in one block.
+    struct Cell {
+        Value::Kind kind = Value::Kind::Null;
+        std::uint32_t size = 0;  // Text: its length in `texts_`
+        union {
+            std::int64_t integer;
+            double number;        // Float, and the serial of a Timestamp
+            std::size_t offset;   // Text: where it starts in `texts_`
+        };
+    };
+    bool buffered_ = false;  // the result set is in `cells_`
+    std::vector<Cell> cells_;
+    std::string texts_;
+    std::size_t nextCell_ = 0;
 };
 
 // A unique key or index refused the row (the server's duplicate-entry error, or SQLite's unique
@@ -261,6 +296,11 @@ bool IsDuplicateKey(const OdbcError& error);
 // connection's (or could not serialize them). A lock wait that timed out is not one: running
 // again would wait as long again.
 bool IsLockConflict(const OdbcError& error);
+
+// Another connection (another program, or another instance of this one) holds the database's
+// write lock and did not let go of it within the data source's wait: SQLite's "database is
+// locked". Nothing of the failed statement was written.
+bool IsDatabaseBusy(const OdbcError& error);
 
 // The connection to the database is gone: a communication-link SQLSTATE (class 08), or the
 // server's "has gone away" / "lost connection" and the client library's network read and write
