@@ -257,8 +257,17 @@ void TDialog::BindPlainOkButton(QAbstractButton* button, std::function<void()> h
     // Never made the default, not even for a moment: the dialog would keep it as the button to
     // restore whenever another button loses the focus.
     if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
-    button->setProperty(kIgnoresEnter, true);
+    IgnoreEnter(button);
     ConnectOkResult(button, std::move(handler));
+}
+
+void TDialog::IgnoreEnter(QAbstractButton* button) {
+    // A button that is default, or made default while it has the focus, answers Enter itself.
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        push->setDefault(false);
+        push->setAutoDefault(false);
+    }
+    button->setProperty(kIgnoresEnter, true);
 }
 
 void TDialog::ConnectOkResult(QAbstractButton* button, std::function<void()> handler) {

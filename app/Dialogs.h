@@ -3,8 +3,8 @@
 // - TDialog: modal results (none 0, OK 1, cancel 2); the OK-kind button sets OK, runs its click
 //   handler and closes unless the handler set the result back to none; the cancel-kind button,
 //   Esc and the close box give cancel. Enter on a push button that has the focus presses that
-//   button, never the default one (a send button ignores it); Enter in any other control presses
-//   the default button, where there is one.
+//   button, never the default one (a button the dialog makes ignore Enter stays unpressed);
+//   Enter in any other control presses the default button, where there is one.
 // - Combo boxes that show records keep each record's key with its item and are never selected
 //   by a fill; list views are filled from plain list items, and a list view that asks for it
 //   paints rows of image index 3 yellow.
@@ -62,11 +62,14 @@ protected:
     // A button that gives the result OK like the OK-kind button (result OK, the handler, close
     // unless the handler set the result back to none) but is not the default button: Enter never
     // presses it, not even while it has the focus; only a click or the space bar does (the
-    // senders' send buttons).
+    // senders' send buttons, "Aceptar" of "Ingreso de Convalidada").
     void BindPlainOkButton(QAbstractButton* button, std::function<void()> handler = {});
     // The cancel-kind button: result cancel. Never the default button, not even while it has the
-    // focus; Enter on it presses it all the same (keyPressEvent).
+    // focus; Enter on it presses it all the same (keyPressEvent), unless IgnoreEnter says not.
     void BindCancelButton(QAbstractButton* button);
+    // Enter never presses the button, not even while it has the focus; a click or the space bar
+    // still does. For a dialog that Enter must never close.
+    void IgnoreEnter(QAbstractButton* button);
     // A failed check of an OK handler: error box with the message, result none, focus on the
     // control (when given).
     void Refuse(const std::string& message, QWidget* control);

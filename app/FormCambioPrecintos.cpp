@@ -118,9 +118,13 @@ TfrmCambioPrecintos::TfrmCambioPrecintos(const ObjetosConvalidada& objetos, QWid
 
     connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
     connect(ui->btnAgregar, &QPushButton::clicked, this, Guarded([this] { btnAgregarClick(); }));
-    // No button is the default one: Enter moves through the entry and never closes the dialog.
+    // No button is the default one, and Enter presses neither "Aceptar" nor "Cancelar", not even
+    // while it has the focus: the operator types numbers and seals with Enter between them, and
+    // an Enter on a button reached by Tab must not close the dialog (nor drop the rows typed so
+    // far). Enter moves through the entry; Esc presses "Cancelar"; "Agregar" takes Enter.
     BindPlainOkButton(ui->BitBtn1, [this] { Button1Click(); });
     BindCancelButton(ui->BitBtn2);
+    IgnoreEnter(ui->BitBtn2);
     for (QWidget* watched : {static_cast<QWidget*>(ui->mskNumContenedor), static_cast<QWidget*>(ui->edtPrecinto1),
                              static_cast<QWidget*>(ui->edtPrecinto2), static_cast<QWidget*>(ui->tipo)}) {
         watched->installEventFilter(this);

@@ -37,10 +37,14 @@
 #include "ui_Unit1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <functional>
 #include <stdexcept>
@@ -104,6 +108,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::F
     for (const auto& name : PendingItems()) {
         if (QAction* action = MenuItem(name)) action->setEnabled(false);
     }
+    for (QAction* top : menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) menu->installEventFilter(this);
+    }
 }
 
 TForm1::~TForm1() {
@@ -112,6 +119,94 @@ TForm1::~TForm1() {
 
 QAction* TForm1::MenuItem(const std::string& name) const {
     return findChild<QAction*>(QString::fromStdString(name));
+}
+
+bool TForm1::MenuPorTecladoPosible() const {
+    return isActiveWindow() && QApplication::activeModalWidget() == nullptr &&
+           QApplication::activePopupWidget() == nullptr;
+}
+
+void TForm1::AbrirPrimerMenu() {
+    QMenuBar* bar = menuBar();
+    QAction* first = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            first = action;
+            break;
+        }
+    }
+    if (first == nullptr) return;
+    // With the keyboard on the menu bar, Left and Right reach the items without a menu as well,
+    // and Enter there runs them.
+    bar->setFocus(Qt::MenuBarFocusReason);
+    bar->setActiveAction(first);
+    QMenu* menu = first->menu();
+    if (menu == nullptr) return;
+    for (QAction* item : menu->actions()) {
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+            menu->setActiveAction(item);
+            break;
+        }
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Alt) {
+        altSolo_ = false;  // a key pressed while Alt is down: a combination, not Alt alone
+    } else if (!event->isAutoRepeat()) {
+        altSolo_ = (event->modifiers() & ~Qt::AltModifier) == 0 && menuBar()->activeAction() == nullptr &&
+                   MenuPorTecladoPosible();
+    }
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier && MenuPorTecladoPosible()) {
+        event->accept();
+        AbrirPrimerMenu();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && altSolo_) {
+        altSolo_ = false;
+        // The menu bar's own Alt handling has put the keyboard on the bar with its first item
+        // marked, or nothing (whichever way, the first menu opens now), unless a menu is open.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton && MenuPorTecladoPosible()) {
+            event->accept();
+            AbrirPrimerMenu();
+            return;
+        }
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Esc in an open menu leaves the menu bar at once. (Left to itself the menu bar would keep the
+    // keyboard with the menu's title marked, which the style draws like any other title: the
+    // operator could not tell where the keys go.)
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (menu != nullptr && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            menu->hide();
+            // Losing the focus takes the keyboard off the menu bar.
+            if (menuBar()->hasFocus()) menuBar()->clearFocus();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::WindowDeactivate:
+    case QEvent::WindowBlocked:
+        altSolo_ = false;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
 }
 
 namespace {

@@ -1,6 +1,12 @@
 #pragma once
 // The main window: a maximised frame with the main menu; every task is a modal dialog opened
 // from a menu handler, created afresh, shown modally and released.
+//
+// The menu from the keyboard, while the window is active and no dialog is open: F10, or Alt
+// pressed and released alone, opens the first menu with its first item marked; the arrows move
+// (Left and Right from menu to menu, "Configuracion" and "Novedades" included, which have no
+// items), Enter chooses (on "Configuracion" or "Novedades" it runs them), Esc leaves the menu
+// bar, from an open menu as well. The captions carry no mnemonics.
 
 #include <QMainWindow>
 
@@ -9,6 +15,8 @@
 #include <vector>
 
 class QAction;
+class QEvent;
+class QKeyEvent;
 
 namespace Ui {
 class Form1;
@@ -55,8 +63,23 @@ public:
     // release it; see TDialog in app/Dialogs.h).
     static const std::vector<std::string>& PendingItems();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    // Esc in a menu of the menu bar.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Whether the menu may be opened from the keyboard now: the window is active, no dialog is
+    // open and no menu is.
+    bool MenuPorTecladoPosible() const;
+    // Opens the first menu with its first item marked; the menu bar takes the keyboard.
+    void AbrirPrimerMenu();
+
     std::unique_ptr<Ui::Form1> ui;
+    // Alt is down, pressed alone while the menu was closed: its release opens the menu.
+    bool altSolo_ = false;
 };
 
 // The main window's global form variable.

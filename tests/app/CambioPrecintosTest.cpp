@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -37,13 +38,14 @@ const std::string kVessel = "MSC ALBA";
 const std::string kVoyage = "124E";
 
 // A key as the keyboard sends it to the widget that has the focus: pressed, then released.
-void Key(int key, const QString& text = {}) {
+void Key(int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QWidget* focus = QApplication::focusWidget();  // none when the key closed the dialog
+    QApplication::sendEvent(focus != nullptr ? focus : target, &release);
 }
 
 void TypeKeys(const std::string& text) {
@@ -587,6 +589,60 @@ TEST_F(CambioPrecintosTest, TheMenuItemsOfTheListActOnTheSelectedRow) {
     eliminar->trigger();
     EXPECT_EQ(Rows(List()), std::vector<std::string>{Numero("MSCU", 1) + "|S1|S2|CAR|3"});
     EXPECT_EQ(db_.Count("from cntdescarga"), 3);
+}
+
+// Enter never closes the dialog, whatever control has the focus ("Cancelar" and "Aceptar"
+// reached with Tab among them), and the rows typed so far stay; Esc presses "Cancelar". The
+// dialog runs modally as the menu opens it; the keys go to the control that has the focus.
+TEST_F(ConvalidadaDb, EnterNeverClosesTheDialogAndEscPressesCancelar) {
+    app::TfrmCambioPrecintos dialog(Objetos());
+    // Seals that differ from the stored ones: "Aceptar" would store them and close.
+    const std::string typed = Numero("MSCU", 1) + "|N1|N2|CAR|5";
+    int result = -1;
+    auto driver = apptest::DriveModal({[&](QWidget* d) {
+        ASSERT_EQ(d, &dialog);
+        QApplication::setActiveWindow(d);  // as the window manager makes it
+        apptest::Pick(d, "cboNombreBarco", kVessel);
+        apptest::Pick(d, "cboViaje", kVoyage);
+        Child<QComboBox>(d, "tipo")->setFocus(Qt::TabFocusReason);
+        apptest::Pick(d, "tipo", "DESCARGA");
+        Child<QLineEdit>(d, "mskNumContenedor")->setFocus(Qt::TabFocusReason);  // the manifest is chosen
+        apptest::Type(d, "mskNumContenedor", Numero("MSCU", 1));
+        apptest::Type(d, "edtPrecinto1", "N1");
+        apptest::Type(d, "edtPrecinto2", "N2");
+        apptest::Click(d, "btnAgregar");
+        ASSERT_EQ(Rows(Child<QTreeWidget>(d, "lvContenedores")), std::vector<std::string>{typed});
+
+        // "Cancelar" and "Aceptar" as Tab reaches them backwards from the number (the selectors
+        // are locked now), then every other control.
+        for (const char* name : {"BitBtn2", "BitBtn1", "lvContenedores", "btnAgregar", "cargado", "mskNumContenedor",
+                                 "edtPrecinto1", "edtPrecinto2"}) {
+            SCOPED_TRACE(name);
+            const std::string control = name;
+            if (control == "BitBtn2" || control == "BitBtn1") {
+                Child<QWidget>(d, "mskNumContenedor")->setFocus(Qt::OtherFocusReason);
+                Key(Qt::Key_Backtab);
+                if (control == "BitBtn1") Key(Qt::Key_Backtab);
+            } else {
+                Child<QWidget>(d, name)->setFocus(Qt::OtherFocusReason);
+            }
+            ASSERT_EQ(FocusName(), control);
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                                 std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+                Key(key, {}, modifiers);
+                EXPECT_TRUE(d->isVisible()) << "key " << key;
+                EXPECT_EQ(dialog.ModalResult(), app::mrNone) << "key " << key;
+            }
+            EXPECT_EQ(Rows(Child<QTreeWidget>(d, "lvContenedores")).front(), typed);
+        }
+        Child<QWidget>(d, "BitBtn2")->setFocus(Qt::TabFocusReason);
+        Key(Qt::Key_Escape);
+    }});
+    result = dialog.ShowModal();
+    EXPECT_EQ(result, app::mrCancel);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(db_.Row("select precinto01, precinto02 from cntdescarga where id = 1"),
+              (std::vector<std::string>{"S1", "S2"}));
 }
 
 // ---- the view ----------------------------------------------------------------------------------

@@ -4,7 +4,8 @@
 // title bar, however large its controls would like it to be.
 //
 // The test starts its own X server (Xvfb) on a free display and a window manager (openbox) on it,
-// runs this test binary's child test there with the xcb platform, and stops both by pid. With
+// runs this test binary's child test there with the xcb platform once the window manager has
+// taken the screen, and stops both by pid (WindowManagerSupport.h). With
 // NAVELOS_SCREENSHOT_DIR set, the child leaves a picture of the whole screen with each dialog there.
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
@@ -20,11 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -34,19 +31,15 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/ChildProcess.h"
-#include "support/TempDir.h"
+#include "WindowManagerSupport.h"
 
 namespace {
 
@@ -149,131 +142,33 @@ TEST(DialogFrameUnderWindowManager, DISABLED_Child) {
     }
 }
 
-// A process the parent started, stopped by its pid however the test ends.
-class Started {
-public:
-    Started() = default;
-    explicit Started(pid_t pid) : pid_(pid) {}
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-    ~Started() { Stop(); }
-    pid_t pid() const { return pid_; }
-    // Waits for the process to end by itself, at most `limit`; its wait status, or -1 when it did
-    // not end (it is then killed).
-    int Wait(std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (pid_ > 0) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                pid_ = -1;
-                return status;
-            }
-            if (done < 0 && errno != EINTR) break;
-            if (std::chrono::steady_clock::now() > deadline) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        Stop();
-        return -1;
-    }
-    void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-std::string Self() {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    self[n] = '\0';
-    return self;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << text;
-}
-
 // How the window manager frames the windows: with its own theme (thin borders, no side or bottom
 // border round a maximized window), or with thick borders, more than the frame a dialog assumes
 // before it is shown, so that it must fit itself again once framed.
 struct Framing {
     const char* name;
-    const char* themerc;  // nullptr: openbox's own theme
+    const char* themerc;  // empty: openbox's own theme
 };
 
-// Starts Xvfb on a free display and openbox on it, runs the child test there, and stops both.
+// Starts Xvfb on a free display and openbox on it, runs the child test there once the window
+// manager has taken the screen, and stops both.
 void RunChildUnderOpenbox(const Framing& framing) {
     SCOPED_TRACE(framing.name);
-    testsupport::TempDir home;
-    // Xvfb picks a free display itself and writes its number to the pipe.
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    ::fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-    Started xvfb(testsupport::StartProgram({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                            "1280x800x24", "-dpi", "144", "-nolisten", "tcp"}));
-    ::close(pipeFds[1]);
-    std::string number;
-    pollfd readable{pipeFds[0], POLLIN, 0};
-    while (xvfb.pid() > 0 && number.find('\n') == std::string::npos && ::poll(&readable, 1, 20000) > 0) {
-        char buffer[16];
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    ASSERT_GT(xvfb.pid(), 0) << "Xvfb is missing: scripts/install-deps installs it";
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-    const std::string display = "DISPLAY=:" + number.substr(0, number.find('\n'));
-
-    // The window manager with its own settings, not the user's.
-    const std::vector<std::string> isolated = {display, "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home / "config",
-                                               "XDG_DATA_HOME=" + home / "data", "XDG_CACHE_HOME=" + home / "cache",
-                                               "XDG_RUNTIME_DIR=" + home.path()};
-    std::vector<std::string> openboxArgs = {"openbox", "--sm-disable"};
-    if (framing.themerc != nullptr) {
-        WriteFile(home / "data/themes/Navelos/openbox-3/themerc", framing.themerc);
-        WriteFile(home / "rc.xml",
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme><name>Navelos</name></theme>"
-                  "</openbox_config>\n");
-        openboxArgs.insert(openboxArgs.end(), {"--config-file", home / "rc.xml"});
-    }
-    Started openbox(testsupport::StartProgram(openboxArgs, {.environment = isolated}));
-    ASSERT_GT(openbox.pid(), 0) << "openbox is missing: scripts/install-deps installs it";
-
+    apptest::XServerWithWindowManager x;
+    ASSERT_TRUE(x.Start({.themerc = framing.themerc}));
     // The child waits for the window manager to frame the main window before it opens a dialog. Its
     // font setting of 144 dots per inch (as the desktop's Xft.dpi gives it) draws everything 1.5
     // times as large.
-    std::vector<std::string> child = isolated;
-    child.insert(child.end(),
-                 {"QT_QPA_PLATFORM=xcb", "QT_FONT_DPI=144", std::string(kChildVariable) + "=" + framing.name});
-    Started run(testsupport::StartProgram(
-        {Self(), "--gtest_filter=DialogFrameUnderWindowManager.DISABLED_Child", "--gtest_also_run_disabled_tests"},
-        {.environment = child}));
-    ASSERT_GT(run.pid(), 0);
-    const int status = run.Wait(std::chrono::seconds(120));
+    const int status = x.RunChild("DialogFrameUnderWindowManager.DISABLED_Child",
+                                  {"QT_FONT_DPI=144", std::string(kChildVariable) + "=" + framing.name},
+                                  std::chrono::seconds(120));
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the child test failed (its output is above); wait status " << status;
 }
 
 TEST(DialogFrameUnderWindowManager, EveryLargeDialogFitsTheScreenWithItsFrame) {
     const Framing framings[] = {
-        {"openbox", nullptr},
+        {"openbox", ""},
         {"openbox-thick", "border.width: 18\nwindow.handle.width: 12\n"},
     };
     for (const Framing& framing : framings) RunChildUnderOpenbox(framing);

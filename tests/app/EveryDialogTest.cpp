@@ -76,7 +76,8 @@ struct DialogCase {
     // have more columns than a screen is wide).
     bool everyColumnShows = true;
     // The push buttons that Enter leaves alone even while they have the focus (the senders' send
-    // buttons); Enter on any other button presses that button.
+    // buttons; "Aceptar" and "Cancelar" of "Ingreso de Convalidada", which Enter never closes);
+    // Enter on any other button presses that button.
     std::vector<std::string> enterIgnoredBy = {};
     // The edits that answer Enter themselves instead of leaving it to the default button.
     std::vector<std::string> editsAnsweringEnter = {};
@@ -101,7 +102,8 @@ std::vector<DialogCase> EveryDialog() {
         {"frmContenedor", Frame::Fixed, "BitBtn1",
          [] { return make_unique<app::TfrmContenedor>(*app::oArmador, *app::oMaestroCNT); }},
         {"frmCambioPrecintos", Frame::Sizeable, "",
-         [] { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada()); }, true, {"BitBtn1"},
+         [] { return make_unique<app::TfrmCambioPrecintos>(app::ObjetosGlobalesConvalidada()); }, true,
+         {"BitBtn1", "BitBtn2"},
          {"mskNumContenedor", "edtPrecinto1", "edtPrecinto2"}},
         {"frmConvalidada", Frame::Fixed, "",
          [] { return make_unique<app::TfrmConvalidada>(app::ObjetosGlobalesConvalidada()); }},
@@ -298,10 +300,10 @@ void PressKey(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QCoreApplication::processEvents();
 }
 
-// Enter on a push button that has the focus presses that button and no other; the send buttons
-// ignore it. Enter in an edit presses the default button, where there is one. Every push button
-// is enabled for the test and its handlers give way to a recorder of the buttons pressed, so
-// nothing is sent, saved or opened.
+// Enter on a push button that has the focus presses that button and no other; the buttons the
+// table names ignore it. Enter in an edit presses the default button, where there is one. Every
+// push button is enabled for the test and its handlers give way to a recorder of the buttons
+// pressed, so nothing is sent, saved or opened.
 TEST(EveryDialogEnterTest, EnterPressesTheFocusedButtonOnly) {
     apptest::Application();
     apptest::CargoDatabase db;

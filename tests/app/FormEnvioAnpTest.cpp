@@ -436,18 +436,22 @@ TEST_F(FormEnvioAnpTest, ARenewedCertificateInAnUnreadableFileIsNamedBeforeSigni
     EXPECT_TRUE(testcerts::XmlsecVerifies(PostedLista(), viejo, &log)) << log;
 }
 
-// A refusal whose message is ISO-8859-1, said by the charset of its Content-Type and by no
+// A refusal whose message is ISO-8859-15, said by the charset of its Content-Type and by no
 // declaration: "Error", and the message in the error file as every text of it is written (UTF-8).
+// Its euro sign is the byte A4, which Windows-1252 (the reading of bytes that are not UTF-8 and
+// name no encoding) would take for the currency sign "¤".
 TEST_F(FormEnvioAnpTest, ARefusalInTheCharsetOfItsContentTypeIsListedReadRight) {
-    std::string answer = testsupport::ExecuteAnswer(false, {{"Escala inválida", "E", "12"}});
+    std::string answer = testsupport::ExecuteAnswer(false, {{"Tasa inválida: 12 EURO", "E", "12"}});
     answer.erase(0, answer.find("?>") + 2);  // no declaration
-    peer_.Answer(200, platform::FromUtf8(answer, platform::CodePage::Latin1), "text/xml; charset=ISO-8859-1");
+    std::string bytes = platform::FromUtf8(answer, platform::CodePage::Latin1);
+    bytes.replace(bytes.find("EURO"), 4, "\xA4");  // the euro sign of ISO-8859-15
+    peer_.Answer(200, bytes, "text/xml; charset=ISO-8859-15");
     app::TfrmEnvioAnp d;
     Prepare(d);
     Click(&d, "enviar");
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Error"});
     const std::string path = Path(app::kErroresAnp);
-    EXPECT_EQ(testcerts::ReadFile(path), "Escala inv\xC3\xA1lida - E - 12\r\n");
+    EXPECT_EQ(testcerts::ReadFile(path), "Tasa inv\xC3\xA1lida: 12 \xE2\x82\xAC - E - 12\r\n");
     EXPECT_EQ(runner_->started(), (std::vector<platform::ScriptedProcessRunner::Started>{{"xdg-open", {path}}}));
 }
 

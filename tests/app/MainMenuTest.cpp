@@ -1,5 +1,8 @@
-// The main window's menu: every item with its name, caption and state, in order.
+// The main window's menu: every item with its name, caption and state, in order; and the menu
+// from the keyboard, with key strokes as the window system delivers them.
 #include "AppTestSupport.h"
+#include "CargoFixture.h"
+#include "MainMenuKeys.h"
 #include "app/AbrirEscritorio.h"
 #include "app/Unit1.h"
 #include "foundation/AppSettings.h"
@@ -8,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -189,6 +195,159 @@ TEST(MainMenuTest, FilesAndAddressesTheDesktopCannotOpenAreNamedInABox) {
         EXPECT_EQ(runner->started().size(), 1U);
         EXPECT_EQ(boxes.Texts(), c.boxes) << c.target << " " << c.exitStatus;
     }
+}
+
+// ---- the menu from the keyboard ----------------------------------------------------------------
+
+// The main window shown and active, as the operator finds it after start-up.
+class MainMenuKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        apptest::Application();
+        window_ = std::make_unique<app::TForm1>();
+        window_->show();
+        Activate();
+        ASSERT_TRUE(window_->isActiveWindow());
+    }
+    // The window active again, as the window manager makes it when a dialog has closed (the
+    // platform of these tests has none).
+    void Activate() {
+        window_->activateWindow();
+        QApplication::setActiveWindow(window_.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        apptest::CloseMenus();
+        window_.reset();
+    }
+
+    // The keys, each pressed and released, as the window system sends them to the window.
+    void Keys(const std::vector<apptest::Stroke>& keys) {
+        for (const apptest::Stroke& key : keys) apptest::SendStroke(window_->windowHandle(), key);
+    }
+    std::string State() const { return apptest::MenuState(*window_); }
+
+    apptest::CargoDatabase db_;
+    std::unique_ptr<app::TForm1> window_;
+};
+
+using apptest::Stroke;
+const Stroke kF10 = Stroke::Key(Qt::Key_F10);
+const Stroke kAlt = Stroke::AltAlone();
+const Stroke kLeft = Stroke::Key(Qt::Key_Left);
+const Stroke kRight = Stroke::Key(Qt::Key_Right);
+const Stroke kDown = Stroke::Key(Qt::Key_Down);
+const Stroke kUp = Stroke::Key(Qt::Key_Up);
+const Stroke kEsc = Stroke::Key(Qt::Key_Escape);
+const Stroke kReturn = Stroke::Key(Qt::Key_Return);
+const Stroke kKeypadEnter = Stroke::Key(Qt::Key_Enter, Qt::KeypadModifier);
+
+// Where each sequence of keys leaves the menu: "menu/item" while a menu is open with that item
+// marked, the title alone while the menu bar marks an item without a menu, "" when the menu bar
+// is left.
+TEST_F(MainMenuKeysTest, F10AndAltAloneOpenTheFirstMenuArrowsMoveEscLeaves) {
+    struct Case {
+        const char* what;
+        std::vector<Stroke> keys;
+        std::string state;
+    };
+    const std::vector<Case> cases = {
+        {"nothing pressed", {}, ""},
+        {"F10", {kF10}, "Navelos/Nuevo"},
+        {"Alt alone", {kAlt}, "Navelos/Nuevo"},
+        {"Down", {kF10, kDown}, "Navelos/Modificar"},
+        {"Down past the last shown item", {kF10, kDown, kDown}, "Navelos/Nuevo"},
+        {"Up", {kAlt, kUp}, "Navelos/Modificar"},
+        {"Right", {kF10, kRight}, "Nombres/Nuevo"},
+        {"Right to the last menu", {kF10, kRight, kRight, kRight, kRight, kRight, kRight, kRight},
+         "Listados/Descarga por Armador"},
+        {"Right to an item without a menu", {kF10, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight},
+         "Configuracion"},
+        {"Left round to the last item", {kF10, kLeft}, "Novedades"},
+        {"Left", {kAlt, kLeft, kLeft}, "Configuracion"},
+        {"Left from an item without a menu", {kF10, kLeft, kLeft, kLeft}, "Listados/Descarga por Armador"},
+        {"Right from an item without a menu", {kF10, kLeft, kRight}, "Navelos/Nuevo"},
+        {"Esc in a menu leaves", {kF10, kRight, kEsc}, ""},
+        {"Esc on an item without a menu leaves", {kF10, kLeft, kEsc}, ""},
+        {"the keys after Esc go nowhere", {kAlt, kEsc, kDown, kRight, kReturn}, ""},
+        {"Alt in a menu leaves", {kAlt, kAlt}, ""},
+        {"Alt with a key is no Alt alone", {Stroke::AltWith(Qt::Key_X)}, ""},
+        {"F10 after leaving", {kF10, kRight, kEsc, kF10}, "Navelos/Nuevo"},
+        {"Alt after leaving", {kAlt, kEsc, kAlt}, "Navelos/Nuevo"},
+        {"Alt after leaving from an item without a menu", {kAlt, kLeft, kEsc, kAlt}, "Navelos/Nuevo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keys(c.keys);
+        EXPECT_EQ(State(), c.state);
+        apptest::CloseMenus();
+        Keys({kEsc});
+        ASSERT_EQ(State(), "");
+    }
+}
+
+// Enter (Return or the keypad's) runs the marked item: a dialog of a menu, "Configuracion" and
+// "Novedades" from the menu bar itself. The menu bar is left afterwards.
+TEST_F(MainMenuKeysTest, EnterRunsTheMarkedItem) {
+    apptest::ScriptedBoxes boxes;
+    struct Case {
+        const char* what;
+        std::vector<Stroke> keys;
+        const char* dialog;
+    };
+    const std::vector<Case> cases = {
+        {"an item of a menu", {kF10, kRight, kRight, kRight, kRight, kDown, kReturn}, "frmCambioPrecintos"},
+        {"an item of a menu, keypad", {kAlt, kRight, kRight, kRight, kRight, kRight, kRight, kKeypadEnter},
+         "frmBooking"},
+        {"Configuracion", {kF10, kLeft, kLeft, kReturn}, "frmConfig"},
+        {"Configuracion, keypad", {kAlt, kLeft, kLeft, kKeypadEnter}, "frmConfig"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string opened;
+        auto driver = apptest::DriveModal({[&](QWidget* d) {
+            opened = d->objectName().toStdString();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            static_cast<QDialog*>(d)->reject();
+        }});
+        Keys(c.keys);
+        apptest::ProcessEvents();
+        EXPECT_EQ(opened, c.dialog);
+        EXPECT_EQ(State(), "");
+        Activate();
+    }
+    for (const Stroke& enter : {kReturn, kKeypadEnter}) {
+        auto runner = std::make_shared<platform::ScriptedProcessRunner>(true);
+        auto previous = platform::SetProcessRunner(runner);
+        Keys({kF10, kLeft, enter});
+        platform::SetProcessRunner(previous);
+        ASSERT_EQ(runner->started().size(), 1U);
+        EXPECT_EQ(runner->started()[0].arguments,
+                  std::vector<std::string>{app::ReleaseNotesAddress(foundation::FileVersionText(4))});
+        EXPECT_EQ(State(), "");
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// While a dialog is open, F10 and Alt are the dialog's: the menu stays closed behind it.
+TEST_F(MainMenuKeysTest, WithADialogOpenTheMenuStaysClosed) {
+    std::vector<std::string> states;
+    auto driver = apptest::DriveModal({[&](QWidget* d) {
+        for (const Stroke& key : {kF10, kAlt, kDown}) {
+            apptest::SendStroke(d->windowHandle(), key);
+            states.push_back(State());
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        EXPECT_TRUE(d->isVisible());
+        static_cast<QDialog*>(d)->reject();
+    }});
+    Keys({kF10, kLeft, kLeft, kReturn});  // "Configuracion"
+    apptest::ProcessEvents();
+    EXPECT_EQ(states, std::vector<std::string>(3, ""));
+    // Back in the main window the keys reach the menu again.
+    Activate();
+    Keys({kF10});
+    EXPECT_EQ(State(), "Navelos/Nuevo");
 }
 
 TEST(MainMenuTest, ReleaseNotesAddressEndsWithTheVersionAndASlash) {
