@@ -25,11 +25,14 @@ using apptest::Type;
 const std::string kEnUso = "La base de datos está en uso por otro programa";
 
 // "Nombres" > "Nuevo" from the menu, inside the event loop, typing the name and pressing
-// "Aceptar".
-void NuevoNombre(app::TForm1& window, const std::string& name) {
-    auto driver = apptest::DriveModal({[name](QWidget* d) {
+// "Aceptar". A save that fails leaves the dialog open with the typed name; it is then cancelled
+// and `stayedOpen` says so.
+void NuevoNombre(app::TForm1& window, const std::string& name, bool* stayedOpen = nullptr) {
+    auto driver = apptest::DriveModal({[name, stayedOpen](QWidget* d) {
         Type(d, "edtNombre", name);
         Click(d, "BitBtn1");
+        if (stayedOpen) *stayedOpen = d->isVisible();
+        if (d->isVisible()) Click(d, "BitBtn2");
     }});
     QTimer::singleShot(0, &window, [&window] {
         window.MenuItem("Nuevo2")->trigger();
@@ -49,7 +52,9 @@ TEST(DatabaseInUseTest, ANewNameWhileAnotherProgramHoldsTheWriteLockSaysSoAndSto
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
 
-    NuevoNombre(window, "MIO");
+    bool stayedOpen = false;
+    NuevoNombre(window, "MIO", &stayedOpen);
+    EXPECT_TRUE(stayedOpen);  // the typed name is not lost with the refusal
     ASSERT_EQ(boxes.boxes().shown().size(), 1U);
     const auto& box = boxes.boxes().shown()[0];
     EXPECT_EQ(box.kind, platform::MessageKind::Error);
