@@ -9,7 +9,7 @@
 //  - "Aceptar": the port check and the save;
 // each up to the moment the dialog has handled its pending events (laid out and painted the
 // list), the median of several runs with its spread, the lists loaded anew with "Buscar" (not
-// timed) before every run. Then the ratio of each figure at 20,000 to its figure at 2,000 lines
+// timed) before every run, the two sizes taking turns. Then the ratio of each figure at 20,000 to its figure at 2,000 lines
 // (goal: at most 12x for the tenfold list), and, for information, the peak memory of "Codeco"
 // and of the spreadsheet listing ("Excel") of the 20,000-line list.
 
@@ -64,7 +64,7 @@ using bench::Number;
 using bench::ReadFile;
 
 constexpr int kHistory = 200000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 const std::string kVessel = "BENCH";
 
 struct Objects {
@@ -299,30 +299,43 @@ int main(int argc, char** argv) {
         platform::odbc::Connection& customs = *foundation::DBAduana()->Connection();
 
         std::printf("Container list editor through the dialog, %d lines of history (offscreen, SQLite)\n", kHistory);
-        std::vector<Figures> figures;
-        for (int lines : sizes) {
-            Figures f;
-            QGuiApplication::clipboard()->setText(QString::fromStdString(Clipboard(lines)));
-            const auto buscar = [&] { Buscar(form, lines); };
-            f.modificaciones = bench::Time(kRuns, [&] { form.PegarModificaciones1Click(); Settle(); }, buscar);
-            f.adicional = bench::Time(kRuns, [&] { form.PegarAdicional1Click(); Settle(); }, buscar);
-            // The first save writes the new containers' master records; the timed ones write none.
-            buscar();
+        // The first save of each list writes its new containers' master records; the timed ones
+        // write none. The second is the one whose statements to the customs master are counted.
+        std::vector<Figures> figures(sizes.size());
+        std::vector<std::string> clipboards;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            clipboards.push_back(Clipboard(sizes[k]));
+            Buscar(form, sizes[k]);
             Aceptar(form, *boxes);
             std::size_t statements = 0;
             customs.SetStatementObserver([&](const std::string&) { ++statements; });
-            buscar();
+            Buscar(form, sizes[k]);
             Aceptar(form, *boxes);
             customs.SetStatementObserver(nullptr);
-            f.customsStatements = statements;
-            f.aceptar = bench::Time(kRuns, [&] { Aceptar(form, *boxes); }, buscar);
+            figures[k].customsStatements = statements;
+        }
+        // The sizes take turns run by run, so that a change in the machine's load falls on both.
+        std::vector<std::vector<double>> modificaciones(sizes.size()), adicional(sizes.size()), aceptar(sizes.size());
+        for (int run = 0; run < kRuns; ++run) {
+            for (std::size_t k = 0; k < sizes.size(); ++k) {
+                const auto buscar = [&] { Buscar(form, sizes[k]); };
+                QGuiApplication::clipboard()->setText(QString::fromStdString(clipboards[k]));
+                modificaciones[k].push_back(bench::Time(1, [&] { form.PegarModificaciones1Click(); Settle(); }, buscar).median);
+                adicional[k].push_back(bench::Time(1, [&] { form.PegarAdicional1Click(); Settle(); }, buscar).median);
+                aceptar[k].push_back(bench::Time(1, [&] { Aceptar(form, *boxes); }, buscar).median);
+            }
+        }
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            Figures& f = figures[k];
+            const int lines = sizes[k];
+            f.modificaciones = bench::FigureOf(modificaciones[k]);
+            f.adicional = bench::FigureOf(adicional[k]);
+            f.aceptar = bench::FigureOf(aceptar[k]);
             std::printf("list of %d lines (%d full, %d empty):\n", lines, lines - lines / 5, lines / 5);
             std::printf("  Pegar Modificaciones   %s\n", bench::Text(f.modificaciones).c_str());
             std::printf("  Pegar Adicional        %s\n", bench::Text(f.adicional).c_str());
             std::printf("  Aceptar                %s (%zu statements to the customs master)\n",
                         bench::Text(f.aceptar).c_str(), f.customsStatements);
-            std::fflush(stdout);
-            figures.push_back(f);
         }
         const Figures& small = figures[0];
         const Figures& large = figures[1];
