@@ -422,9 +422,18 @@ void ShowEveryColumn(QTreeWidget* list) {
 }
 
 void FillList(QTreeWidget* list, const platform::ListItems& items,
-              const std::vector<QIcon>& images) {
+              const std::vector<QIcon>& images,
+              const std::function<void(QTreeWidgetItem&)>& prepare) {
     list->setUpdatesEnabled(false);
     list->clear();
+    AppendToList(list, items, images, prepare);
+    list->setUpdatesEnabled(true);
+}
+
+void AppendToList(QTreeWidget* list, const platform::ListItems& items,
+                  const std::vector<QIcon>& images,
+                  const std::function<void(QTreeWidgetItem&)>& prepare) {
+    const bool checkBoxes = list->property("navelosCheckBoxes").toBool();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(items.size()));
     for (const auto& item : items) {
@@ -439,13 +448,11 @@ void FillList(QTreeWidget* list, const platform::ListItems& items,
         if (item.imageIndex >= 0 && static_cast<std::size_t>(item.imageIndex) < images.size()) {
             row->setIcon(0, images[static_cast<std::size_t>(item.imageIndex)]);
         }
-        if (list->property("navelosCheckBoxes").toBool()) {
-            row->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
-        }
+        if (checkBoxes) row->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+        if (prepare) prepare(*row);
         rows.append(row);
     }
     list->addTopLevelItems(rows);
-    list->setUpdatesEnabled(true);
 }
 
 platform::ListItems ListItemsOf(const QTreeWidget* list) {

@@ -29,6 +29,7 @@ class QComboBox;
 class QKeyEvent;
 class QLineEdit;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace domain {
 class Barco;
@@ -142,9 +143,16 @@ void SetupListView(QTreeWidget* list, const std::vector<ListColumn>& columns);
 // scroll bar, so every column shows without scrolling sideways.
 void ShowEveryColumn(QTreeWidget* list);
 // Replaces the rows of the list view by the items (image from the images by image index,
-// key, image index and state index kept with the row).
+// key, image index and state index kept with the row). `prepare`, when given, finishes each new
+// row (its alignment, say) before the rows enter the list view.
 void FillList(QTreeWidget* list, const platform::ListItems& items,
-              const std::vector<QIcon>& images = {});
+              const std::vector<QIcon>& images = {},
+              const std::function<void(QTreeWidgetItem&)>& prepare = {});
+// Adds the items after the rows the list view holds, as FillList makes its rows; the rows there
+// stay as they are.
+void AppendToList(QTreeWidget* list, const platform::ListItems& items,
+                  const std::vector<QIcon>& images = {},
+                  const std::function<void(QTreeWidgetItem&)>& prepare = {});
 // The rows of the list view as items (caption, sub-items, image, state, checked, key).
 platform::ListItems ListItemsOf(const QTreeWidget* list);
 // The image index kept with row number `row`; -1 when none.

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -90,17 +91,19 @@ platform::ListItem FilaDe(const QTreeWidgetItem* item, int columns) {
     return row;
 }
 
-// The weights of the full list stand right-aligned.
-void AlinearPesos(QTreeWidget* list) {
-    if (!list->property("navelosRightWeights").toBool()) return;
+// The weights of the full list stand right-aligned: its header and each of its rows. A row gets
+// its alignment before it enters the list, where setting it costs nothing; on a row already in the
+// list each setting would first search the list for the row.
+void AlinearPesos(QTreeWidgetItem& item) {
     const auto alignment = Qt::AlignRight | Qt::AlignVCenter;
-    list->headerItem()->setTextAlignment(static_cast<int>(colPeso) + 1, alignment);
-    list->headerItem()->setTextAlignment(static_cast<int>(colTara) + 1, alignment);
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = list->topLevelItem(r);
-        item->setTextAlignment(static_cast<int>(colPeso) + 1, alignment);
-        item->setTextAlignment(static_cast<int>(colTara) + 1, alignment);
-    }
+    item.setTextAlignment(static_cast<int>(colPeso) + 1, alignment);
+    item.setTextAlignment(static_cast<int>(colTara) + 1, alignment);
+}
+
+// What finishes a new row before it enters the list: the weights' alignment in the full list.
+std::function<void(QTreeWidgetItem&)> PrepararFila(const QTreeWidget* list) {
+    if (!list->property("navelosRightWeights").toBool()) return {};
+    return AlinearPesos;
 }
 
 // Draws the "Peso" and "Tara" cells without the leading blanks of a pasted weight (right-aligned
@@ -181,7 +184,7 @@ void TfrmListaDescarga::PrepararLista(QTreeWidget* list, bool rightAlignedWeight
     auto* weights = new PesoDelegate(list);
     list->setItemDelegateForColumn(static_cast<int>(colPeso) + 1, weights);
     list->setItemDelegateForColumn(static_cast<int>(colTara) + 1, weights);
-    AlinearPesos(list);
+    if (rightAlignedWeights) AlinearPesos(*list->headerItem());
 }
 
 QMenu* TfrmListaDescarga::CrearMenu(QTreeWidget* list, const char* suffix) {
@@ -217,8 +220,7 @@ QMenu* TfrmListaDescarga::CrearMenu(QTreeWidget* list, const char* suffix) {
 }
 
 void TfrmListaDescarga::Rellenar(QTreeWidget* list, const platform::ListItems& rows) {
-    FillList(list, rows);
-    AlinearPesos(list);
+    FillList(list, rows, {}, PrepararFila(list));
 }
 
 void TfrmListaDescarga::FormCreate() {
@@ -285,10 +287,10 @@ void TfrmListaDescarga::PegarLista(QTreeWidget* list) {
 }
 
 void TfrmListaDescarga::PegarAdicional(QTreeWidget* list) {
-    platform::ListItems rows = ListItemsOf(list);
-    const std::size_t count = rows.size();
-    app::PegarAdicional(rows, TextoPortapapeles(), Callbacks(objetos_.imo));
-    if (rows.size() != count) Rellenar(list, rows);
+    // The pasted lines become rows after the list's own, which stay as they are.
+    platform::ListItems added;
+    app::PegarAdicional(added, TextoPortapapeles(), Callbacks(objetos_.imo));
+    if (!added.empty()) AppendToList(list, added, {}, PrepararFila(list));
 }
 
 void TfrmListaDescarga::PegarModificaciones(QTreeWidget* list) {
@@ -306,8 +308,8 @@ void TfrmListaDescarga::AgregarLinea(QTreeWidget* list) {
         dialog->Campos(), [this](const std::string& code) { return objetos_.imo.Existe(code); });
     auto* item = new QTreeWidgetItem;
     PonerFila(item, row);
+    if (const auto prepare = PrepararFila(list)) prepare(*item);
     list->addTopLevelItem(item);
-    AlinearPesos(list);
 }
 
 void TfrmListaDescarga::ModificarLinea(QTreeWidget* list) {
@@ -381,6 +383,8 @@ void TfrmListaDescarga::BitBtn1Click() {
         Refuse("No se ha cargado barco", nullptr);
         return;
     }
+    // The port check and the save ask the customs master about each place once.
+    domain::ContenedorDescarga::LugaresRecordados lugares(objetos_.linea);
     if (!VerificarPuertos()) {
         SetModalResult(mrNone);
         return;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 
 #include "app/ListaDescargaFilas.h"
@@ -187,22 +188,29 @@ void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>&
 void PegarModificaciones(platform::ListItems& rows, const std::optional<std::string>& clipboard,
                          const PegarCallbacks& callbacks) {
     if (!clipboard) return;
-    const std::size_t firstRows = rows.size();
+    // The rows present before the paste by number, letter case aside, each number's rows in list
+    // order; rows this paste appends are never matched. A changed row's caption becomes the
+    // upper-cased number, which keeps it under the same entry.
+    std::unordered_map<std::string, std::vector<std::size_t>> rowsByNumber;
+    rowsByNumber.reserve(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rowsByNumber[platform::AsciiUpper(rows[r].caption)].push_back(r);
+    }
     for (const std::string& line : LineasPortapapeles(*clipboard)) {
         const Campos fields = CamposDeLinea(line);
         const std::string number = platform::AsciiUpper(Campo(fields, 2));
-        bool matched = false;
-        for (std::size_t r = 0; r < firstRows; ++r) {
-            platform::ListItem& row = rows[r];
-            if (platform::AsciiUpper(row.caption) != number) continue;
-            matched = true;
-            row.caption = number;
-            CopiarCampos(row, fields);
-            FijarCelda(row, colPeso, PesoFormateado(Campo(fields, 4)));
-            FijarCelda(row, colTara, PesoFormateado(Campo(fields, 5)));
-            ComprobarCodigo(row, fields, callbacks);
+        const auto found = rowsByNumber.find(number);
+        if (found != rowsByNumber.end()) {
+            for (const std::size_t r : found->second) {
+                platform::ListItem& row = rows[r];
+                row.caption = number;
+                CopiarCampos(row, fields);
+                FijarCelda(row, colPeso, PesoFormateado(Campo(fields, 4)));
+                FijarCelda(row, colTara, PesoFormateado(Campo(fields, 5)));
+                ComprobarCodigo(row, fields, callbacks);
+            }
+            continue;
         }
-        if (matched) continue;
         // A new row keeps its weights as pasted and checks the code as pasted.
         platform::ListItem row = FilaVacia();
         row.caption = number;

@@ -311,15 +311,30 @@ bool ContenedorDescarga::LugarComprobable() {
 EstadoLugar ContenedorDescarga::ComprobarLugar(const std::string& codigo) {
     if (!LugarComprobable()) return EstadoLugar::NoComprobable;
     // Two characters of country, one separator that is not looked at, three of place.
-    const std::string pais = CharSlice(codigo, 1, 2);
-    const std::string lugar = CharSlice(codigo, 4, 3);
+    std::string pais = CharSlice(codigo, 1, 2);
+    std::string lugar = CharSlice(codigo, 4, 3);
+    if (lugaresRecordados_ != nullptr) {
+        const auto known = lugaresRecordados_->lugares_.find({pais, lugar});
+        if (known != lugaresRecordados_->lugares_.end()) return known->second;
+    }
     foundation::TImpQuery aduana(*foundation::DBAduana());
     aduana.SQL().Add("select nombre from dua00132");
     aduana.SQL().Add("where pais = " + Quote(pais));
     aduana.SQL().Add("and lugar = " + Quote(lugar));
     aduana.SetActive(true);
-    return aduana.Eof() ? EstadoLugar::NoExiste : EstadoLugar::Existe;
+    const EstadoLugar respuesta = aduana.Eof() ? EstadoLugar::NoExiste : EstadoLugar::Existe;
+    if (lugaresRecordados_ != nullptr) {
+        lugaresRecordados_->lugares_.emplace(std::pair{std::move(pais), std::move(lugar)}, respuesta);
+    }
+    return respuesta;
 }
+
+ContenedorDescarga::LugaresRecordados::LugaresRecordados(ContenedorDescarga& linea)
+    : linea_(linea), anterior_(linea.lugaresRecordados_) {
+    linea_.lugaresRecordados_ = this;
+}
+
+ContenedorDescarga::LugaresRecordados::~LugaresRecordados() { linea_.lugaresRecordados_ = anterior_; }
 
 bool ContenedorDescarga::ExisteLugar(const std::string& codigo) {
     return ComprobarLugar(codigo) == EstadoLugar::Existe;

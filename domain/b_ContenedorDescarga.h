@@ -2,6 +2,7 @@
 // One container line of a manifest (table cntdescarga), the tables of container data the
 // program owns (cntdescarga, cntmaestro), and the look-ups and list fillers over them.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,25 @@ public:
     // Whether a customs master connection is open, so that places can be checked at all.
     static bool LugarComprobable();
 
+    // For one piece of work (the list editor's "Aceptar": its port check and its save) the
+    // customs master is asked about each place once: while an object of this class lives, the
+    // place look-ups of the line object answer a place asked before from what it answered then.
+    // A place is its country and place code as the look-up reads them from the code. Objects may
+    // nest; each remembers only its own span.
+    class LugaresRecordados {
+    public:
+        explicit LugaresRecordados(ContenedorDescarga& linea);
+        ~LugaresRecordados();
+        LugaresRecordados(const LugaresRecordados&) = delete;
+        LugaresRecordados& operator=(const LugaresRecordados&) = delete;
+
+    private:
+        friend class ContenedorDescarga;
+        ContenedorDescarga& linea_;
+        LugaresRecordados* anterior_;
+        std::map<std::pair<std::string, std::string>, EstadoLugar> lugares_;
+    };
+
     void LlenarLista(platform::ListItems& lista, int idManifiesto, int lleno);
     // The manifest's lines that neither list of the editor shows (`indicador` NULL or neither 0
     // nor 1, as other software and older versions left them), in key order, as LlenarLista
@@ -126,6 +146,7 @@ private:
     std::string TipoReal();
 
     Imo& imos_;
+    LugaresRecordados* lugaresRecordados_ = nullptr;
 };
 
 }  // namespace domain

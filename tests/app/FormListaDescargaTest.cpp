@@ -30,6 +30,7 @@
 #include "app/FormListaDescarga.h"
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaGuardada.h"
+#include "foundation/DBobj.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -357,6 +358,61 @@ TEST_F(FormListaDescargaTest, UnknownPortsAreListedInLogcntAndOpened) {
     EXPECT_EQ(db_.Count("from cntdescarga where Booking = 4"), 1);  // nothing written
 }
 
+// "Aceptar" asks the customs master about each place once, however many rows carry it and the
+// save's second look at F.DEST included, and lists the places it does not hold as before. The
+// next "Aceptar" asks again: a place the customs master gained meanwhile is known then.
+TEST_F(FormListaDescargaTest, AceptarAsksTheCustomsMasterOncePerPlace) {
+    Buscar();  // the loaded rows carry UY MVD, BR SSZ and AR BUE
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 6; ++i) {
+        const std::string number = listatest::Numero("TGHU", i);
+        text += ClipboardLine(number, "XX XXX", "BR SSZ", i % 2 == 0 ? " AR BUE " : "ZZ ZZZ");
+        expected += "Contenedor: " + number + " Puerto de Carga Invalido\r\n";
+        if (i % 2 == 1) expected += "Contenedor: " + number + " Puerto de Destino Final Invalido\r\n";
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    form_->PegarAdicional1Click();
+
+    std::vector<std::string> asked;
+    platform::odbc::Connection& customs = *foundation::DBAduana()->Connection();
+    customs.SetStatementObserver([&asked](const std::string& sql) { asked.push_back(sql); });
+    const auto askedAbout = [&asked](const std::string& pais, const std::string& lugar) {
+        return std::count_if(asked.begin(), asked.end(), [&](const std::string& sql) {
+            return sql.find("dua00132") != std::string::npos && sql.find("pais = '" + pais + "'") != std::string::npos &&
+                   sql.find("lugar = '" + lugar + "'") != std::string::npos;
+        });
+    };
+    const std::vector<std::pair<std::string, std::string>> places{
+        {"UY", "MVD"}, {"BR", "SSZ"}, {"AR", "BUE"}, {"XX", "XXX"}, {"ZZ", "ZZZ"}};
+
+    EXPECT_EQ(Aceptar(), app::mrNone);
+    const std::string path = db_.sandbox().dir() + "/tmp/logcnt.txt";
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string written(static_cast<std::size_t>(fs::file_size(path)), '\0');
+        in.read(written.data(), static_cast<std::streamsize>(written.size()));
+        EXPECT_EQ(written, expected);
+    }
+    EXPECT_EQ(asked.size(), places.size());
+    for (const auto& [pais, lugar] : places) EXPECT_EQ(askedAbout(pais, lugar), 1) << pais << " " << lugar;
+
+    customs.Execute("insert into dua00132 (pais, lugar, nombre) values ('XX', 'XXX', 'PRUEBA')");
+    customs.Execute("insert into dua00132 (pais, lugar, nombre) values ('ZZ', 'ZZZ', 'PRUEBA')");
+    asked.clear();
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    customs.SetStatementObserver({});
+    EXPECT_EQ(asked.size(), places.size());
+    for (const auto& [pais, lugar] : places) EXPECT_EQ(askedAbout(pais, lugar), 1) << pais << " " << lugar;
+    std::vector<std::string> stored;
+    for (int i = 0; i < 6; ++i) {
+        stored.push_back(listatest::Numero("TGHU", i) + ":XX XXX:" + (i % 2 == 0 ? "AR BUE" : "ZZ ZZZ") + ":1");
+    }
+    EXPECT_EQ(db_.Column("select numero || ':' || pol || ':' || fdest || ':' || transito from cntdescarga "
+                         "where numero like 'TGHU%' order by numero"),
+              stored);
+}
+
 TEST_F(FormListaDescargaTest, AFailingSaveIsShownRolledBackAndTheRowsStay) {
     Buscar();
     db_.Exec("create trigger refuse before update on cntdescarga when new.numero = 'CSQU-305438-3' "
@@ -418,6 +474,60 @@ TEST_F(FormListaDescargaTest, AgregarLineaAppendsWhatTheDialogAccepted) {
     auto cancelDriver = apptest::DriveModal({[](QWidget* modal) { Control<QPushButton>(modal, "BitBtn2")->click(); }});
     form_->AgregarLinea2Click();
     EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvVacios")->topLevelItemCount(), 2);
+}
+
+// The weights of the full list stand right-aligned in every row, however the row came there
+// (loaded, pasted, appended, changed, added with the line dialog); the empty list's do not.
+TEST_F(FormListaDescargaTest, WeightsOfTheFullListStandRightAlignedInEveryRow) {
+    QTreeWidget* full = Control<QTreeWidget>(form_.get(), "lvContenedores");
+    QTreeWidget* empty = Control<QTreeWidget>(form_.get(), "lvVacios");
+    // Per row: both weight cells right-aligned.
+    const auto rightAligned = [](QTreeWidget* list) {
+        std::vector<bool> rows;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = list->topLevelItem(r);
+            rows.push_back((item->textAlignment(2) & Qt::AlignRight) != 0 && (item->textAlignment(3) & Qt::AlignRight) != 0);
+        }
+        return rows;
+    };
+    const auto addLine = [](const char* number) {
+        return apptest::DriveModal({[number](QWidget* modal) {
+            Control<QLineEdit>(modal, "mskNumContenedor")->setText(number);
+            Choose(Control<QComboBox>(modal, "cboTipoCNT"), "22G1");
+            Control<QLineEdit>(modal, "edtPOL")->setText("UYMVD");
+            Control<QLineEdit>(modal, "edtPOD")->setText("BRSSZ");
+            Control<QPushButton>(modal, "BitBtn1")->click();
+        }});
+    };
+    EXPECT_NE(full->headerItem()->textAlignment(2) & Qt::AlignRight, 0);
+    EXPECT_NE(full->headerItem()->textAlignment(3) & Qt::AlignRight, 0);
+    EXPECT_EQ(empty->headerItem()->textAlignment(2) & Qt::AlignRight, 0);
+
+    Buscar();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(
+        ClipboardLine("MSCU-123456-6", "UY MVD", "BR SSZ", "") + ClipboardLine("TGHU0000013", "UY MVD", "BR SSZ", "")));
+    form_->PegarModificaciones1Click();  // the loaded row changed, one appended
+    form_->PegarModificaciones2Click();
+    form_->PegarAdicional1Click();
+    form_->PegarAdicional2Click();
+    {
+        auto driver = addLine("hlxu1111119");
+        form_->AgregarLinea1Click();
+    }
+    {
+        auto driver = addLine("hlxu1111119");
+        form_->AgregarLinea2Click();
+    }
+    EXPECT_EQ(Cell(full, 0, 2), "      12500.000");  // changed by the paste
+    EXPECT_EQ(Captions(full).back(), "HLXU-111111-9");
+    EXPECT_EQ(rightAligned(full), std::vector<bool>(5, true));
+    EXPECT_EQ(rightAligned(empty), std::vector<bool>(6, false));
+
+    form_->Pegar1Click();
+    EXPECT_EQ(Captions(full), (std::vector<std::string>{"MSCU-123456-6", "TGHU-000001-3"}));
+    EXPECT_EQ(rightAligned(full), std::vector<bool>(2, true));
+    form_->Pegar2Click();
+    EXPECT_EQ(rightAligned(empty), std::vector<bool>(2, false));
 }
 
 // The seed's container types include the terminal's own codes of special containers, whose

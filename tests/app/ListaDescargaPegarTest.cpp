@@ -313,6 +313,80 @@ TEST(PegarModificaciones, ChangesMatchingRowsAndAppendsTheRest) {
     for (const ListItem& r : rows) EXPECT_EQ(r.subItems.size(), kSubItemsLinea);
 }
 
+// Rows of one number are found by the number, letter case aside: every row present before the
+// paste that carries it is changed by every line that names it, in the order of the lines (the
+// last line's values stay); a line that names none is appended, each such line once more, and
+// rows appended by the paste are not matched by its later lines. Checked against the rule itself
+// over random lists drawn from a few numbers in mixed case, an empty number among them: each
+// pasted line carries its own seal, so every row tells which line changed it last.
+TEST(PegarModificaciones, EveryRowOfANumberTakesItsLastLineAndTheRestIsAppended) {
+    const std::vector<std::string> pool{"MSCU-123456-6", "mscu-123456-6", "Mscu-123456-6", "CSQU-305438-3",
+                                        "csqu-305438-3", "TGHU-000001-3", "",  "TGHU0000013",
+                                        "hlxu-111111-9", "NEWU-000000-0", "newu-000000-0"};
+    unsigned seed = 12345;
+    const auto next = [&seed](std::size_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 16) % below);
+    };
+    const auto upper = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return text;
+    };
+    for (int round = 0; round < 50; ++round) {
+        ListItems rows;
+        const std::size_t rowCount = next(12);
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            ListItem row = FilaCargada(pool[next(pool.size())]);
+            FijarCelda(row, colPrecinto, "R" + std::to_string(r));
+            rows.push_back(row);
+        }
+        std::vector<std::string> numbers;
+        std::string text;
+        const std::size_t lineCount = next(15);
+        for (std::size_t l = 0; l < lineCount; ++l) {
+            numbers.push_back(pool[next(pool.size())]);
+            text += Linea({"1", numbers.back(), "22G1", "1", "2", "L" + std::to_string(l)}) + "\n";
+        }
+
+        // What the rule gives: each row's seal and caption, then the appended lines.
+        std::vector<std::string> seals, captions;
+        for (const ListItem& row : rows) {
+            seals.push_back(row.subItems[colPrecinto]);
+            captions.push_back(row.caption);
+        }
+        std::vector<std::size_t> appended;
+        for (std::size_t l = 0; l < numbers.size(); ++l) {
+            bool matched = false;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                if (upper(rows[r].caption) != upper(numbers[l])) continue;
+                matched = true;
+                seals[r] = "L" + std::to_string(l);
+                captions[r] = upper(numbers[l]);
+            }
+            if (!matched) appended.push_back(l);
+        }
+
+        Operador op;
+        PegarModificaciones(rows, text, op.Callbacks());
+        ASSERT_EQ(rows.size(), seals.size() + appended.size()) << "round " << round;
+        for (std::size_t r = 0; r < seals.size(); ++r) {
+            EXPECT_EQ(rows[r].subItems[colPrecinto], seals[r]) << "round " << round << " row " << r;
+            EXPECT_EQ(rows[r].caption, captions[r]) << "round " << round << " row " << r;
+            // A changed row has the pasted weights formatted; an unchanged one keeps its own.
+            EXPECT_EQ(rows[r].subItems[colPeso], seals[r][0] == 'L' ? "          1.000" : "1000")
+                << "round " << round << " row " << r;
+        }
+        for (std::size_t a = 0; a < appended.size(); ++a) {
+            const ListItem& row = rows[seals.size() + a];
+            EXPECT_EQ(row.caption, upper(numbers[appended[a]])) << "round " << round;
+            EXPECT_EQ(row.subItems[colPrecinto], "L" + std::to_string(appended[a])) << "round " << round;
+            EXPECT_EQ(row.subItems[colPeso], "1") << "round " << round;  // as pasted
+        }
+    }
+}
+
 TEST(PegarModificaciones, AppendedRowLooksTheCodeUpAsPasted) {
     Operador op;
     ListItems rows;

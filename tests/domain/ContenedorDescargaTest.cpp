@@ -350,6 +350,46 @@ TEST_P(ContenedorDescargaTest, ExisteLugarSlicesTheCodeAndSaysWhenItCannotCheck)
     }
 }
 
+// While a LugaresRecordados lives, each place (country and place code as read from the code) is
+// asked of the customs master once and answered as before; once it ends the places are asked again.
+TEST_P(ContenedorDescargaTest, RememberedPlacesAreAskedOnceWithTheSameAnswers) {
+    db->AbrirAduana();
+    std::vector<std::string> aduana;
+    foundation::DBAduana()->Connection()->SetStatementObserver(
+        [&aduana](const std::string& sql) { aduana.push_back(sql); });
+    const struct {
+        const char* codigo;
+        EstadoLugar estado;
+    } casos[] = {
+        {"UY MVD", EstadoLugar::Existe}, {"XX YYY", EstadoLugar::NoExiste}, {"UY-MVD", EstadoLugar::Existe},
+        {"AR BUE", EstadoLugar::Existe}, {"", EstadoLugar::NoExiste},       {"UYMVD", EstadoLugar::NoExiste},
+    };
+    {
+        ContenedorDescarga::LugaresRecordados recordados(*lineas);
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            for (const auto& c : casos) {
+                EXPECT_EQ(lineas->ComprobarLugar(c.codigo), c.estado) << c.codigo;
+                EXPECT_EQ(lineas->ExisteLugar(c.codigo), c.estado == EstadoLugar::Existe) << c.codigo;
+            }
+        }
+        // UY MVD and UY-MVD are one place.
+        EXPECT_EQ(aduana.size(), 5u);
+        {
+            ContenedorDescarga::LugaresRecordados anidados(*lineas);
+            EXPECT_TRUE(lineas->ExisteLugar("UY MVD"));
+            EXPECT_TRUE(lineas->ExisteLugar("UY MVD"));
+            EXPECT_EQ(aduana.size(), 6u);
+        }
+        EXPECT_TRUE(lineas->ExisteLugar("UY MVD"));
+        EXPECT_EQ(aduana.size(), 6u);
+    }
+    EXPECT_TRUE(lineas->ExisteLugar("UY MVD"));
+    EXPECT_TRUE(lineas->ExisteLugar("UY MVD"));
+    foundation::DBAduana()->Connection()->SetStatementObserver({});
+    EXPECT_EQ(aduana.size(), 8u);
+    for (const std::string& sql : aduana) EXPECT_NE(sql.find("dua00132"), std::string::npos) << sql;
+}
+
 TEST_P(ContenedorDescargaTest, LlenarListaShowsOneManifestsLinesOfOneFullnessWithMarks) {
     db->Ejecutar("insert into merc_peli (codigo) values ('1075')");
     Linea(1, "ZZZU-000009-1", true, "22G1");  // plain
