@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/DBobj.h"
 #include "foundation/Funciones.h"
 #include "platform/NumberText.h"
 
@@ -95,5 +96,24 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// The embedded default in a world made with the data sources "VORDAL" and "aduana": both filled
+// with the schemas and seed data the program ships, then opened as the program opens them (the
+// cargo database and the customs master).
+inline void OpenEmbeddedDefault(const BenchWorld& world) {
+    const std::filesystem::path source = NAVELOS_SOURCE_DIR;
+    for (auto [dsn, script] : {std::pair{"VORDAL", "cargo"}, std::pair{"aduana", "aduana"}}) {
+        sqlite3* db = nullptr;
+        sqlite3_open(world.Database(dsn).c_str(), &db);
+        Exec(db, ReadFile(source / ("db/sqlite/" + std::string(script) + "-schema.sql")));
+        Exec(db, ReadFile(source / ("db/sqlite/" + std::string(script) + "-seed.sql")));
+        sqlite3_close(db);
+    }
+    for (auto [slot, alias] : {std::pair{&foundation::DBCarga(), "VORDAL"}, std::pair{&foundation::DBAduana(), "aduana"}}) {
+        *slot = foundation::DBConn::Create();
+        (*slot)->SetAlias(alias);
+        if (!(*slot)->Connect("")) throw std::runtime_error(std::string("cannot open ") + alias);
+    }
+}
 
 }  // namespace bench

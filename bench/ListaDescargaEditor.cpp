@@ -255,23 +255,7 @@ int main(int argc, char** argv) {
         fs::permissions(world.Dir() / "runtime", fs::perms::owner_all);
         ::setenv("XDG_RUNTIME_DIR", (world.Dir() / "runtime").c_str(), 1);
         const fs::path source = NAVELOS_SOURCE_DIR;
-        {
-            sqlite3* cargo = nullptr;
-            sqlite3_open(world.Database("VORDAL").c_str(), &cargo);
-            Exec(cargo, ReadFile(source / "db/sqlite/cargo-schema.sql"));
-            Exec(cargo, ReadFile(source / "db/sqlite/cargo-seed.sql"));
-            sqlite3_close(cargo);
-            sqlite3* customs = nullptr;
-            sqlite3_open(world.Database("aduana").c_str(), &customs);
-            Exec(customs, ReadFile(source / "db/sqlite/aduana-schema.sql"));
-            Exec(customs, ReadFile(source / "db/sqlite/aduana-seed.sql"));
-            sqlite3_close(customs);
-        }
-        for (auto [slot, alias] : {std::pair{&foundation::DBCarga(), "VORDAL"}, std::pair{&foundation::DBAduana(), "aduana"}}) {
-            *slot = foundation::DBConn::Create();
-            (*slot)->SetAlias(alias);
-            if (!(*slot)->Connect("")) throw std::runtime_error(std::string("cannot open ") + alias);
-        }
+        bench::OpenEmbeddedDefault(world);
         app::TApplication application(argc, argv);
         auto boxes = std::make_shared<platform::ScriptedMessageBoxes>();
         platform::SetMessageBoxes(boxes);

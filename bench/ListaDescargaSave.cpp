@@ -124,24 +124,7 @@ constexpr int kRuns = 7;
 
 Figures Run(int history) {
     const bench::BenchWorld world({"VORDAL", "aduana"});
-    const fs::path source = NAVELOS_SOURCE_DIR;
-    {
-        sqlite3* cargo = nullptr;
-        sqlite3_open(world.Database("VORDAL").c_str(), &cargo);
-        Exec(cargo, ReadFile(source / "db/sqlite/cargo-schema.sql"));
-        Exec(cargo, ReadFile(source / "db/sqlite/cargo-seed.sql"));
-        sqlite3_close(cargo);
-        sqlite3* customs = nullptr;
-        sqlite3_open(world.Database("aduana").c_str(), &customs);
-        Exec(customs, ReadFile(source / "db/sqlite/aduana-schema.sql"));
-        Exec(customs, ReadFile(source / "db/sqlite/aduana-seed.sql"));
-        sqlite3_close(customs);
-    }
-    for (auto [slot, alias] : {std::pair{&foundation::DBCarga(), "VORDAL"}, std::pair{&foundation::DBAduana(), "aduana"}}) {
-        *slot = foundation::DBConn::Create();
-        (*slot)->SetAlias(alias);
-        if (!(*slot)->Connect("")) throw std::runtime_error(std::string("cannot open ") + alias);
-    }
+    bench::OpenEmbeddedDefault(world);
     Figures figures;
     {
         Objects objects(foundation::DBCarga()->DatabaseName());  // creates the line tables
