@@ -97,6 +97,43 @@ private:
     std::filesystem::path dir_;
 };
 
+// The history of a cargo database: `lines` lines of other manifests (`perManifest` lines each,
+// manifests from 100000 on) over lines/4 containers, each container with its master record, and
+// the vessel name `vessel` under key 1; in one transaction.
+inline void FillLineHistory(sqlite3* db, int lines, int perManifest, const std::string& vessel) {
+    const int containers = lines / 4;
+    Exec(db, "begin");
+    sqlite3_stmt* line = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into cntdescarga (id, manifiesto, numero, tamano, indicador, pesobruto, tara, "
+                       "precinto01, consignatario, linea, pol, pod, fdest, numerado, Booking, LineaBooking, "
+                       "sobredimension, imo, CodigoImo, observaciones) values "
+                       "(?, ?, ?, '22G1', 1, 12000, 2300, 'P', 'CONSIGNATARIO', 'MSC', 'UY MVD', 'BR SSZ', "
+                       "'', 1, 0, 0, 0, '', '', '')",
+                       -1, &line, nullptr);
+    for (int i = 0; i < lines; ++i) {
+        const std::string number = Number("HSTU", i % containers);
+        sqlite3_bind_int(line, 1, i + 1);
+        sqlite3_bind_int(line, 2, 100000 + i / perManifest);
+        sqlite3_bind_text(line, 3, number.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(line);
+        sqlite3_reset(line);
+    }
+    sqlite3_finalize(line);
+    sqlite3_stmt* master = nullptr;
+    sqlite3_prepare_v2(db, "insert into cntmaestro (id, descr, armador) values (?, ?, 1)", -1, &master, nullptr);
+    for (int i = 0; i < containers; ++i) {
+        const std::string number = Number("HSTU", i);
+        sqlite3_bind_int(master, 1, i + 1);
+        sqlite3_bind_text(master, 2, number.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(master);
+        sqlite3_reset(master);
+    }
+    sqlite3_finalize(master);
+    Exec(db, "insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (1, '" + vessel + "')");
+    Exec(db, "commit");
+}
+
 // The embedded default in a world made with the data sources "VORDAL" and "aduana": both filled
 // with the schemas and seed data the program ships, then opened as the program opens them (the
 // cargo database and the customs master).

@@ -35,6 +35,7 @@
 
 #include "BenchFigures.h"
 #include "BenchWorld.h"
+#include "ListaObjects.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/FormListaDescarga.h"
@@ -67,19 +68,8 @@ constexpr int kHistory = 200000;
 constexpr int kRuns = 7;
 const std::string kVessel = "BENCH";
 
-struct Objects {
-    explicit Objects(const std::string& cargo)
-        : armador(cargo), servicio(cargo), recintos(cargo), nombreBarco(cargo), barco(cargo),
-          manif(cargo, armador, servicio, recintos), imo(cargo), linea(cargo, imo), maestro(cargo) {}
-    domain::Armador armador;
-    domain::Servicio servicio;
-    domain::recintos recintos;
-    domain::NombreBarco nombreBarco;
-    domain::Barco barco;
-    domain::manif manif;
-    domain::Imo imo;
-    domain::ContenedorDescarga linea;
-    domain::MaestroCNT maestro;
+struct Objects : bench::ListaObjects {
+    using ListaObjects::ListaObjects;
     interchange::coarri coarri;
 };
 
@@ -89,41 +79,6 @@ std::string Voyage(int lines) { return "V" + platform::FormatInt(lines); }
 // The number of line `i` of the list of `lines` lines: every other one a container of the history.
 std::string ListNumber(int lines, int i) {
     return i % 2 == 0 ? Number("HSTU", i) : Number(lines < 10000 ? "NEWU" : "NXTU", i);
-}
-
-// History: kHistory lines of other manifests over kHistory/4 containers with their master records.
-void FillHistory(sqlite3* db) {
-    const int containers = kHistory / 4;
-    Exec(db, "begin");
-    sqlite3_stmt* line = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into cntdescarga (id, manifiesto, numero, tamano, indicador, pesobruto, tara, "
-                       "precinto01, consignatario, linea, pol, pod, fdest, numerado, Booking, LineaBooking, "
-                       "sobredimension, imo, CodigoImo, observaciones) values "
-                       "(?, ?, ?, '22G1', 1, 12000, 2300, 'P', 'CONSIGNATARIO', 'MSC', 'UY MVD', 'BR SSZ', "
-                       "'', 1, 0, 0, 0, '', '', '')",
-                       -1, &line, nullptr);
-    for (int i = 0; i < kHistory; ++i) {
-        const std::string number = Number("HSTU", i % containers);
-        sqlite3_bind_int(line, 1, i + 1);
-        sqlite3_bind_int(line, 2, 100000 + i / 2000);
-        sqlite3_bind_text(line, 3, number.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(line);
-        sqlite3_reset(line);
-    }
-    sqlite3_finalize(line);
-    sqlite3_stmt* master = nullptr;
-    sqlite3_prepare_v2(db, "insert into cntmaestro (id, descr, armador) values (?, ?, 1)", -1, &master, nullptr);
-    for (int i = 0; i < containers; ++i) {
-        const std::string number = Number("HSTU", i);
-        sqlite3_bind_int(master, 1, i + 1);
-        sqlite3_bind_text(master, 2, number.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(master);
-        sqlite3_reset(master);
-    }
-    sqlite3_finalize(master);
-    Exec(db, "insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (1, '" + kVessel + "')");
-    Exec(db, "commit");
 }
 
 // The manifest and vessel call of the list of `lines` lines, and its lines: four fifths full.
@@ -272,7 +227,7 @@ int main(int argc, char** argv) {
             sqlite3* db = nullptr;
             sqlite3_open(world.Database("VORDAL").c_str(), &db);
             sqlite3_busy_timeout(db, 5000);
-            FillHistory(db);
+            bench::FillLineHistory(db, kHistory, 2000, kVessel);  // kHistory lines over kHistory/4 containers
             for (int lines : sizes) AddList(db, objects->manif, lines);
             Exec(db, "analyze");
             sqlite3_close(db);

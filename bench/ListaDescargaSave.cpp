@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchWorld.h"
+#include "ListaObjects.h"
 #include "BenchFigures.h"
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaGrabar.h"
@@ -54,20 +55,7 @@ constexpr int kListLines = 2000;
 const std::string kVessel = "BENCH";
 const std::string kVoyage = "B01";
 
-struct Objects {
-    explicit Objects(const std::string& cargo)
-        : armador(cargo), servicio(cargo), recintos(cargo), nombreBarco(cargo), barco(cargo),
-          manif(cargo, armador, servicio, recintos), imo(cargo), linea(cargo, imo), maestro(cargo) {}
-    domain::Armador armador;
-    domain::Servicio servicio;
-    domain::recintos recintos;
-    domain::NombreBarco nombreBarco;
-    domain::Barco barco;
-    domain::manif manif;
-    domain::Imo imo;
-    domain::ContenedorDescarga linea;
-    domain::MaestroCNT maestro;
-};
+using Objects = bench::ListaObjects;
 
 // The list's original save, for comparison only: the steps of the editor's save through the same
 // objects, without its transaction and without skipping the look-up of numbers not yet written.
@@ -135,37 +123,8 @@ Figures Run(int history) {
         sqlite3* db = nullptr;
         sqlite3_open(world.Database("VORDAL").c_str(), &db);
         sqlite3_busy_timeout(db, 5000);
-        Exec(db, "begin");
-        sqlite3_stmt* line = nullptr;
-        sqlite3_prepare_v2(db,
-                           "insert into cntdescarga (id, manifiesto, numero, tamano, indicador, pesobruto, tara, "
-                           "precinto01, consignatario, linea, pol, pod, fdest, numerado, Booking, LineaBooking, "
-                           "sobredimension, imo, CodigoImo, observaciones) values "
-                           "(?, ?, ?, '22G1', 1, 12000, 2300, 'P', 'CONSIGNATARIO', 'MSC', 'UY MVD', 'BR SSZ', "
-                           "'', 1, 0, 0, 0, '', '', '')",
-                           -1, &line, nullptr);
-        for (int i = 0; i < history; ++i) {
-            const std::string number = Number("HSTU", i % containers);
-            sqlite3_bind_int(line, 1, i + 1);
-            sqlite3_bind_int(line, 2, 100000 + i / kListLines);
-            sqlite3_bind_text(line, 3, number.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(line);
-            sqlite3_reset(line);
-        }
-        sqlite3_finalize(line);
-        sqlite3_stmt* master = nullptr;
-        sqlite3_prepare_v2(db, "insert into cntmaestro (id, descr, armador) values (?, ?, 1)", -1, &master, nullptr);
-        for (int i = 0; i < containers; ++i) {
-            const std::string number = Number("HSTU", i);
-            sqlite3_bind_int(master, 1, i + 1);
-            sqlite3_bind_text(master, 2, number.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(master);
-            sqlite3_reset(master);
-        }
-        sqlite3_finalize(master);
-        Exec(db, "insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (1, '" + kVessel + "')");
+        bench::FillLineHistory(db, history, kListLines, kVessel);
         Exec(db, "insert into manifiestos (nombre, nroviaje, tipo) values ('" + kVessel + "', '" + kVoyage + "', 0)");
-        Exec(db, "commit");
         Exec(db, "analyze");
         const int manifest = objects.manif.ObtenerId(kVessel, kVoyage, 0);
         Exec(db, "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo) values (1, 1, 5, '" +

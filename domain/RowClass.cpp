@@ -3,6 +3,7 @@
 #include "domain/ClaveNueva.h"
 
 #include "foundation/ADOConnectionEx.h"
+#include "platform/AsciiText.h"
 #include "platform/NumberText.h"
 
 #include <stdexcept>
@@ -91,12 +92,6 @@ void RowClass::CreateTableWithIndex(const RowTable& table, const SqlLines& creat
 
 namespace {
 bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-std::string AsciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 }  // namespace
 
 std::optional<bool> RowClass::HasKeyIndex(const RowTable& table) {
@@ -111,7 +106,7 @@ std::optional<bool> RowClass::HasKeyIndex(const RowTable& table) {
         lines = {"select count(*) as n from information_schema.statistics",
                  // The server keeps table names in lower case (lower_case_table_names 1): the
                  // plain comparison lets it look at that one table only.
-                 "where table_schema = database() and table_name = " + Quote(AsciiLower(table.table)) +
+                 "where table_schema = database() and table_name = " + Quote(platform::AsciiLower(table.table)) +
                      " and lower(index_name) = lower(" + index + ")"};
     } else {
         return std::nullopt;  // no catalog this check knows

@@ -389,28 +389,10 @@ void ContenedorDescarga::LlenarLista(platform::ListItems& lista, int idManifiest
              {"select * from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
               "and indicador = " + SqlInt(lleno), "order by numero"},
              [&] {
-                 platform::ListItem item;
-                 item.caption = Field("numero").AsString();
                  std::string clase = Recortar(Field("imo").AsString());
                  std::string codigo = Field("CodigoImo").AsString();
                  marcable.push_back(!codigo.empty() || !clase.empty());
-                 item.subItems = {Field("tamano").AsString(),
-                                  SqlFloat(Field("pesobruto").AsFloat()),
-                                  SqlFloat(Field("tara").AsFloat()),
-                                  Field("precinto01").AsString(),
-                                  Field("precinto02").AsString(),
-                                  Field("consignatario").AsString(),
-                                  Field("linea").AsString(),
-                                  std::string(),
-                                  Field("pol").AsString(),
-                                  Field("pod").AsString(),
-                                  Field("fdest").AsString(),
-                                  std::move(clase),
-                                  codigo,
-                                  Field("observaciones").AsString(),
-                                  Field("sobredimension").AsInteger() == 1 ? "SI" : "NO"};
-                 item.imageIndex = 0;
-                 item.stateIndex = Field("indicador").AsInteger();
+                 platform::ListItem item = FilaDeLista(query, std::move(clase), codigo);
                  codigos.push_back(std::move(codigo));
                  return item;
              });

@@ -14,6 +14,13 @@ constexpr char AsciiUpper(char c) {
 // The text with a to z upper-cased; every other byte (UTF-8 included) unchanged.
 std::string AsciiUpper(std::string_view text);
 
+constexpr char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text with A to Z lower-cased; every other byte unchanged.
+std::string AsciiLower(std::string_view text);
+
 // Equal when upper-cased as above.
 bool SameTextAscii(std::string_view a, std::string_view b);
 

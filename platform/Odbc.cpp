@@ -37,13 +37,13 @@ std::string Braced(const std::string& value) {
 }
 
 SQLHDBC Dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
+SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 
 // Whether a statement only reads (a select): one that fails outside a transaction wrote nothing.
 bool IsRead(std::string_view sql) {
     const std::size_t start = sql.find_first_not_of(" \t\r\n(");
     return start != std::string_view::npos && sql.size() - start >= 6 && SameTextAscii(sql.substr(start, 6), "select");
 }
-SQLHSTMT Stmt(void* handle) { return static_cast<SQLHSTMT>(handle); }
 
 // How many times a connection of the process was found lost. The program's connections mostly
 // share one server: when one finds it gone, each other one asks its driver whether it is still
@@ -612,6 +612,14 @@ void Statement::FreeHandle() noexcept {
     stmt_ = nullptr;
 }
 
+void Statement::EndAfterFailure() noexcept {
+    if (connection_->sqlite_) {
+        FreeHandle();
+    } else {
+        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
+    }
+}
+
 void Statement::Release(bool cutOff) noexcept {
     if (cutOff && cursorOpen_) cutOff_ = true;
     FreeHandle();
@@ -665,11 +673,7 @@ void Statement::Execute(const std::string& sql) {
         try {
             ThrowDiagnostics(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
         } catch (const OdbcError& error) {
-            if (connection_->sqlite_) {
-                FreeHandle();
-            } else {
-                SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
-            }
+            EndAfterFailure();
             connection_->ThrowFailure(error, IsRead(sql) ? LostWork::Read : LostWork::Unknown);
         }
     }
@@ -691,11 +695,7 @@ void Statement::Execute(const std::string& sql) {
                 try {
                     connection_->Fail(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol", LostWork::Read);
                 } catch (...) {
-                    if (connection_->sqlite_) {
-                        FreeHandle();
-                    } else {
-                        SQLFreeStmt(Stmt(stmt_), SQL_CLOSE);
-                    }
+                    EndAfterFailure();
                     throw;
                 }
             }

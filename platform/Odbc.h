@@ -120,6 +120,8 @@ public:
     // deadlock victim). The layer then dooms the transaction: later statements run in a fresh
     // transaction that is rolled back at the end, and the outer Commit throws. A failed commit
     // or rollback leaves the connection back in autocommit at depth 0, nothing half done.
+    // The commit of the outermost transaction throws CommitOutcomeUnknown when its answer is
+    // lost with the connection.
     void Begin();
     void Commit();
     void Rollback();
@@ -135,8 +137,6 @@ public:
     // Whether a failure showed the connection lost; the next operation outside a transaction
     // connects again.
     bool Lost() const { return lost_; }
-    // The commit of the outermost transaction throws CommitOutcomeUnknown when its answer is
-    // lost with the connection.
     // Called after each reconnect, once the session is set up (the owner's own set-up, such as
     // learning the database kind again).
     void SetReconnectHook(std::function<void()> hook) { reconnectHook_ = std::move(hook); }
@@ -258,6 +258,9 @@ private:
     void ReadWhole();
     // Frees the handle, ending whatever the driver's statement holds in the database.
     void FreeHandle() noexcept;
+    // After a statement failed: on SQLite the handle goes (so nothing stays open in the
+    // database), elsewhere the cursor closes.
+    void EndAfterFailure() noexcept;
     // Frees the handle (the connection is about to disconnect or end). cutOff: the connection
     // is being made again, and an open result set can no longer be read.
     void Release(bool cutOff = false) noexcept;

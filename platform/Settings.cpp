@@ -28,13 +28,9 @@ namespace platform {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) { return AsciiLower(c); }
 
-std::string LowerText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Lower(c);
-    return out;
-}
+std::string LowerText(std::string_view s) { return AsciiLower(s); }
 
 std::vector<std::string> SplitKey(std::string_view key) {
     std::vector<std::string> parts;

@@ -149,8 +149,8 @@ TEST_P(LineasFueraDeListas, ALineOutsideTheListsStoredSinceLoadingIsAskedAbout) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, LineasFueraDeListas, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "MariaDB" : "SQLite");
+                         [](const ::testing::TestParamInfo<bool>& base) {
+                             return std::string(base.param ? "MariaDB" : "SQLite");
                          });
 
 }  // namespace

@@ -191,7 +191,9 @@ TEST_P(ManifiestoTest, LoadAndSaveLeaveDatesInOtherFormsAsStored) {
     const std::string before = StoredTextOfEveryColumn(db(), 21);
     const std::string otherBefore = StoredTextOfEveryColumn(db(), 22);
     ASSERT_NE(before.find("08:00:00.500"), std::string::npos) << before;
-    if (!sqlite) ASSERT_NE(before.find("2020-00-00 00:00:00"), std::string::npos) << before;
+    if (!sqlite) {
+        ASSERT_NE(before.find("2020-00-00 00:00:00"), std::string::npos) << before;
+    }
 
     ASSERT_TRUE(manif->Cargar(21));
     manif->Grabar();

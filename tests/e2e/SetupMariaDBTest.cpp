@@ -3,6 +3,7 @@
 // shows (only the server's address and administrator replaced by the test server's), then the
 // program's first start on those databases and a container list saved as "Aceptar" saves it.
 #include "ProgramRun.h"
+#include "StartupInProcess.h"
 
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaGrabar.h"
@@ -409,20 +410,8 @@ TEST(SetupMariaDBTest
     ASSERT_TRUE(run.messages.empty()) << run.messages.front();
 
     // The program's own start-up, in this process, opens both databases as their two users.
-    const auto boxes = std::make_shared<platform::ScriptedMessageBoxes>();
-    const auto previousBoxes = platform::SetMessageBoxes(boxes);
-    struct Release {
-        std::shared_ptr<platform::MessageBoxes> boxes;
-        ~Release() {
-            app::LiberarObjetos();
-            foundation::DBAduana().reset();
-            foundation::DBCarga().reset();
-            platform::SetMessageBoxes(boxes);
-        }
-    } release{previousBoxes};
-    app::Tt startup;
-    startup.FormCreate({});
-    ASSERT_TRUE(boxes->shown().empty()) << boxes->shown().front().text;
+    const e2e::StartupInProcess started;
+    ASSERT_TRUE(started.boxes().shown().empty()) << started.boxes().shown().front().text;
     ASSERT_TRUE(app::ObjetosCreados());
     auto& cargo = *foundation::DBCarga()->Connection();
     auto& customs = *foundation::DBAduana()->Connection();

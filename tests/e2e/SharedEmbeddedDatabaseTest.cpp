@@ -2,6 +2,7 @@
 // the program runs: the program's own start-up in this process (every global object made, its
 // tables probed, the configuration loaded), `sqlite3` as the other program.
 #include "ProgramRun.h"
+#include "StartupInProcess.h"
 #include "app/objetos.h"
 #include "app/tablas.h"
 #include "domain/b_NombreBarco.h"
@@ -57,20 +58,8 @@ TEST(SharedEmbeddedDatabaseTest, AfterAnotherProgramWroteTheRunningProgramSeesIt
                     "insert into cntdescarga (Id, Manifiesto, Numero) values (1, 1, 'MSCU1234565');");
 
     // The program starts and sits idle.
-    const auto boxes = std::make_shared<platform::ScriptedMessageBoxes>();
-    const auto previousBoxes = platform::SetMessageBoxes(boxes);
-    struct Release {
-        std::shared_ptr<platform::MessageBoxes> boxes;
-        ~Release() {
-            app::LiberarObjetos();
-            foundation::DBAduana().reset();
-            foundation::DBCarga().reset();
-            platform::SetMessageBoxes(boxes);
-        }
-    } release{previousBoxes};
-    app::Tt startup;
-    startup.FormCreate({});
-    ASSERT_TRUE(boxes->shown().empty()) << boxes->shown().front().text;
+    const e2e::StartupInProcess started;
+    ASSERT_TRUE(started.boxes().shown().empty()) << started.boxes().shown().front().text;
     ASSERT_TRUE(app::ObjetosCreados());
 
     // Another program changes the booking's shipper and adds a vessel name.
