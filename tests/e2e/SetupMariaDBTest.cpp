@@ -477,9 +477,13 @@ TEST(SetupMariaDBTest
     // dropping what a database holds is the administrator's own decision.
     ran = RunWithMessages(setup, {"MYSQL_PWD="});
     EXPECT_NE(ran.exitCode, 0);
-    const auto other = ran.output.find("choose other names with --cargo-db and --customs-db");
-    EXPECT_NE(other, std::string::npos) << ran.output;
-    EXPECT_LT(other, ran.output.find("dropped first")) << ran.output;
+    const auto refusal = ran.output.find("already on ");
+    ASSERT_NE(refusal, std::string::npos) << ran.output;
+    const std::string line = ran.output.substr(refusal, ran.output.find('\n', refusal) - refusal);
+    const auto other = line.find("choose other names with --cargo-db and --customs-db");
+    EXPECT_NE(other, std::string::npos) << line;
+    EXPECT_LT(other, line.find("drop")) << line;
+    EXPECT_NE(line.find("administrator"), std::string::npos) << line;
     EXPECT_EQ(Count(cargo, "tarifas"), Inserts("tarifas-seed.sql", "tarifas"));
     EXPECT_EQ(testsupport::QueryColumn(cargo, "select count(*)" + where), std::vector<std::string>{"2"});
 }
