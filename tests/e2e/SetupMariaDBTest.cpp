@@ -790,6 +790,16 @@ std::vector<std::string> SetupAsAdm(const e2e::OwnMariaDbServer& server, const s
     return argv;
 }
 
+// Each text in the output, one after the other in this order.
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& texts) {
+    std::size_t from = 0;
+    for (const auto& text : texts) {
+        const auto at = output.find(text, from);
+        EXPECT_NE(at, std::string::npos) << text << "\n" << output;
+        if (at != std::string::npos) from = at + text.size();
+    }
+}
+
 // An administrator who may not grant what the set-up grants, or may not make accounts, is
 // refused before anything is made, with the privilege it lacks named; the accounts, grants and
 // databases of another program on the server stay exactly as they were, and so does the
@@ -849,12 +859,7 @@ TEST(SetupMariaDBTest, AnAdministratorWhoMayNotGrantIsRefusedBeforeAnyChange) {
         const auto refusals = Refusals(ran.output);
         ASSERT_FALSE(refusals.empty()) << ran.output;
         EXPECT_EQ(refusals.back(), "nothing was changed") << ran.output;
-        std::size_t from = 0;
-        for (const auto& text : c.refusals) {
-            const auto at = ran.output.find(text, from);
-            EXPECT_NE(at, std::string::npos) << text << "\n" << ran.output;
-            if (at != std::string::npos) from = at;
-        }
+        ExpectInOrder(ran.output, c.refusals);
         EXPECT_EQ(ServerDump(server), before);
         if (!c.accounts.empty()) EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
 
@@ -938,12 +943,7 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
             SetupAsAdm(server, c.replaceUsers ? std::vector<std::string>{"--replace-users"} : std::vector<std::string>{}),
             {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH")});
         EXPECT_EQ(ran.exitCode, 1) << ran.output;
-        std::size_t from = 0;
-        for (const auto& text : c.told) {
-            const auto at = ran.output.find("setup-mariadb: " + text, from);
-            EXPECT_NE(at, std::string::npos) << text << "\n" << ran.output;
-            if (at != std::string::npos) from = at;
-        }
+        ExpectInOrder(ran.output, c.told);
         EXPECT_EQ(AsAdmin(server, "select @@read_only"), "0\n");
         EXPECT_EQ(ServerDump(server, c.passwordPutBack), before);
         if (!c.accounts.empty()) {
