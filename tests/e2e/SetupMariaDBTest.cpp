@@ -473,9 +473,17 @@ TEST(SetupMariaDBTest
     EXPECT_EQ(testsupport::QueryColumn(cargo, "select concat_ws('|', Descr, armador) from cntmaestro order by Descr"),
               (std::vector<std::string>{"CSQU-305438-3|3", "MSCU-123456-6|3"}));
 
-    // Step 2 again refuses: the databases exist, and nothing is changed.
-    ran = e2e::RunCommand(setup, {"MYSQL_PWD="});
+    // Step 2 again refuses: the databases exist, and nothing is changed. Other names come first;
+    // dropping what a database holds is the administrator's own decision.
+    ran = RunWithMessages(setup, {"MYSQL_PWD="});
     EXPECT_NE(ran.exitCode, 0);
+    const auto refusal = ran.output.find("already on ");
+    ASSERT_NE(refusal, std::string::npos) << ran.output;
+    const std::string line = ran.output.substr(refusal, ran.output.find('\n', refusal) - refusal);
+    const auto other = line.find("choose other names with --cargo-db and --customs-db");
+    EXPECT_NE(other, std::string::npos) << line;
+    EXPECT_LT(other, line.find("drop")) << line;
+    EXPECT_NE(line.find("administrator"), std::string::npos) << line;
     EXPECT_EQ(Count(cargo, "tarifas"), Inserts("tarifas-seed.sql", "tarifas"));
     EXPECT_EQ(testsupport::QueryColumn(cargo, "select count(*)" + where), std::vector<std::string>{"2"});
 }
@@ -734,14 +742,272 @@ TEST(SetupMariaDBTest, AProgramUserTheServerRefusesIsReported) {
     EXPECT_EQ(Sections(ReadFile(data.path() + "/odbc/odbc-user.ini")).size(), 2U);
 }
 
-// "--help" is an answer, not a mistake; a wrong command line is.
+// Everything on the server that accounts, grants and databases are made of, one item a line:
+// the account tables as stored, every account's grants as the server tells them, and the
+// databases with their tables. `maskPasswordTimes` leaves out when each password was last set.
+std::string ServerDump(const e2e::OwnMariaDbServer& server, bool maskPasswordTimes = false) {
+    std::string dump;
+    for (const char* sql : {"select user, host, priv from mysql.global_priv order by binary user, host",
+                            "select * from mysql.user order by binary user, host",
+                            "select * from mysql.db order by binary user, host, db",
+                            "select * from mysql.tables_priv order by binary user, host, db, table_name",
+                            "select * from mysql.columns_priv order by binary user, host, db, table_name, column_name",
+                            "select * from mysql.procs_priv order by binary user, host, db, routine_name",
+                            "select * from mysql.proxies_priv order by binary user, host",
+                            "select * from mysql.roles_mapping order by binary user, host, role",
+                            "select schema_name, default_character_set_name from information_schema.schemata order by 1",
+                            "select table_schema, table_name, table_rows from information_schema.tables"
+                            " where table_schema not in ('mysql', 'information_schema', 'performance_schema', 'sys')"
+                            " order by 1, 2"}) {
+        dump += std::string("-- ") + sql + "\n" + AsAdmin(server, sql);
+    }
+    const std::string accounts =
+        AsAdmin(server, "select concat('SHOW GRANTS FOR ', quote(user), '@', quote(host), ';') from mysql.user"
+                        " where is_role = 'N' order by binary user, host");
+    dump += "-- grants\n" + AsAdmin(server, accounts);
+    if (maskPasswordTimes) {
+        dump = std::regex_replace(dump, std::regex("\"password_last_changed\":[0-9]+"), "\"password_last_changed\":-");
+    }
+    return dump;
+}
+
+// Another program that uses the server already: its database, with a table, a procedure and
+// rows, and its accounts, given by the test.
+void AnotherProgram(const e2e::OwnMariaDbServer& server, const std::string& accounts) {
+    AsAdmin(server,
+            "CREATE DATABASE otherapp; CREATE TABLE otherapp.clientes (id int primary key, nombre varchar(40));"
+            " INSERT INTO otherapp.clientes VALUES (1, 'Naviera Sur'), (2, 'Puerto Este');"
+            " CREATE PROCEDURE otherapp.cuenta() SELECT count(*) FROM otherapp.clientes;" +
+                accounts);
+}
+
+// scripts/setup-mariadb on the test server over TCP, as the administrator 'adm'@'127.0.0.1'
+// (password "admin", from MYSQL_PWD), reached with -h as the mariadb client's habit.
+std::vector<std::string> SetupAsAdm(const e2e::OwnMariaDbServer& server, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv{std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "-h", "127.0.0.1",
+                                  "--port", server.Value("NAVELOS_MARIADB_PORT"), "--admin-user", "adm"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+}
+
+// Each text in the output, one after the other in this order.
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& texts) {
+    std::size_t from = 0;
+    for (const auto& text : texts) {
+        const auto at = output.find(text, from);
+        EXPECT_NE(at, std::string::npos) << text << "\n" << output;
+        if (at != std::string::npos) from = at + text.size();
+    }
+}
+
+// An administrator who may not grant what the set-up grants, or may not make accounts, is
+// refused before anything is made, with the privilege it lacks named; the accounts, grants and
+// databases of another program on the server stay exactly as they were, and so does the
+// server for the next run. Privileges held through a default role count as the server counts
+// them.
+TEST(SetupMariaDBTest, AnAdministratorWhoMayNotGrantIsRefusedBeforeAnyChange) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    struct Case {
+        const char* what;
+        std::string privileges;              // statements that give 'adm'@'127.0.0.1' its privileges
+        std::string accounts;                // the other program's accounts
+        bool replaceUsers;
+        std::vector<std::string> refusals;   // each mentioned, in this order, then "nothing was changed"
+    };
+    const std::string theirs = " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs'; GRANT ALL ON otherapp.* TO 'sysdba'@'%';";
+    const std::vector<Case> cases = {
+        {"no grant option, --replace-users on the other program's sysdba",
+         "GRANT CREATE, DROP, CREATE USER ON *.* TO adm; GRANT SELECT ON mysql.* TO adm;", theirs, true,
+         {"the administrator adm@127.0.0.1 may not grant ALL PRIVILEGES on vordal, as this set-up does to "
+          "'sysdba'@'%': it lacks the privilege GRANT OPTION (on *.* or on vordal.*)",
+          "may not grant SELECT on aduana, as this set-up does to 'SYSDBA'@'%': it lacks the privilege GRANT OPTION"}},
+        {"no grant option, no program accounts",
+         "GRANT CREATE, DROP, CREATE USER ON *.* TO adm; GRANT SELECT ON mysql.* TO adm;", "", false,
+         {"may not grant ALL PRIVILEGES on vordal", "may not grant SELECT on aduana"}},
+        {"the grant option without every privilege",
+         "GRANT SELECT, INSERT, CREATE, DROP, CREATE USER ON *.* TO adm WITH GRANT OPTION;", "", false,
+         {"may not grant ALL PRIVILEGES on vordal, as this set-up does to 'sysdba'@'%': it lacks the privilege(s) "
+          "UPDATE, DELETE, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, LOCK TABLES, EXECUTE, CREATE VIEW, "
+          "SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER, DELETE HISTORY (on *.* or on vordal.*)"}},
+        {"no CREATE USER",
+         "GRANT ALL ON vordal.* TO adm WITH GRANT OPTION; GRANT ALL ON aduana.* TO adm WITH GRANT OPTION;"
+         " GRANT SELECT ON mysql.* TO adm;",
+         theirs, true, {"may not make accounts or set their passwords", "it lacks the privilege CREATE USER"}},
+        {"everything through a default role",
+         "CREATE ROLE navelos_admin; GRANT ALL ON *.* TO navelos_admin WITH GRANT OPTION;"
+         " GRANT navelos_admin TO adm; SET DEFAULT ROLE navelos_admin FOR adm;",
+         theirs, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+        ASSERT_TRUE(server.started()) << server.output();
+        AnotherProgram(server, c.accounts);
+        AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin'; " +
+                            ReplaceAll(c.privileges, " adm", " adm@'127.0.0.1'"));
+        const std::string before = ServerDump(server);
+
+        const auto ran = RunWithMessages(SetupAsAdm(server, c.replaceUsers ? std::vector<std::string>{"--replace-users"}
+                                                                         : std::vector<std::string>{}),
+                                         {"MYSQL_PWD=admin"});
+        if (c.refusals.empty()) {
+            EXPECT_EQ(ran.exitCode, 0) << ran.output;
+            EXPECT_TRUE(LogsIn(server, "sysdba", "tidewords"));
+            continue;
+        }
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        const auto refusals = Refusals(ran.output);
+        ASSERT_FALSE(refusals.empty()) << ran.output;
+        EXPECT_EQ(refusals.back(), "nothing was changed") << ran.output;
+        ExpectInOrder(ran.output, c.refusals);
+        EXPECT_EQ(ServerDump(server), before);
+        if (!c.accounts.empty()) EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
+
+        // The failed run left nothing in the way of the next one by an administrator who may.
+        if (c.accounts.empty()) {
+            const auto next = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+        }
+    }
+}
+
+// A step that fails after every check passed (here: another administrator makes the server
+// read-only for the moment of one statement of the set-up) puts back everything the run changed
+// and says what: the accounts it made are dropped, its grants taken back (an account's former
+// grants on that database given again), a password it set put back to the former hash, and the
+// databases it made dropped. The accounts, grants and databases are then as before the run,
+// but for the moment the server notes as a password's last change.
+TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    struct Case {
+        const char* what;
+        std::string accounts;       // the other program's accounts
+        bool replaceUsers;
+        std::string failingStatement;  // the statement of the set-up during which the server is read-only
+        std::vector<std::string> told;  // what the run says it put back, in this order
+        bool passwordPutBack;
+    };
+    const std::vector<Case> cases = {
+        {"the accounts made, the customs grant fails", "", false, "GRANT SELECT ON `aduana`.* TO 'SYSDBA'@'%'",
+         {"the grant of SELECT on aduana to 'SYSDBA'@'%' failed; putting back what this run changed:",
+          "dropped the account 'SYSDBA'@'%' this run made", "dropped the account 'sysdba'@'%' this run made",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"},
+         false},
+        {"the other program's accounts with --replace-users, the second password fails",
+         " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs' WITH MAX_USER_CONNECTIONS 5;"
+         " GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
+         " CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs too' PASSWORD EXPIRE INTERVAL 90 DAY;"
+         " GRANT SELECT, INSERT ON aduana.* TO 'SYSDBA'@'%';",
+         true, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY",
+         {"the password of 'SYSDBA'@'%' could not be set; putting back what this run changed:",
+          "put back the password 'sysdba'@'%' had (its former hash)",
+          "took back the grant of SELECT on aduana from 'SYSDBA'@'%' and gave back the grants it had there",
+          "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+        ASSERT_TRUE(server.started()) << server.output();
+        AnotherProgram(server, c.accounts);
+        // An administrator who may do everything the set-up does, but not write to a read-only server.
+        AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
+                        " GRANT ALL PRIVILEGES ON *.* TO adm@'127.0.0.1' WITH GRANT OPTION;"
+                        " REVOKE READ_ONLY ADMIN ON *.* FROM adm@'127.0.0.1'");
+        const std::string before = ServerDump(server, c.passwordPutBack);
+
+        // The mariadb client the script finds first: the real one, with the server read-only
+        // while it runs the failing statement.
+        const testsupport::TempDir bin;
+        const std::string real = "/usr/bin/mariadb";
+        const std::string asRoot = real + " --no-defaults --socket='" + server.Value("NAVELOS_MARIADB_SOCKET") +
+                                   "' --user=" + server.Value("NAVELOS_MARIADB_ADMIN_USER");
+        {
+            std::ofstream wrapper(bin.path() + "/mariadb");
+            wrapper << "#!/bin/sh\n"
+                       "case \"$*\" in\n"
+                       "  *\"" << ReplaceAll(c.failingStatement, "`", "\\`") << "\"*)\n"
+                       "    " << asRoot << " -e 'SET GLOBAL read_only = 1'\n"
+                       "    " << real << " \"$@\"; status=$?\n"
+                       "    " << asRoot << " -e 'SET GLOBAL read_only = 0'\n"
+                       "    exit $status ;;\n"
+                       "esac\n"
+                       "exec " << real << " \"$@\"\n";
+        }
+        fs::permissions(bin.path() + "/mariadb", fs::perms::owner_all);
+
+        const auto ran = RunWithMessages(
+            SetupAsAdm(server, c.replaceUsers ? std::vector<std::string>{"--replace-users"} : std::vector<std::string>{}),
+            {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH")});
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        ExpectInOrder(ran.output, c.told);
+        EXPECT_EQ(AsAdmin(server, "select @@read_only"), "0\n");
+        EXPECT_EQ(ServerDump(server, c.passwordPutBack), before);
+        if (!c.accounts.empty()) {
+            EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
+            EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs too"));
+        }
+    }
+}
+
+// A role of the program's user name is no account: it neither stops the set-up nor is
+// changed by it.
+TEST(SetupMariaDBTest, ARoleOfTheProgramsUserNameIsNoAccount) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    AnotherProgram(server, " CREATE ROLE SYSDBA; GRANT SELECT ON otherapp.* TO SYSDBA;"
+                           " CREATE USER lector@'%' IDENTIFIED BY 'theirs'; GRANT SYSDBA TO lector@'%';");
+    const std::string role = "select concat_ws(' ', user, host, is_role) from mysql.user where binary user = 'SYSDBA'"
+                             " order by host";
+    ASSERT_EQ(AsAdmin(server, role), "SYSDBA  Y\n");
+
+    const auto ran = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(ran.output.find("exists"), std::string::npos) << ran.output;
+    EXPECT_EQ(AsAdmin(server, role), "SYSDBA  Y\nSYSDBA % N\n");
+    EXPECT_EQ(AsAdmin(server, "SHOW GRANTS FOR SYSDBA"), "GRANT USAGE ON *.* TO `SYSDBA`\n"
+                                                         "GRANT SELECT ON `otherapp`.* TO `SYSDBA`\n");
+    EXPECT_TRUE(LogsIn(server, "SYSDBA", "tidewords"));
+}
+
+// The README's check of what lower_case_table_names 1 would hide on a server running with 0:
+// tables whose name or database's name has a capital letter, and databases with a capital
+// letter that hold no table at all.
+TEST(SetupMariaDBTest, TheReadmeCheckListsWhatTheServerWideSettingWouldHide) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const std::string text = ReadReadme().text;
+    const auto start = text.find("SELECT table_schema, table_name FROM information_schema.tables");
+    ASSERT_NE(start, std::string::npos) << "README: no check of hidden tables";
+    const std::string query = text.substr(start, text.find(';', start) + 1 - start);
+
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1", "NAVELOS_MARIADB_LOWER_CASE_TABLE_NAMES=0"});
+    ASSERT_TRUE(server.started()) << server.output();
+    AsAdmin(server, "CREATE DATABASE OtherApp; CREATE PROCEDURE OtherApp.cuenta() SELECT 1;"
+                    " CREATE DATABASE otherapp2; CREATE TABLE otherapp2.Clientes (id int);"
+                    " CREATE DATABASE Vacia;"
+                    " CREATE DATABASE plain; CREATE TABLE plain.t (id int); CREATE VIEW plain.v AS SELECT 1 AS x");
+    const auto rows = Lines(AsAdmin(server, query));
+    EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
+              (std::set<std::string>{"OtherApp\tNULL", "Vacia\tNULL", "otherapp2\tClientes"}))
+        << query;
+}
+
+// "--help" is an answer, not a mistake; a wrong command line is, told in one line. -h is
+// --host, as for the mariadb client.
 TEST(SetupScriptTest, HelpExitsZeroAndAWrongCommandLineTwo) {
     const testsupport::TempDir data;
     const std::string script = std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb";
     const std::vector<std::pair<std::vector<std::string>, int>> cases = {
         {{"--help"}, 0},
-        {{"-h"}, 0},
         {{"--data-sources", "--help"}, 0},
+        {{"-h"}, 2},
+        {{"-h", "--port", "3307"}, 2},
+        {{"-h", "db lan"}, 2},
+        {{"--socket", "/run/mysqld/mysqld.sock", "-h", "127.0.0.1"}, 2},
         {{"--bogus"}, 2},
         {{"--data-sources", "--replace-users"}, 2},
         // Options without their value, or with one they cannot take.
@@ -765,6 +1031,11 @@ TEST(SetupScriptTest, HelpExitsZeroAndAWrongCommandLineTwo) {
         EXPECT_EQ(ran.exitCode, exitCode) << Joined(arguments);
         // The help goes to the standard output when asked for.
         EXPECT_EQ(ran.output.find("--replace-users") != std::string::npos, exitCode == 0) << Joined(arguments);
+        if (exitCode == 2) {
+            const auto told = Lines(RunWithMessages(argv, {"NAVELOS_DATA_DIR=" + data.path()}).output);
+            EXPECT_EQ(told.size(), 1U) << Joined(arguments);
+            EXPECT_TRUE(!told.empty() && told.front().starts_with("setup-mariadb: ")) << Joined(arguments);
+        }
     }
     EXPECT_FALSE(fs::exists(data.path() + "/odbc"));
 }
@@ -780,7 +1051,7 @@ TEST(SetupScriptTest, DataSourcesReplaceTheEmbeddedDefaultsAndKeepOthers) {
                "[Aduana]\nDriver=SQLite3\nDatabase=/x/aduana.sqlite\n";
     }
     const auto ran = e2e::RunCommand({std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb", "--data-sources",
-                                      "--host", "db.terminal.lan", "--cargo-db", "Carga2"},
+                                      "-h", "db.terminal.lan", "--cargo-db", "Carga2"},
                                      {"NAVELOS_DATA_DIR=" + data.path()});
     ASSERT_EQ(ran.exitCode, 0);
     std::vector<std::string> summary;
