@@ -37,7 +37,9 @@ public:
     void Button1Click();
     // A line chosen in the line list (a click, or the selection moved by the keyboard): the
     // selected row becomes the current line and its containers are shown; with no row selected
-    // the first line becomes current and the container lists stay as they are.
+    // the first line becomes current and the container lists stay as they are. A navigation key
+    // in any of the three lists selects the row it lands on, also the row that only had the focus
+    // frame (the first key after the list took the focus or after "Cargar").
     void lvLineasClick();
     void Agregar1Click() { Agregar("4"); }
     void Agregar2Click() { Agregar("2"); }
@@ -53,6 +55,11 @@ protected:
 private:
     // Whether LineaActual is the position of a line of the loaded booking.
     bool HayLineaActual() const;
+    // The line containers are added to and removed from: the line of the loaded booking shown
+    // selected in the line list (always LineaActual then); none (-1) when no row is selected or
+    // no booking was loaded in this opening. With none, the operator is told to choose a line.
+    int LineaElegida() const;
+    void PedirLinea();
     void MostrarContenedores();
     void Agregar(const std::string& prefijo);
     void Eliminar(QTreeWidget* lista);
