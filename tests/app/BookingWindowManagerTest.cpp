@@ -2,8 +2,8 @@
 // with a window manager: real X key events (xdotool) to the window that has the input focus, the
 // program's own message boxes answered with keys, results read in the database.
 //
-// - The first key in the line list (Home on the row that only has the focus frame) chooses the
-//   first line. While the picker of free containers is open another workstation saves the loading
+// - "Agregar" before a line is chosen says to choose one. The first key in the line list (Home on
+//   the row that only has the focus frame) chooses the first line. While the picker of free containers is open another workstation saves the loading
 //   list with one full container more, which takes the key of the entry the operator picks: the
 //   dialog adds nothing and says so.
 // - In a second opening: End, "Cargar" again, Home: the first line is chosen; two containers are
@@ -135,7 +135,10 @@ TEST(BookingUnderWindowManager, DISABLED_Child) {
     const std::vector<apptest::KeyStep> steps = {
         {"abrir", abrirBooking, "frmBooking@cboNombreBarco" + vacio},
         {"cargar", cargar, "frmBooking@Button1 booking=MVD1 lineas=- actual=0 40= 20="},
-        {"primera-tecla", "Tab Home", "frmBooking@lvLineas booking=MVD1 lineas=0 actual=0 40=DDDU-000015-5 20="},
+        // "Agregar" before a line is chosen says to choose one, and gives the line list the focus.
+        {"sin-linea", "Tab Tab Menu Down Return", "box Information"},
+        {"sin-linea-leido", "Return", "frmBooking@lvLineas booking=MVD1 lineas=- actual=0 40= 20="},
+        {"primera-tecla", "Home", "frmBooking@lvLineas booking=MVD1 lineas=0 actual=0 40=DDDU-000015-5 20="},
         {"menu-40", "Tab Menu", "menu Pop40/"},
         {"picker", "Down Return", "frmSeleccionarCombo@cboGenerico"},
         // Another workstation saves the loading list meanwhile: the key of the first entry
@@ -184,10 +187,10 @@ TEST(BookingUnderWindowManager, DISABLED_Child) {
     // the first line.
     EXPECT_EQ(db.Column("select numero || ' ' || LineaBooking from cntdescarga where Booking = 1 order by id"),
               std::vector<std::string>{"CCCU-000013-3 10"});
-    ASSERT_GE(boxes->texts.size(), 2u);
-    EXPECT_NE(boxes->texts[0].find("AAAU-000011-1"), std::string::npos) << boxes->texts[0];
-    EXPECT_NE(boxes->texts[1].find("Digito Ingresado: " + otroDigito), std::string::npos) << boxes->texts[1];
-    EXPECT_EQ(boxes->texts.size(), 2u);
+    ASSERT_EQ(boxes->texts.size(), 3u);
+    EXPECT_NE(boxes->texts[0].find("Elija primero una línea"), std::string::npos) << boxes->texts[0];
+    EXPECT_NE(boxes->texts[1].find("AAAU-000011-1"), std::string::npos) << boxes->texts[1];
+    EXPECT_NE(boxes->texts[2].find("Digito Ingresado: " + otroDigito), std::string::npos) << boxes->texts[2];
 }
 
 TEST(BookingUnderWindowManager, TheKeyboardChoosesTheLineAndTheContainers) {

@@ -450,8 +450,8 @@ TEST_F(FormBookingTest, AfterASecondCargarTheFirstKeyChoosesTheRowItLandsOn) {
         ASSERT_TRUE(lineas->selectedItems().isEmpty());
 
         QTest::keyClick(lineas, c.key);
-        ASSERT_EQ(lineas->selectedItems().size(), 1);
-        EXPECT_EQ(lineas->indexOfTopLevelItem(lineas->selectedItems().front()), c.line);
+        const auto selected = lineas->selectedItems();
+        EXPECT_EQ(selected.isEmpty() ? -1 : lineas->indexOfTopLevelItem(selected.front()), c.line);
         EXPECT_EQ(d.LineaActual(), c.line);
         EXPECT_EQ(Captions(List(&d, "lvCuarenta")),
                   c.line == 0 ? std::vector<std::string>{"DDDU-000015-5"} : std::vector<std::string>{});
@@ -493,9 +493,10 @@ TEST_F(FormBookingTest, AContainerThatChangedWhileThePickerWasOpenIsNotAdded) {
             db.Exec(c.otroPuesto);
             Choose("AAAU-000011-1")(picker);
         });
-        ASSERT_EQ(boxes.Texts().size(), 1u);
-        EXPECT_NE(boxes.Texts()[0].find("AAAU-000011-1"), std::string::npos) << boxes.Texts()[0];
-        EXPECT_NE(boxes.Texts()[0].find("\"Agregar\""), std::string::npos) << boxes.Texts()[0];
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+        const std::string aviso = boxes.Texts().empty() ? std::string() : boxes.Texts()[0];
+        EXPECT_NE(aviso.find("AAAU-000011-1"), std::string::npos) << aviso;
+        EXPECT_NE(aviso.find("\"Agregar\""), std::string::npos) << aviso;
         EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5"}));
         EXPECT_EQ(app::oBooking->Linea(0).cnts.Count(), 2);
         Click(&d, "BitBtn1");
