@@ -8,11 +8,14 @@
 #include "domain/b_Manifiesto.h"
 #include "domain/b_NombreBarco.h"
 #include "domain/b_booking.h"
+#include "foundation/Funciones.h"
 #include "ui_FormBooking.h"
 #include "ui_FormSeleccionarCombo.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -42,6 +45,35 @@ QMenu* MenuDeLista(QTreeWidget* lista, const char* nombreMenu, const char* agreg
 QAction* Accion(QMenu* menu, const char* nombre) {
     return menu->findChild<QAction*>(QString::fromUtf8(nombre));
 }
+
+// A key that moves the current row of a list (Ctrl with it moves only the focus frame).
+bool MueveLaFila(const QKeyEvent& tecla) {
+    switch (tecla.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return !(tecla.modifiers() & Qt::ControlModifier);
+    default:
+        return false;
+    }
+}
+
+// The row with the focus frame becomes the selected one, when it is not already.
+void SeleccionarFilaActual(QTreeWidget* lista) {
+    QTreeWidgetItem* actual = lista->currentItem();
+    if (actual == nullptr || actual->isSelected()) return;
+    lista->selectionModel()->select(lista->currentIndex(),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::string ContenedorCambiado(const std::string& numero) {
+    return "El contenedor " + numero +
+           " cambió o ya no está libre desde que se abrió la lista: no se agregó. "
+           "Abra \"Agregar\" de nuevo para ver los contenedores libres.";
+}
 }  // namespace
 
 TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_unique<Ui::frmBooking>()) {
@@ -58,6 +90,13 @@ TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_uniqu
         ShowEveryColumn(lista);
     }
     ui_->lvLineas->viewport()->installEventFilter(this);
+    // A navigation key selects the row it lands on (see eventFilter). In the two container lists
+    // the row with the focus frame is always the selected one, also the row the list puts the
+    // frame on when it takes the focus after a refill: "Eliminar" removes the row shown current.
+    for (QTreeWidget* lista : {ui_->lvLineas, ui_->lvCuarenta, ui_->lvVeinte}) lista->installEventFilter(this);
+    for (QTreeWidget* lista : {ui_->lvCuarenta, ui_->lvVeinte}) {
+        connect(lista, &QTreeWidget::currentItemChanged, this, [lista] { SeleccionarFilaActual(lista); });
+    }
     // The current line follows the selection of the line list however it moves (mouse, arrow
     // keys, Home/End, page keys); the refill by "Cargar" chooses no line.
     connect(ui_->lvLineas, &QTreeWidget::itemSelectionChanged, this, Guarded([this] {
@@ -81,8 +120,12 @@ TfrmBooking::TfrmBooking(QWidget* parent) : TDialog(parent), ui_(std::make_uniqu
 
 TfrmBooking::~TfrmBooking() {
     if (frmBooking == this) frmBooking = nullptr;
-    // The line list goes with the form's base: no line choice may reach this part of it then.
-    disconnect(ui_->lvLineas, nullptr, this, nullptr);
+    // The lists go with the form's base: no line choice or key may reach this part of it then.
+    for (QTreeWidget* lista : {ui_->lvLineas, ui_->lvCuarenta, ui_->lvVeinte}) {
+        disconnect(lista, nullptr, this, nullptr);
+        lista->removeEventFilter(this);
+    }
+    ui_->lvLineas->viewport()->removeEventFilter(this);
 }
 
 void TfrmBooking::FormCreate() {
@@ -123,6 +166,15 @@ void TfrmBooking::Button1Click() {
 }
 
 bool TfrmBooking::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && MueveLaFila(*static_cast<QKeyEvent*>(event))) {
+        // The list moves the selection only when the key moves the current row: a key that
+        // lands on the row that has only the focus frame (Home on the first row, after the list
+        // took the focus) would choose nothing. Selecting that row first makes every such key
+        // end with the row it lands on selected, and so chosen.
+        for (QTreeWidget* lista : {ui_->lvLineas, ui_->lvCuarenta, ui_->lvVeinte}) {
+            if (watched == lista) SeleccionarFilaActual(lista);
+        }
+    }
     if (watched == ui_->lvLineas->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // A click away from every row leaves no row selected.
@@ -156,9 +208,28 @@ void TfrmBooking::MostrarContenedores() {
     FillList(ui_->lvVeinte, rows);
 }
 
+int TfrmBooking::LineaElegida() const {
+    const QList<QTreeWidgetItem*> selected = ui_->lvLineas->selectedItems();
+    if (selected.isEmpty() || !HayLineaActual()) return -1;
+    return ui_->lvLineas->indexOfTopLevelItem(selected.front()) == LineaActual_ ? LineaActual_ : -1;
+}
+
+void TfrmBooking::PedirLinea() {
+    foundation::ShowInfo("Elija primero una línea del booking en la lista de líneas.");
+    if (ui_->lvLineas->topLevelItemCount() > 0)
+        ui_->lvLineas->setFocus(Qt::OtherFocusReason);
+    else
+        ui_->cboBooking->setFocus(Qt::OtherFocusReason);
+}
+
 void TfrmBooking::Agregar(const std::string& prefijo) {
-    // Without a current line of the loaded booking there is nothing to add to.
-    if (!HayLineaActual()) return;
+    // A container goes only to the line shown selected, never to a line of another booking or
+    // one the operator did not choose.
+    const int indiceLinea = LineaElegida();
+    if (indiceLinea < 0) {
+        PedirLinea();
+        return;
+    }
     std::unique_ptr<TfrmSeleccionarCombo> picker(new TfrmSeleccionarCombo(this));
     frmSeleccionarCombo = picker.get();
     picker->setWindowTitle(QStringLiteral("Seleccionar"));
@@ -170,11 +241,17 @@ void TfrmBooking::Agregar(const std::string& prefijo) {
     // OK with no container chosen adds nothing.
     const auto id = ComboKey(picker->ui()->cboGenerico);
     if (id <= 0) return;
+    const std::string ofrecido = ComboText(picker->ui()->cboGenerico);
     domain::ContenedorDescarga& linea = *oContenedorDescarga;
     linea.Limpiar();
     linea.Cargar(static_cast<int>(id));
-    if (linea.id != id) return;  // the line is gone meanwhile
-    oBooking->AgregarContenedor(LineaActual_, linea.id, linea.indicador ? 1 : 0, linea.numero,
+    // While the picker was open another workstation may have saved the list (every line a new
+    // key: the key picked may name another container now, or none) or taken the container.
+    if (!linea.SigueLibre(ofrecido, prefijo, 0)) {
+        foundation::ShowError(ContenedorCambiado(ofrecido));
+        return;
+    }
+    oBooking->AgregarContenedor(indiceLinea, linea.id, linea.indicador ? 1 : 0, linea.numero,
                                 linea.tamano, linea.precinto01, linea.precinto02);
     MostrarContenedores();
 }
@@ -184,10 +261,17 @@ void TfrmBooking::Eliminar2Click() { Eliminar(ui_->lvVeinte); }
 
 void TfrmBooking::Eliminar(QTreeWidget* lista) {
     const QList<QTreeWidgetItem*> selected = lista->selectedItems();
-    if (selected.isEmpty() || !HayLineaActual()) return;
+    if (selected.isEmpty()) return;
+    // The container lists may still show another line's containers (after "Cargar", or a click
+    // away from every row): a container leaves only the line shown selected.
+    const int indiceLinea = LineaElegida();
+    if (indiceLinea < 0) {
+        PedirLinea();
+        return;
+    }
     const std::string numero = selected.front()->text(0).toStdString();
     delete selected.front();
-    oBooking->EliminarContenedor(LineaActual_, numero);
+    oBooking->EliminarContenedor(indiceLinea, numero);
 }
 
 void TfrmBooking::BitBtn1Click() {

@@ -233,9 +233,11 @@ void TfrmCambioPrecintos::AgregarContenedor() {
     const DigitoControl digito = ComprobarDigito(numero);
     if (!digito.Verifica() &&
         !platform::CurrentMessageBoxes().Ask(PreguntaDigito(digito), platform::MessageKind::Error)) {
-        // The check digit is left blank for retyping.
+        // The check digit is left blank for retyping, with the cursor on it: the digit typed next
+        // fills it (the masked edit puts the cursor after the blank position otherwise).
         ui->mskNumContenedor->setText(Q(domain::CharSlice(numero, 1, 11)));
         ui->mskNumContenedor->setFocus(Qt::OtherFocusReason);
+        ui->mskNumContenedor->setCursorPosition(12);
         return;
     }
 

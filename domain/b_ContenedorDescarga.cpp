@@ -450,6 +450,12 @@ void ContenedorDescarga::LlenarComboLibres(platform::ComboItems& combo, const st
         "numero", "id");
 }
 
+bool ContenedorDescarga::SigueLibre(const std::string& numeroOfrecido, const std::string& prefijo,
+                                    int lleno) const {
+    return id > 0 && numero == numeroOfrecido && tamano.compare(0, prefijo.size(), prefijo) == 0 &&
+           (indicador ? 1 : 0) == lleno && Booking == 0;
+}
+
 std::string ContenedorDescarga::CodigoAnp(const std::string& codigoExterno) {
     return LookupText({"select cod_anp from tipo_cont", "where cod_ext=" + Quote(codigoExterno)},
                       "cod_anp");

@@ -98,6 +98,11 @@ public:
     void PuertosTransbordo(std::string& polOut, std::string& podOut, int idManifiesto);
     void LlenarListaConvalidada(platform::ListItems& lista, int idManifiesto);
     void LlenarComboLibres(platform::ComboItems& combo, const std::string& prefijo, int lleno);
+    // Whether the line loaded is still one that LlenarComboLibres with that prefix and fullness
+    // offered under that number: it exists, holds that number and that fullness, its size code
+    // begins with the prefix and it belongs to no booking. A list save gives every line of its
+    // manifest a new key, so a key read earlier may name another container by now, or none.
+    bool SigueLibre(const std::string& numeroOfrecido, const std::string& prefijo, int lleno) const;
     std::string CodigoAnp(const std::string& codigoExterno);
     std::string CodigoTipo(const std::string& codigoExterno);
     void BorrarManifiesto(int idManifiesto);

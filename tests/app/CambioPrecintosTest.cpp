@@ -319,6 +319,29 @@ TEST_F(CambioPrecintosTest, TheCheckDigitQuestionAnsweredNoLeavesTheNumberForRet
     EXPECT_EQ(Rows(List()), std::vector<std::string>{Numero("MSCU", 1).substr(0, 12) + " |||CAR|4"});
 }
 
+// The keyboard flow: a wrong check digit typed, Enter through the seals, "No" to the question;
+// the digit typed next fills the blank position, the complete number jumps to seal 1 and the
+// entry goes in with the right number.
+TEST_F(CambioPrecintosTest, TheCheckDigitTypedAfterNoIsTaken) {
+    Choose();
+    const std::string right = Numero("MSCU", 1);
+    const std::string wrong = right.substr(0, 12) + (right[12] == '9' ? "0" : "9");
+    boxes_.boxes().QueueAnswer(false);
+    Enter(wrong, "S1", "S2");
+    ASSERT_EQ(boxes_.Texts().size(), 1u);
+    QLineEdit* number = Child<QLineEdit>(form_.get(), "mskNumContenedor");
+    EXPECT_EQ(FocusName(), "mskNumContenedor");
+    EXPECT_EQ(app::MaskedText(number), right.substr(0, 12) + " ");
+
+    TypeKeys(right.substr(12));
+    EXPECT_EQ(app::MaskedText(number), right);
+    EXPECT_EQ(FocusName(), "edtPrecinto1");  // complete: the jump
+    Key(Qt::Key_Return);  // the seals typed before the question are still there
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Rows(List()), std::vector<std::string>{right + "|S1|S2|CAR|3"});
+    EXPECT_EQ(boxes_.Texts().size(), 1u);  // no second question
+}
+
 TEST_F(CambioPrecintosTest, TheSelectorsAreLockedAfterTheFirstEntryAndDuplicatesAreJudgedEachByItself) {
     Choose();
     Enter(Numero("MSCU", 1), "S1", "S9");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ListaDescargaDb.h"
+#include "Puesto.h"
 #include "app/ListaDescargaGrabar.h"
 #include "app/ListaGuardada.h"
 #include "app/tablas.h"
@@ -30,30 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 20;
 constexpr int kLines = 2000;
 
-// The second workstation: its own connection to the same data source and its own objects.
-struct Puesto {
-    explicit Puesto(const std::string& dsn) : conexion(Open(dsn)) {}
-    static std::unique_ptr<foundation::TADOConnectionEx> Open(const std::string& dsn) {
-        auto connection = std::make_unique<foundation::TADOConnectionEx>();
-        connection->SetConnectionString(app::Tt::CadenaConexionADO(dsn));
-        connection->Open();
-        return connection;
-    }
-    // Opened before the objects that borrow it, closed after them.
-    std::unique_ptr<foundation::TADOConnectionEx> conexion;
-    foundation::TADOConnectionEx& ado = *conexion;
-    domain::Armador armador{ado};
-    domain::Servicio servicio{ado};
-    domain::recintos recintos{ado};
-    domain::NombreBarco nombreBarco{ado};
-    domain::Barco barco{ado};
-    domain::manif manif{ado, armador, servicio, recintos};
-    domain::Imo imo{ado};
-    domain::ContenedorDescarga linea{ado, imo};
-    domain::MaestroCNT maestro{ado};
-
-    app::ObjetosLista Lista() { return app::ObjetosLista{manif, barco, linea, maestro}; }
-};
+using Puesto = apptest::Puesto;
 
 // What one workstation did: operations tried, failed (with the first messages), longest.
 struct Tally {

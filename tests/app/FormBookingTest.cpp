@@ -1,8 +1,10 @@
 // "Booking" > "Administrar": the voyage, booking and line flows, the picker of free containers,
 // the two container lists with their popups, and what "Aceptar" and "Cancelar" leave stored.
 #include "AppTestSupport.h"
+#include "BookingFixture.h"
 #include "CargoFixture.h"
 #include "FlowTestSupport.h"
+#include "Puesto.h"
 #include "app/Dialogs.h"
 #include "app/FormBooking.h"
 #include "app/ListaDescargaGrabar.h"
@@ -25,8 +27,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -39,54 +39,11 @@ QTreeWidget* List(QWidget* dialog, const char* name) {
     return apptest::Child<QTreeWidget>(dialog, name);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class FormBookingTest : public ::testing::Test {
 protected:
-    FormBookingTest() {
-        db.Exec(ReadFile(NAVELOS_SOURCE_DIR "/db/sqlite/booking-schema.sql"));
-        // V01: a loading call with two bookings. V02: a loading manifest without a call. V03: no
-        // loading manifest at all (a discharge call only).
-        db.Exec("insert into NOMBRESNAVELOS values (1, 'MSC ALFA');"
-                "insert into manifiestos (id, nombre, nroviaje, tipo) values (6, 'MSC ALFA', 'V01', 1);"
-                "insert into manifiestos (id, nombre, nroviaje, tipo) values (7, 'MSC ALFA', 'V02', 1);"
-                "insert into manifiestos (id, nombre, nroviaje, tipo) values (8, 'MSC ALFA', 'V03', 0);"
-                "insert into navelos (idBarco, IDNombreBarco, Viaje, IDManifiesto, Tipo) values (2, 1, 'V01', 6, 1);"
-                "insert into navelos (idBarco, IDNombreBarco, Viaje, IDManifiesto, Tipo) values (3, 1, 'V02', 70, 1);"
-                "insert into navelos (idBarco, IDNombreBarco, Viaje, IDManifiesto, Tipo) values (4, 1, 'V03', 8, 0);"
-                "insert into booking (ID, Buque, booking, Shipper, Commodity) values (1, 2, 'MVD1', 'Frigorifico del Este', 'Carne');"
-                "insert into booking (ID, Buque, booking, Shipper, Commodity) values (2, 2, 'MVD2', 'Maderas SA', 'Madera');"
-                "insert into lineasbooking (id, booking, ncm, cbm, imo, pod, fd, veinte, cuarenta, type) "
-                "values (10, 1, '0202.30', '67.5', 0, 'ES ALG', 'ES VLC', 0, 3, '45R1');"
-                "insert into lineasbooking (id, booking, ncm, cbm, imo, pod, fd, veinte, cuarenta, type) "
-                "values (20, 1, '3808.91', '33.2', 1, 'NL RTM', '', 2, 0, '22G1');"
-                "insert into lineasbooking (id, booking, ncm, imo) values (30, 2, '4407.11', 0);");
-        // Free empty containers (the 45-foot reefer begins with "4" too), a full one, and two
-        // assigned to the first line, one of a size code of neither length.
-        Linea(11, "AAAU-000011-1", "42G1", 0, 0, 0);
-        Linea(12, "BBBU-000012-2", "22G1", 0, 0, 0);
-        Linea(13, "CCCU-000013-3", "45R1", 0, 0, 0);
-        Linea(14, "FFFU-000014-4", "42G1", 1, 0, 0);
-        Linea(15, "DDDU-000015-5", "42G1", 0, 1, 10);
-        Linea(16, "EEEU-000016-6", "L5G1", 0, 1, 10);
-    }
+    FormBookingTest() { apptest::CrearBookings(db); }
 
-    void Linea(int id, const std::string& numero, const std::string& tamano, int lleno, int booking, int linea) {
-        db.Exec("insert into cntdescarga (id, manifiesto, numero, tamano, indicador, precinto01, Booking, LineaBooking) "
-                "values (" + std::to_string(id) + ", 6, '" + numero + "', '" + tamano + "', " +
-                std::to_string(lleno) + ", 'S" + std::to_string(id) + "', " + std::to_string(booking) + ", " +
-                std::to_string(linea) + ")");
-    }
-
-    std::string Asignacion(int id) const {
-        return db.Value("select ifnull(Booking, 0) || '/' || ifnull(LineaBooking, 0) from cntdescarga where id = " +
-                        std::to_string(id));
-    }
+    std::string Asignacion(int id) const { return apptest::Asignacion(db, id); }
 
     static std::vector<std::string> Captions(QTreeWidget* list) {
         std::vector<std::string> captions;
@@ -201,21 +158,25 @@ TEST_F(FormBookingTest, UnsavedContainerIsOfferedAgainAndEliminarRemovesEveryCop
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
-TEST_F(FormBookingTest, AgregarWithoutACurrentLineDoesNothing) {
+const std::string kElijaLinea = "Elija primero una línea del booking en la lista de líneas.";
+
+// With no booking loaded, or no line of the loaded booking selected, "Agregar" opens no picker
+// and "Eliminar" removes nothing: each says to choose a line first.
+TEST_F(FormBookingTest, AgregarAndEliminarWithoutAChosenLineAskForOne) {
     app::TfrmBooking d;
-    bool opened = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = true;
-            modal->close();
-        }
-    });
-    guard.start(200);
-    d.Agregar1Click();  // no booking loaded
-    EXPECT_FALSE(opened);
-    EXPECT_TRUE(boxes.Texts().empty());
+    apptest::ExpectNoModalDialog([&] { d.Agregar1Click(); });  // no booking loaded
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kElijaLinea});
+
+    CargarPrimeraLinea(d);
+    Click(&d, "Button1");  // "Cargar" again: no line selected, the lists still show line 1's
+    ASSERT_TRUE(List(&d, "lvLineas")->selectedItems().isEmpty());
+    apptest::ExpectNoModalDialog([&] { d.Agregar2Click(); });
+    List(&d, "lvCuarenta")->setCurrentItem(List(&d, "lvCuarenta")->topLevelItem(0));  // DDDU
+    d.Eliminar1Click();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>(3, kElijaLinea));
+    EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5"}));
+    EXPECT_EQ(app::oBooking->Linea(0).cnts.Count(), 2);
+    EXPECT_EQ(apptest::Focused(&d), "lvLineas");
 }
 
 TEST_F(FormBookingTest, ClickAwayFromEveryRowMakesTheFirstLineCurrentWithoutRefilling) {
@@ -366,11 +327,7 @@ TEST_F(FormBookingTest, CargarRefillsTheLinesWithoutChoosingOne) {
     EXPECT_TRUE(Captions(List(&d, "lvCuarenta")).empty());
 }
 
-// Rows of cntdescarga: key, number and assignment.
-std::vector<std::string> Filas(const apptest::CargoDatabase& db) {
-    return db.Column("select id || ':' || numero || ':' || ifnull(Booking, 0) || '/' || ifnull(LineaBooking, 0) "
-                     "from cntdescarga order by id");
-}
+using apptest::Filas;
 
 // The reported flow: containers assigned and saved; the loading list written again in "Trabajar
 // con Listas" (every line a new key, in another order, no assignment); "Booking" > "Administrar"
@@ -444,6 +401,175 @@ TEST_F(FormBookingTest, AContainerTakenMeanwhileByAnotherWorkstationIsRefused) {
     EXPECT_EQ(d.ModalResult(), app::mrOk);
     EXPECT_EQ(Asignacion(11), "2/30");
     EXPECT_EQ(Asignacion(15), "1/10");
+}
+
+// The dialog shown and active, so that the lists get the focus as the operator's Tab gives it.
+void Mostrar(app::TfrmBooking& d) {
+    d.show();
+    d.activateWindow();
+    QApplication::setActiveWindow(&d);
+    QApplication::processEvents();
+}
+
+// The operator's keys after a second "Cargar": Tab into the line list puts only the focus frame
+// on the first row; the first navigation key selects the row it lands on and chooses it, even
+// when it stays on the framed row, and the container picked next is stored on that line.
+TEST_F(FormBookingTest, AfterASecondCargarTheFirstKeyChoosesTheRowItLandsOn) {
+    struct Case {
+        Qt::Key key;
+        int line;
+        const char* menu;
+        const char* agregar;
+        const char* numero;
+        int id;
+        const char* stored;
+    };
+    const std::vector<Case> cases{
+        {Qt::Key_Home, 0, "Pop40", "Agregar1", "AAAU-000011-1", 11, "1/10"},
+        {Qt::Key_Up, 0, "Pop40", "Agregar1", "AAAU-000011-1", 11, "1/10"},
+        {Qt::Key_PageUp, 0, "Pop40", "Agregar1", "AAAU-000011-1", 11, "1/10"},
+        {Qt::Key_Down, 1, "Pop20", "Agregar2", "BBBU-000012-2", 12, "1/20"},
+        {Qt::Key_End, 1, "Pop20", "Agregar2", "BBBU-000012-2", 12, "1/20"},
+        {Qt::Key_PageDown, 1, "Pop20", "Agregar2", "BBBU-000012-2", 12, "1/20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        db.Exec("update cntdescarga set Booking = 0, LineaBooking = 0 where id in (11, 12)");
+        app::TfrmBooking d;
+        Mostrar(d);
+        CargarPrimeraLinea(d);
+        QTreeWidget* lineas = List(&d, "lvLineas");
+        lineas->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lineas, Qt::Key_End);
+        ASSERT_EQ(d.LineaActual(), 1);
+        // Shift+Tab, "Cargar", Tab.
+        apptest::Child<QWidget>(&d, "Button1")->setFocus(Qt::BacktabFocusReason);
+        Click(&d, "Button1");
+        lineas->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(lineas->indexOfTopLevelItem(lineas->currentItem()), 0);  // the focus frame only
+        ASSERT_TRUE(lineas->selectedItems().isEmpty());
+
+        QTest::keyClick(lineas, c.key);
+        const auto selected = lineas->selectedItems();
+        EXPECT_EQ(selected.isEmpty() ? -1 : lineas->indexOfTopLevelItem(selected.front()), c.line);
+        EXPECT_EQ(d.LineaActual(), c.line);
+        EXPECT_EQ(Captions(List(&d, "lvCuarenta")),
+                  c.line == 0 ? std::vector<std::string>{"DDDU-000015-5"} : std::vector<std::string>{});
+        QMenu* menu = d.findChild<QMenu*>(c.menu);
+        Agregar(menu, c.agregar, Choose(c.numero));
+        Click(&d, "BitBtn1");
+        EXPECT_EQ(d.ModalResult(), app::mrOk);
+        EXPECT_EQ(Asignacion(c.id), c.stored);
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// The picker lists free empty containers by key; while it is open another workstation changes
+// what the key of the first entry holds. "Aceptar" in the picker then adds nothing, says which
+// container changed and to open "Agregar" again, and the booking's save stores no container of
+// that key on the line.
+TEST_F(FormBookingTest, AContainerThatChangedWhileThePickerWasOpenIsNotAdded) {
+    struct Case {
+        const char* name;
+        std::string otroPuesto;  // the other workstation's change of the line of key 11
+    };
+    const std::vector<Case> cases{
+        {"otro contenedor en la clave", "update cntdescarga set numero = 'HHHU-800001-0', tamano = '22G1', "
+                                        "indicador = 1 where id = 11"},
+        {"la clave ya no existe", "delete from cntdescarga where id = 11"},
+        {"lleno", "update cntdescarga set indicador = 1 where id = 11"},
+        {"otra medida", "update cntdescarga set tamano = '22G1' where id = 11"},
+        {"de otro booking", "update cntdescarga set Booking = 2, LineaBooking = 30 where id = 11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Exec("delete from cntdescarga");
+        apptest::CrearContenedores(db);
+        boxes.boxes().Clear();
+        app::TfrmBooking d;
+        Mostrar(d);
+        CargarPrimeraLinea(d);
+        Agregar(d.Pop40(), "Agregar1", [&](QWidget* picker) {
+            db.Exec(c.otroPuesto);
+            Choose("AAAU-000011-1")(picker);
+        });
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+        const std::string aviso = boxes.Texts().empty() ? std::string() : boxes.Texts()[0];
+        EXPECT_NE(aviso.find("AAAU-000011-1"), std::string::npos) << aviso;
+        EXPECT_NE(aviso.find("\"Agregar\""), std::string::npos) << aviso;
+        EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5"}));
+        EXPECT_EQ(app::oBooking->Linea(0).cnts.Count(), 2);
+        Click(&d, "BitBtn1");
+        EXPECT_EQ(d.ModalResult(), app::mrOk);
+        EXPECT_EQ(db.Column("select id from cntdescarga where Booking = 1 order by id"),
+                  (std::vector<std::string>{"15", "16"}));
+    }
+}
+
+// The reported flow: another workstation saves the loading list with one full 20-foot container
+// more while the picker is open, and the full container now holds the key of the first entry.
+// Nothing is added; "Agregar" again offers the container under its new key, and that is stored.
+TEST_F(FormBookingTest, AListSavedWhileThePickerWasOpenNeverGetsTheFullContainerStored) {
+    // A line of another manifest below the list's keys: the new keys start right above it.
+    db.Exec("insert into manifiestos (id, nombre, nroviaje, tipo) values (9, 'MSC ALFA', 'V09', 0);"
+            "insert into cntdescarga (id, manifiesto, numero, tamano, indicador) values (10, 9, 'OTRU-000010-0', '22G1', 0)");
+    app::TfrmBooking d;
+    Mostrar(d);
+    CargarPrimeraLinea(d);
+    apptest::Puesto otro("VORDAL");
+    Agregar(d.Pop40(), "Agregar1", [&](QWidget* picker) {
+        apptest::GrabarListaConOtroLleno(otro, "HHHU-800001-0");
+        ASSERT_EQ(db.Value("select numero from cntdescarga where id = 11"), "HHHU-800001-0");
+        Choose("AAAU-000011-1")(picker);
+    });
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("AAAU-000011-1"), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5"}));
+
+    const auto offered = Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+    // The list save left no container assigned: DDDU is free now too.
+    EXPECT_EQ(offered, (std::vector<std::string>{"AAAU-000011-1", "CCCU-000013-3", "DDDU-000015-5"}));
+    EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5", "AAAU-000011-1"}));
+    // DDDU's key went with the list save: the booking must be loaded again before it saves.
+    Click(&d, "Button1");
+    QTest::keyClick(List(&d, "lvLineas"), Qt::Key_Down);
+    Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    EXPECT_EQ(db.Column("select numero from cntdescarga where Booking = 1 and LineaBooking = 10"),
+              std::vector<std::string>{"AAAU-000011-1"});
+    EXPECT_EQ(db.Value("select ifnull(Booking, 0) from cntdescarga where numero = 'HHHU-800001-0'"), "0");
+}
+
+// "Eliminar" from the keyboard: after "Agregar" the refilled list takes the focus back with its
+// focus frame on the first row, and that row is selected, so "Eliminar" removes it; after Ctrl+Space
+// took the selection away, the first navigation key selects the row it lands on again.
+TEST_F(FormBookingTest, EliminarByKeyboardRemovesTheRowShownCurrent) {
+    app::TfrmBooking d;
+    Mostrar(d);
+    CargarPrimeraLinea(d);
+    QTreeWidget* cuarenta = List(&d, "lvCuarenta");
+    cuarenta->setFocus(Qt::TabFocusReason);
+    Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+    // The dialog active again once the picker is gone: the list gets the focus back.
+    List(&d, "lvLineas")->setFocus(Qt::OtherFocusReason);
+    Mostrar(d);
+    cuarenta->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_EQ(cuarenta->indexOfTopLevelItem(cuarenta->currentItem()), 0);
+    EXPECT_EQ(cuarenta->selectedItems().size(), 1);
+    d.Pop40()->findChild<QAction*>("Eliminar1")->trigger();
+    EXPECT_EQ(Captions(cuarenta), (std::vector<std::string>{"AAAU-000011-1"}));
+
+    QTest::keyClick(cuarenta, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(cuarenta->selectedItems().isEmpty());
+    QTest::keyClick(cuarenta, Qt::Key_Home);
+    d.Pop40()->findChild<QAction*>("Eliminar1")->trigger();
+    EXPECT_TRUE(Captions(cuarenta).empty());
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(Asignacion(11), "0/0");
+    EXPECT_EQ(Asignacion(15), "0/0");
+    EXPECT_EQ(Asignacion(16), "1/10");
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 }  // namespace

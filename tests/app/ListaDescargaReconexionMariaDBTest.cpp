@@ -16,6 +16,7 @@
 #include "AppTestSupport.h"
 #include "FlowTestSupport.h"
 #include "ListaDescargaDb.h"
+#include "Puesto.h"
 #include "app/Dialogs.h"
 #include "app/FormListaDescarga.h"
 #include "app/tablas.h"
@@ -44,13 +45,7 @@ std::string ClipboardLine(const std::string& number) {
 
 // The other workstation: its own connection to the cargo database, made before the restart.
 struct OtroPuesto {
-    explicit OtroPuesto(const std::string& dsn) : conexion(Open(dsn)) {}
-    static std::unique_ptr<foundation::TADOConnectionEx> Open(const std::string& dsn) {
-        auto connection = std::make_unique<foundation::TADOConnectionEx>();
-        connection->SetConnectionString(app::Tt::CadenaConexionADO(dsn));
-        connection->Open();
-        return connection;
-    }
+    explicit OtroPuesto(const std::string& dsn) : conexion(apptest::Puesto::Open(dsn)) {}
     // Opened before the object that borrows it.
     std::unique_ptr<foundation::TADOConnectionEx> conexion;
     domain::NombreBarco nombreBarco{*conexion};

@@ -8,13 +8,25 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
+#include "MainMenuKeys.h"
 #include "support/ChildProcess.h"
 
 namespace apptest {
@@ -171,6 +183,117 @@ std::string ThisTestBinary() {
     if (n <= 0) return {};
     self[n] = '\0';
     return self;
+}
+
+const char* ScreenshotFolder() {
+    const char* folder = std::getenv("NAVELOS_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0') return nullptr;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    return folder;
+}
+
+::testing::AssertionResult ShowMaximizedWithTheKeyboard(QWidget& window) {
+    window.showMaximized();
+    const QDeadlineTimer shown(std::chrono::seconds(20));
+    while (!(window.isActiveWindow() && window.windowHandle()->isExposed()) && !shown.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (window.isActiveWindow()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window manager never gave the main window the keyboard";
+}
+
+std::string OpenDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || QApplication::activeWindow() != modal) return {};
+    const QWidget* focus = modal->focusWidget();
+    return modal->objectName().toStdString() + "@" + (focus != nullptr ? focus->objectName().toStdString() : "");
+}
+
+std::vector<std::string> StrikeKeys(const std::vector<KeyStep>& steps, const std::function<std::string()>& state,
+                                    const std::string& display, const char* pictures, const std::string& prefix) {
+    std::vector<std::string> failures;
+    QEventLoop done;
+    std::size_t index = 0;
+    StartedProcess keys;
+    QDeadlineTimer deadline;
+    enum { Strike, Keys, Reach, Settle } phase = Strike;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (index >= steps.size()) {
+            // A dialog or a menu a failed step left open is closed, so that the event loops
+            // inside it end and the steps' own loop with them.
+            CloseMenus();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->reject();
+                return;
+            }
+            timer.stop();
+            done.quit();
+            return;
+        }
+        const KeyStep& step = steps[index];
+        switch (phase) {
+        case Strike: {
+            if (step.before) step.before();
+            std::vector<std::string> argv = {"xdotool", "key", "--delay", "120"};
+            std::istringstream names(step.keys);
+            for (std::string name; names >> name;) argv.push_back(name);
+            keys.Reset(testsupport::StartProgram(argv, {.environment = {"DISPLAY=" + display}}));
+            if (keys.pid() <= 0) {
+                failures.push_back("xdotool is missing: scripts/install-deps installs it");
+                index = steps.size();
+                return;
+            }
+            deadline = QDeadlineTimer(std::chrono::seconds(10));
+            phase = Keys;
+            return;
+        }
+        case Keys: {
+            int status = 0;
+            if (::waitpid(keys.pid(), &status, WNOHANG) != keys.pid()) {
+                if (!deadline.hasExpired()) return;
+                failures.push_back(step.name + ": xdotool did not end");
+                index = steps.size();
+                return;
+            }
+            keys.Reset(-1);  // ended: nothing to stop
+            phase = Reach;
+            return;
+        }
+        case Reach:
+            if (state() != step.wanted) {
+                if (!deadline.hasExpired()) return;
+                failures.push_back(step.name + " (" + step.keys + "): " + state() + ", not " + step.wanted);
+                index = steps.size();
+                return;
+            }
+            deadline = QDeadlineTimer(std::chrono::milliseconds(300));
+            phase = Settle;
+            return;
+        case Settle:
+            if (!deadline.hasExpired()) return;
+            if (state() != step.wanted) {
+                failures.push_back(step.name + " (" + step.keys + "): " + state() + " a moment later, not " +
+                                   step.wanted);
+                index = steps.size();
+                return;
+            }
+            if (pictures != nullptr) {
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QString::fromLocal8Bit(pictures) + QStringLiteral("/%1-%2-%3.png")
+                                                           .arg(QString::fromStdString(prefix))
+                                                           .arg(index, 2, 10, QLatin1Char('0'))
+                                                           .arg(QString::fromStdString(step.name)));
+            }
+            ++index;
+            phase = Strike;
+            return;
+        }
+    });
+    timer.start();
+    done.exec();
+    return failures;
 }
 
 }  // namespace apptest

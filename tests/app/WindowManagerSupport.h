@@ -9,10 +9,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/TempDir.h"
+
+class QWidget;
 
 namespace apptest {
 
@@ -82,5 +85,37 @@ private:
 
 // The path of the running test binary.
 std::string ThisTestBinary();
+
+// The folder of NAVELOS_SCREENSHOT_DIR (made when missing), for pictures of the screen after
+// each step; null when the variable is not set.
+const char* ScreenshotFolder();
+
+// Shows the main window maximized, as the program shows it, and waits (at most 20 seconds) until
+// the window manager has given it the keyboard.
+::testing::AssertionResult ShowMaximizedWithTheKeyboard(QWidget& window);
+
+// The name of the modal dialog that is open and has the keyboard, with the name of its control
+// that has the focus after "@"; "" when none.
+std::string OpenDialog();
+
+// One step of an operator at the keyboard: what happens first meanwhile (another workstation's
+// work, say; may be empty), the keys struck (xdotool key names separated by blanks), and the
+// state of the program they lead to.
+struct KeyStep {
+    std::string name;
+    std::string keys;
+    std::string wanted;
+    std::function<void()> before{};
+};
+
+// Runs the steps one after the other from a timer, so that they go on while a dialog they opened
+// runs its own event loop: each runs its action, strikes its keys with xdotool on the display
+// (real X key events, sent to the window that has the input focus), waits until `state()` gives
+// the wanted text (at most ten seconds), lets the screen settle and, when `pictures` names a
+// folder, takes a picture of the whole screen there (<prefix>-<number>-<name>.png). Stops at the
+// first step that does not reach its state; a menu or modal dialog left open is closed then, so
+// that the event loops inside it end. The failures, empty when every step held.
+std::vector<std::string> StrikeKeys(const std::vector<KeyStep>& steps, const std::function<std::string()>& state,
+                                    const std::string& display, const char* pictures, const std::string& prefix);
 
 }  // namespace apptest
