@@ -358,26 +358,6 @@ bool TfrmListaDescarga::VerificarPuertos() {
     return false;
 }
 
-namespace {
-
-// The save keeps one line per container number: repeated numbers are listed and the operator
-// decides; No keeps the dialog open with every row.
-bool ConfirmarRepetidos(const platform::ListItems& full, const platform::ListItems& empty) {
-    const std::vector<std::string> repeated = NumerosRepetidos(full, empty);
-    if (repeated.empty()) return true;
-    constexpr std::size_t kMostrados = 20;
-    std::string numbers;
-    for (std::size_t i = 0; i < repeated.size() && i < kMostrados; ++i) {
-        numbers += (i == 0 ? "" : ", ") + repeated[i];
-    }
-    if (repeated.size() > kMostrados) numbers += " y " + std::to_string(repeated.size() - kMostrados) + " más";
-    return platform::CurrentMessageBoxes().Ask(
-        "Estos contenedores figuran más de una vez en las listas: " + numbers +
-        ".\nAl grabar queda una sola línea de cada uno, con los datos de la última.\n\n¿Desea grabar?");
-}
-
-}  // namespace
-
 void TfrmListaDescarga::BitBtn1Click() {
     if (!listaCargada_) {
         Refuse("No se ha cargado barco", nullptr);
@@ -391,22 +371,19 @@ void TfrmListaDescarga::BitBtn1Click() {
     }
     platform::ListItems full = ListItemsOf(ui->lvContenedores);
     platform::ListItems empty = ListItemsOf(ui->lvVacios);
-    if (!ConfirmarRepetidos(full, empty)) {
-        SetModalResult(mrNone);
-        return;
-    }
     ObjetosLista objetos{objetos_.manif, objetos_.barco, objetos_.linea, objetos_.maestro};
     const SeleccionManifiesto seleccion{ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
                                         ui->tipo->currentIndex()};
     // A failure of the data layer rolls the save back and reaches the OK button's guard, which
     // shows it and keeps the dialog open with the rows as they are. Lines that another
-    // workstation stored since they were loaded are replaced only when the operator says so.
-    // A save whose answer was lost with the connection is looked for before anything is
-    // written again.
+    // workstation stored since they were loaded are replaced only when the operator says so,
+    // and so are numbers that would stand twice (repeated in the lists, or on a line that
+    // neither list shows): the save keeps one line of each. A save whose answer was lost with
+    // the connection is looked for before anything is written again.
     const ResultadoGrabacion result = GrabarDesdeEditor(
         objetos, seleccion, full, empty, firmaCargada_, incierta_,
         [](const std::string& question) { return platform::CurrentMessageBoxes().Ask(question); });
-    if (result.estado == EstadoGrabacion::ListaCambiada) {
+    if (result.estado == EstadoGrabacion::ListaCambiada || result.estado == EstadoGrabacion::Repetidos) {
         SetModalResult(mrNone);
     } else if (result.estado != EstadoGrabacion::Grabada) {
         Refuse(result.mensaje, nullptr);

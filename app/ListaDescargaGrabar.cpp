@@ -159,7 +159,49 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
     return repeated;
 }
 
+std::string PreguntaNumerosDobles(const NumerosDobles& dobles) {
+    const auto lista = [](const std::vector<std::string>& numbers) {
+        constexpr std::size_t kMostrados = 20;
+        std::string text;
+        for (std::size_t i = 0; i < numbers.size() && i < kMostrados; ++i) text += (i == 0 ? "" : ", ") + numbers[i];
+        if (numbers.size() > kMostrados) text += " y " + std::to_string(numbers.size() - kMostrados) + " más";
+        return text;
+    };
+    std::string question;
+    if (!dobles.enListas.empty()) {
+        question += "Estos contenedores figuran más de una vez en las listas: " + lista(dobles.enListas) +
+                    ".\nAl grabar queda una sola línea de cada uno, con los datos de la última.\n\n";
+    }
+    if (!dobles.fueraDeListas.empty()) {
+        question += "Estos contenedores tienen en el manifiesto una línea que las listas no muestran: " +
+                    lista(dobles.fueraDeListas) + ".\nAl grabar, esa línea se reemplaza por la fila de la lista.\n\n";
+    }
+    return question + "¿Desea grabar?";
+}
+
 namespace {
+
+// The lines that neither list shows whose number a row of the lists holds: their keys, and the
+// numbers that stand twice (NumerosDobles).
+std::vector<int> LineasReemplazadas(domain::ContenedorDescarga& line, int idManifiesto,
+                                    const platform::ListItems& llenos, const platform::ListItems& vacios,
+                                    NumerosDobles& dobles) {
+    std::vector<int> keys;
+    const std::vector<std::pair<int, std::string>> fuera = line.NumerosFueraDeListas(idManifiesto);
+    if (fuera.empty()) return keys;
+    std::unordered_set<std::string> enFilas;
+    for (const platform::ListItems* rows : {&llenos, &vacios}) {
+        for (const platform::ListItem& row : *rows) enFilas.insert(NumeroGuardado(Recortar(row.caption)));
+    }
+    std::unordered_set<std::string> named;
+    for (const auto& [key, stored] : fuera) {
+        std::string number = NumeroGuardado(Recortar(stored));
+        if (enFilas.count(number) == 0) continue;
+        keys.push_back(key);
+        if (named.insert(number).second) dobles.fueraDeListas.push_back(std::move(number));
+    }
+    return keys;
+}
 
 // After a commit whose answer was lost: whether the manifest's lines of the lists are those the
 // save wrote; Unknown while they cannot be read.
@@ -179,7 +221,8 @@ Encontrada BuscarLineasEscritas(domain::ContenedorDescarga& line, int idManifies
 
 ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                 platform::ListItems& llenos, platform::ListItems& vacios,
-                                const std::string* firmaEsperada, GrabacionIncierta* incierta) {
+                                const std::string* firmaEsperada, GrabacionIncierta* incierta,
+                                const NumerosDobles* aceptados) {
     ResultadoGrabacion result;
     const int key = objetos.manif.ObtenerId(seleccion.nombreBarco, seleccion.viaje, seleccion.tipo);
     objetos.barco.CargarPorViaje(key, seleccion.viaje);
@@ -222,8 +265,20 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
     platform::odbc::Transaction transaction(line.query.Connection());
     if (firmaEsperada != nullptr && !ListaSinCambios(objetos, key, *firmaEsperada, result)) return result;
     // Lines that neither list shows (an `indicador` other than 0 and 1) are not the editor's:
-    // they stay as stored.
+    // they stay as stored, but for those whose number a row holds, which the row replaces.
+    NumerosDobles dobles;
+    const std::vector<int> reemplazadas = LineasReemplazadas(line, key, llenos, vacios, dobles);
+    if (aceptados != nullptr) {
+        dobles.enListas = NumerosRepetidos(llenos, vacios);
+        if (!dobles.empty() && dobles != *aceptados) {
+            result.estado = EstadoGrabacion::Repetidos;
+            result.mensaje = PreguntaNumerosDobles(dobles);
+            result.dobles = std::move(dobles);
+            return result;
+        }
+    }
     line.BorrarLineasDeListas(key);
+    line.BorrarLineas(reemplazadas);
     const auto write = [&](platform::ListItems& rows, const std::vector<Pesos>& weights, bool full) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             platform::ListItem& row = rows[r];
@@ -300,11 +355,12 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
 
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                        platform::ListItems& llenos, platform::ListItems& vacios,
-                                       const std::string* firmaEsperada, GrabacionIncierta* incierta) {
+                                       const std::string* firmaEsperada, GrabacionIncierta* incierta,
+                                       const NumerosDobles* aceptados) {
     // A save that another workstation's transaction made a deadlock victim runs again whole.
     ResultadoGrabacion result;
     platform::odbc::RunRetryingConflicts(objetos.linea.query.Connection(), [&] {
-        result = GrabarUnaVez(objetos, seleccion, llenos, vacios, firmaEsperada, incierta);
+        result = GrabarUnaVez(objetos, seleccion, llenos, vacios, firmaEsperada, incierta, aceptados);
     });
     return result;
 }

@@ -39,13 +39,29 @@ enum class EstadoGrabacion {
     PesoInvalido,   // a "Peso" or "Tara" cell is not a number or is negative: nothing written
     DatoLargo,      // a cell is longer than the column it is stored in: nothing written
     ListaCambiada,  // the stored lines are not the ones expected: nothing written
+    Repetidos,      // numbers that would stand twice, not agreed to (NumerosDobles): nothing written
 };
+
+// The numbers a save keeps one line of although they stand more than once: in the two lists
+// together, and on a list row and a line of the manifest that neither list shows. Each once, as
+// stored (letter case and surrounding blanks aside).
+struct NumerosDobles {
+    std::vector<std::string> enListas;       // NumerosRepetidos
+    std::vector<std::string> fueraDeListas;  // in the key order of those lines
+    bool empty() const { return enListas.empty() && fueraDeListas.empty(); }
+    bool operator==(const NumerosDobles&) const = default;
+};
+
+// The question asked before such a save: the numbers (up to twenty of each kind) and what the
+// save does with them.
+std::string PreguntaNumerosDobles(const NumerosDobles& dobles);
 
 struct ResultadoGrabacion {
     EstadoGrabacion estado = EstadoGrabacion::Grabada;
-    std::string mensaje;  // the error to show; empty when saved
+    std::string mensaje;  // the error to show, or the question; empty when saved
     int idManifiesto = 0;
     std::string firmaGuardada;  // ListaCambiada: the stored lines as found (FirmaFilas)
+    NumerosDobles dobles;       // Repetidos: the numbers found
 };
 
 // A save whose commit lost its answer with the connection and whose lines could not be looked
@@ -71,7 +87,11 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 
 // Saves both lists into the manifest of the selectors: rows of `llenos` with indicador 1, then
 // rows of `vacios` with indicador 0. Numbers are stored with their letters a-z upper-cased. A
-// number that occurs more than once is stored once, with its last values. Before anything is
+// number that occurs more than once is stored once, with its last values. Lines that neither
+// list shows stay as stored, but for those whose number a row holds: the row replaces them, so
+// that the manifest keeps one line per number. With `aceptados` (the numbers the operator
+// agreed to), a save that finds other such numbers (NumerosDobles) writes nothing and the
+// result is Repetidos with the numbers found and the question to ask. Before anything is
 // written, every weight that is not a non-negative number with "." decimals (PesoInvalido) and
 // then every cell longer than its column (DatoLargo) is named in the message, with its container. F.DEST is stored trimmed, and emptied (in the row too) when the customs place
 // table does not hold it; with no customs master connection it is kept. Any exception of the
@@ -90,7 +110,8 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                        platform::ListItems& llenos, platform::ListItems& vacios,
                                        const std::string* firmaEsperada = nullptr,
-                                       GrabacionIncierta* incierta = nullptr);
+                                       GrabacionIncierta* incierta = nullptr,
+                                       const NumerosDobles* aceptados = nullptr);
 
 // Looks for the lines of a save whose outcome was not known (`incierta`): true when they are
 // stored as that save wrote them. Afterwards there is nothing more to look for. While they

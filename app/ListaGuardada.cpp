@@ -88,12 +88,21 @@ ResultadoGrabacion GrabarDesdeEditor(ObjetosLista& objetos, const SeleccionManif
         }
     }
     std::string esperada = firmaCargada;
+    NumerosDobles aceptados;
     for (;;) {
-        ResultadoGrabacion result = GrabarListaDescarga(objetos, seleccion, llenos, vacios, &esperada, &incierta);
-        if (result.estado != EstadoGrabacion::ListaCambiada) return result;
-        // Yes: the lines found are the ones to replace; another change meanwhile asks again.
+        ResultadoGrabacion result =
+            GrabarListaDescarga(objetos, seleccion, llenos, vacios, &esperada, &incierta, &aceptados);
+        if (result.estado != EstadoGrabacion::ListaCambiada && result.estado != EstadoGrabacion::Repetidos) {
+            return result;
+        }
+        // Yes: the lines found are the ones to replace, the numbers named the ones to keep once;
+        // another change meanwhile asks again.
         if (!preguntar(result.mensaje)) return result;
-        esperada = std::move(result.firmaGuardada);
+        if (result.estado == EstadoGrabacion::ListaCambiada) {
+            esperada = std::move(result.firmaGuardada);
+        } else {
+            aceptados = std::move(result.dobles);
+        }
     }
 }
 

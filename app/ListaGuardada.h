@@ -41,6 +41,8 @@ inline constexpr const char* kPreguntaListaCambiada =
 
 // Saves like GrabarListaDescarga when the stored lines are still those of `firmaCargada`;
 // otherwise asks `preguntar` first and saves only on yes (No: ListaCambiada, nothing written).
+// Numbers that would stand twice (NumerosDobles: repeated in the lists, or on a line that
+// neither list shows) are asked about the same way (No: Repetidos, nothing written).
 ResultadoGrabacion GrabarPreguntandoSiCambio(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                              platform::ListItems& llenos, platform::ListItems& vacios,
                                              const std::string& firmaCargada,

@@ -230,7 +230,8 @@ void ExigirObjetos() {
 }
 
 // New name: clear the instance, ask for the name; the dialog's "Aceptar" stores it under a new
-// key and stays open when the save fails.
+// key and stays open when the save fails. A cancelled dialog leaves the instance cleared, also
+// after a save that failed with the typed name in it.
 template <class Dialog, class Table>
 void NuevoNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Dialog*& global) {
     ExigirObjetos();
@@ -238,7 +239,7 @@ void NuevoNombre(QWidget* parent, const std::unique_ptr<Table>& instance, Dialog
     table.Limpiar();
     Created<Dialog> dialog(global, parent);
     dialog->GrabarNuevoAlAceptar();
-    dialog->ShowModal();
+    if (dialog->ShowModal() != mrOk) table.Limpiar();
 }
 
 // Asked before a rename is stored: false keeps the old name.

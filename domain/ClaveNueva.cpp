@@ -4,11 +4,24 @@
 
 namespace domain {
 
+namespace {
+const std::string kTope = std::to_string(std::numeric_limits<int>::max());
+}  // namespace
+
+ClaveFueraDeRango::ClaveFueraDeRango(const std::string& tabla, const std::string& mensaje)
+    : std::runtime_error("La tabla " + tabla + " no admite filas nuevas: " + mensaje), tabla_(tabla) {}
+
 ClaveFueraDeRango::ClaveFueraDeRango(const std::string& tabla, long long mayorClave)
-    : std::runtime_error("La tabla " + tabla + " no admite filas nuevas: su mayor clave es " +
-                         std::to_string(mayorClave) + " y la columna admite claves hasta " +
-                         std::to_string(std::numeric_limits<int>::max()) + "."),
-      tabla_(tabla) {}
+    : ClaveFueraDeRango(tabla, "su mayor clave es " + std::to_string(mayorClave) +
+                                   " y la columna admite claves hasta " + kTope + ".") {}
+
+ClaveFueraDeRango ClaveFueraDeRango::DadaPorLaBase(const std::string& tabla, long long claveDada) {
+    const std::string clave = claveDada != 0 ? " (" + std::to_string(claveDada) + ")" : std::string();
+    return ClaveFueraDeRango(tabla, "la clave que la base de datos le da" + clave +
+                                        " no cabe en la columna, que admite claves de 1 a " + kTope + ".");
+}
+
+bool ClaveEnRango(long long clave) { return clave >= 1 && clave <= std::numeric_limits<int>::max(); }
 
 int ClaveSiguiente(const std::string& tabla, long long mayorClave) {
     if (mayorClave < 1) return 1;

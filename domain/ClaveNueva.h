@@ -14,11 +14,18 @@ namespace domain {
 class ClaveFueraDeRango : public std::runtime_error {
 public:
     ClaveFueraDeRango(const std::string& tabla, long long mayorClave);
+    // A table whose key the database assigns (an auto-increment column): the key it gives a new
+    // row, or would give (`claveDada` 0 when it refused the row without saying which), does not fit.
+    static ClaveFueraDeRango DadaPorLaBase(const std::string& tabla, long long claveDada);
     const std::string& tabla() const { return tabla_; }
 
 private:
+    ClaveFueraDeRango(const std::string& tabla, const std::string& mensaje);
     std::string tabla_;
 };
+
+// Whether a key the database gave fits the key column (1 to 2147483647).
+bool ClaveEnRango(long long clave);
 
 // The key after `mayorClave`, the largest key stored in `tabla` (0 when the table is empty):
 // `mayorClave` + 1, or 1 when every stored key is below 1. Throws ClaveFueraDeRango when that

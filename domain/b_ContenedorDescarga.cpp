@@ -382,6 +382,15 @@ void ContenedorDescarga::LlenarLineasFueraDeListas(platform::ListItems& lista, i
     Close();
 }
 
+std::vector<std::pair<int, std::string>> ContenedorDescarga::NumerosFueraDeListas(int idManifiesto) {
+    std::vector<std::pair<int, std::string>> lineas;
+    ForEachRow({"select id, numero from cntdescarga", "where manifiesto = " + SqlInt(idManifiesto),
+                "and (indicador is null or indicador not in (0, 1))", "order by id"},
+               [&] { lineas.emplace_back(Field("id").AsInteger(), Field("numero").AsString()); });
+    Close();
+    return lineas;
+}
+
 void ContenedorDescarga::LlenarLista(platform::ListItems& lista, int idManifiesto, int lleno) {
     std::vector<std::string> codigos;  // CodigoImo of each row, checked once the rows are read
     std::vector<bool> marcable;        // the row carries a dangerous-goods class or code
@@ -472,6 +481,18 @@ void ContenedorDescarga::BorrarManifiesto(int idManifiesto) {
 
 void ContenedorDescarga::BorrarLineasDeListas(int idManifiesto) {
     ExecLines({"delete from cntdescarga", "where manifiesto=" + SqlInt(idManifiesto), "and indicador in (0, 1)"});
+}
+
+void ContenedorDescarga::BorrarLineas(const std::vector<int>& keys) {
+    // A bounded number of keys per statement, however many there are.
+    constexpr std::size_t kPorSentencia = 500;
+    for (std::size_t first = 0; first < keys.size(); first += kPorSentencia) {
+        std::string list;
+        for (std::size_t i = first; i < keys.size() && i < first + kPorSentencia; ++i) {
+            list += (i == first ? "" : ", ") + SqlInt(keys[i]);
+        }
+        ExecLines({"delete from cntdescarga", "where id in (" + list + ")"});
+    }
 }
 
 }  // namespace domain

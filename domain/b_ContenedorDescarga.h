@@ -95,6 +95,8 @@ public:
     // nor 1, as other software and older versions left them), in key order, as LlenarLista
     // gives its rows, with one more sub-item: the stored `indicador` ("NULL" when it is NULL).
     void LlenarLineasFueraDeListas(platform::ListItems& lista, int idManifiesto);
+    // The key and number of each of those lines, in key order.
+    std::vector<std::pair<int, std::string>> NumerosFueraDeListas(int idManifiesto);
     void PuertosTransbordo(std::string& polOut, std::string& podOut, int idManifiesto);
     void LlenarListaConvalidada(platform::ListItems& lista, int idManifiesto);
     void LlenarComboLibres(platform::ComboItems& combo, const std::string& prefijo, int lleno);
@@ -109,6 +111,8 @@ public:
     // Deletes the manifest's lines of the two lists of the editor (`indicador` 0 or 1); lines
     // of any other `indicador` stay.
     void BorrarLineasDeListas(int idManifiesto);
+    // Deletes the lines of these keys.
+    void BorrarLineas(const std::vector<int>& keys);
 
     // The second query on the cargo database (the first is the pattern's `query`); the class
     // never uses it, the cost calculation borrows both.

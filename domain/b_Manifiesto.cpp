@@ -1,5 +1,6 @@
 #include "domain/b_Manifiesto.h"
 
+#include "domain/ClaveNueva.h"
 #include "domain/Utf8Text.h"
 #include "domain/b_Armador.h"
 #include "domain/b_Servicio.h"
@@ -146,18 +147,37 @@ void manif::Grabar() {
     Cargado previousLoad = std::exchange(cargado_, Cargado{});
     platform::odbc::Transaction transaction(query.Connection());
     try {
-        ExecLines({"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) values (" +
-                   Quote(clave) + ",0," + Quote(nombre) + "," + Quote(nroviaje) + "," +
-                   SqlInt(tipo) + ")"});
-        if (OpenLines({"select * from manifiestos", "where nombre=" + Quote(nombre),
-                       "and nroviaje=" + Quote(nroviaje), "and tipo=" + SqlInt(tipo)}))
-            id = static_cast<std::uint32_t>(Field("id").AsLargeInt());
+        Insert();
         Update();
         transaction.Commit();
     } catch (...) {
         id = previousId;
         cargado_ = std::move(previousLoad);
         throw;
+    }
+}
+
+void manif::Insert() {
+    // The database gives the id, and the program, `navelos` and `cntdescarga` keep it in a
+    // 32-bit integer: an id past 2147483647 would be read as a negative number, and the call and
+    // its lines would refer to no manifest. As with every other key, a table whose largest id
+    // is already the last one takes no new row.
+    const RowTable tabla{"manifiestos", "id"};
+    NextKey(tabla);
+    try {
+        ExecLines({"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) values (" + Quote(clave) + ",0," +
+                   Quote(nombre) + "," + Quote(nroviaje) + "," + SqlInt(tipo) + ")"});
+    } catch (const platform::odbc::OdbcError& error) {
+        // The server's counter has passed the column's range (rows at the top since deleted).
+        if (error.sqlstate() == "22003") throw ClaveFueraDeRango::DadaPorLaBase(tabla.table, 0);
+        throw;
+    }
+    if (OpenLines({"select * from manifiestos", "where nombre=" + Quote(nombre), "and nroviaje=" + Quote(nroviaje),
+                   "and tipo=" + SqlInt(tipo)})) {
+        // SQLite goes on past the range (its counter, or a largest id since deleted).
+        const long long given = Field("id").AsLargeInt();
+        if (!ClaveEnRango(given)) throw ClaveFueraDeRango::DadaPorLaBase(tabla.table, given);
+        id = static_cast<std::uint32_t>(given);
     }
 }
 

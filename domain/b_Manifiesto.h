@@ -71,7 +71,9 @@ public:
     // Every field 0, empty, false or the zero date; `estado` "0".
     void Limpiar();
     // Inserts the manifest when its id has no row (the database assigns the id), then updates
-    // every column but `tipo`; a new manifest is written in one transaction. A blank `tipo_oper`
+    // every column but `tipo`; a new manifest is written in one transaction. A new manifest
+    // whose id would not fit a 32-bit integer is refused (ClaveFueraDeRango, nothing stored,
+    // the record as it was). A blank `tipo_oper`
     // becomes "N". A column whose field still holds what this manifest was loaded with keeps
     // its stored value as it stands (NULL, dates with fractions of a second or in another
     // form, zero dates); a changed column is written from its field, `fin_descarga` at full
@@ -82,6 +84,8 @@ public:
                      const std::string& viaje);
 
 private:
+    // The insert of a new manifest and the read-back of the id the database gave it.
+    void Insert();
     void Update();
     // The columns the update writes, with the SQL value of their fields.
     std::vector<std::pair<std::string, std::string>> Columnas() const;

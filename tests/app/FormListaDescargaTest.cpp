@@ -315,6 +315,32 @@ TEST_F(FormListaDescargaTest, RepeatedNumbersAreAskedAboutBeforeTheSave) {
               (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:0", "TGHU0000013:0"}));
 }
 
+// A row whose number a line of the manifest outside the lists holds (an `indicador` other than
+// 0 and 1) is asked about in the same question; No keeps the dialog open and writes nothing, Sí
+// replaces that line with the row.
+TEST_F(FormListaDescargaTest, ARowOfTheNumberOfALineOutsideTheListsIsAskedAbout) {
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano) values (3, " +
+             std::to_string(manifest_) + ", 'TGHU0000013', 2, '22G1')");
+    Buscar();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardLine("tghu0000013", "UY MVD", "BR SSZ", "")));
+    form_->PegarAdicional2Click();
+    EXPECT_EQ(Aceptar(), app::mrNone);  // answered No
+    ASSERT_EQ(boxes_.boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes_.boxes().shown()[0].kind, platform::MessageKind::Confirmation);
+    EXPECT_EQ(boxes_.Texts()[0], "Estos contenedores tienen en el manifiesto una línea que las listas no muestran: "
+                                 "TGHU0000013.\nAl grabar, esa línea se reemplaza por la fila de la lista.\n\n"
+                                 "¿Desea grabar?");
+    EXPECT_EQ(db_.Column("select id || ':' || numero || ':' || indicador from cntdescarga order by id"),
+              (std::vector<std::string>{"1:MSCU-123456-6:1", "2:CSQU-305438-3:0", "3:TGHU0000013:2"}));
+
+    boxes_.boxes().Clear();
+    boxes_.boxes().QueueAnswer(true);
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(boxes_.Texts().size(), 1u);
+    EXPECT_EQ(db_.Column("select numero || ':' || indicador from cntdescarga order by numero"),
+              (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:1", "TGHU0000013:0"}));
+}
+
 // Another workstation stored the manifest's lines after "Buscar": "Aceptar" asks before it
 // replaces them; No keeps the dialog open with the operator's rows and the other's lines stored.
 TEST_F(FormListaDescargaTest, AceptarAsksBeforeReplacingLinesStoredMeanwhile) {

@@ -1,7 +1,7 @@
 // Lines whose `indicador` is neither 0 nor 1 (NULL, 2, -1, as other software and older versions
-// left them) show in neither list of the editor: the list save neither deletes nor rewrites them,
-// and the check for lines stored since loading covers them. On the embedded default and on the
-// shared server.
+// left them) show in neither list of the editor: the list save neither deletes nor rewrites them
+// unless a row of the lists holds their number, and the check for lines stored since loading
+// covers them. On the embedded default and on the shared server.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,25 +96,100 @@ TEST_P(LineasFueraDeListas, AnUnchangedSaveKeepsThemAsStored) {
                                                   "MSCU-000004-4", "MSCU-000005-5"}));
 }
 
-// Also when the number occurs twice in the lists, so that the save looks up the line it wrote
-// first.
-TEST_P(LineasFueraDeListas, ARowOfTheSameNumberIsStoredBesideThemWithoutRewritingThem) {
+// A list row whose number a line outside the lists holds would put the container twice in the
+// manifest: the save asks first, in the question about numbers repeated in the lists. No stores
+// nothing; Sí stores one line of each such number, from the lists (the last row of it), and
+// leaves the lines outside the lists with other numbers as stored.
+TEST_P(LineasFueraDeListas, ARowOfTheNumberOfALineOutsideTheListsReplacesItAfterTheQuestion) {
     Buscar();
     const std::vector<std::string> outside = Outside();
     full_.push_back(Fila("MSCU-000002-2", {"22G1", "2000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
     empty_.push_back(Fila("mscu-000002-2", {"22G1", "2500", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
     empty_.push_back(Fila("mscu-000003-3", {"22G1", "3000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
-    const auto result = Aceptar();
-    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
-    EXPECT_EQ(questions_, 0);
+    const std::vector<std::string> before = Stored();
+    const std::string question =
+        "Estos contenedores figuran más de una vez en las listas: MSCU-000002-2.\n"
+        "Al grabar queda una sola línea de cada uno, con los datos de la última.\n\n"
+        "Estos contenedores tienen en el manifiesto una línea que las listas no muestran: MSCU-000002-2, "
+        "MSCU-000003-3.\nAl grabar, esa línea se reemplaza por la fila de la lista.\n\n¿Desea grabar?";
+
+    auto result = Aceptar(false);
+    EXPECT_EQ(result.estado, EstadoGrabacion::Repetidos);
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(result.mensaje, question);
+    EXPECT_EQ(Stored(), before);
     EXPECT_EQ(Outside(), outside);
+
+    questions_ = 0;
+    result = Aceptar(true);
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"MSCU-000001-1", "MSCU-000002-2", "MSCU-000003-3",
+                                                  "MSCU-000004-4", "MSCU-000005-5"}));
     const std::string m = std::to_string(manifest_);
-    EXPECT_EQ(db_->Column("select indicador from cntdescarga where manifiesto = " + m +
-                          " and numero in ('MSCU-000002-2', 'MSCU-000003-3') and indicador in (0, 1) order by numero"),
-              (std::vector<std::string>{"0", "0"}));
-    EXPECT_EQ(db_->Column("select pesobruto from cntdescarga where manifiesto = " + m +
-                          " and numero = 'MSCU-000002-2' and indicador in (0, 1)"),
-              std::vector<std::string>{"2500"});
+    const auto line = [&](const std::string& number) {
+        return db_->Row("select indicador, pesobruto from cntdescarga where manifiesto = " + m + " and numero = '" +
+                        number + "'");
+    };
+    EXPECT_EQ(line("MSCU-000002-2"), (std::vector<std::string>{"0", "2500"}));
+    EXPECT_EQ(line("MSCU-000003-3"), (std::vector<std::string>{"0", "3000"}));
+    // The line outside the lists of another number is as it was.
+    ASSERT_EQ(outside.size(), 3u);
+    EXPECT_EQ(Outside(), std::vector<std::string>{outside[2]});
+
+    // Saved again, nothing stands twice: no question.
+    Buscar();
+    questions_ = 0;
+    ASSERT_EQ(Aceptar().estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(questions_, 0);
+}
+
+// Only a number of a line outside the lists (letter case and blanks aside): the question names
+// that alone.
+TEST_P(LineasFueraDeListas, TheQuestionNamesOnlyWhatStandsTwice) {
+    Buscar();
+    full_.push_back(Fila("mscu-000005-5 ", {"45G1", "1700", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    std::vector<std::string> asked;
+    app::ObjetosLista objetos = db_->objetos().Lista();
+    const auto result = app::GrabarPreguntandoSiCambio(objetos, {kVessel, kVoyage, 0}, full_, empty_, firma_,
+                                                       [&](const std::string& question) {
+                                                           asked.push_back(question);
+                                                           return true;
+                                                       });
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(asked, std::vector<std::string>{"Estos contenedores tienen en el manifiesto una línea que las listas no "
+                                              "muestran: MSCU-000005-5.\nAl grabar, esa línea se reemplaza por la fila "
+                                              "de la lista.\n\n¿Desea grabar?"});
+    EXPECT_EQ(db_->Column("select pesobruto from cntdescarga where manifiesto = " + std::to_string(manifest_) +
+                          " and numero like '%000005-5%'"),
+              std::vector<std::string>{"1700"});
+    EXPECT_EQ(Outside().size(), 2u);
+}
+
+// While the question is open another program stores a line outside the lists with the number of
+// another row: the save does not replace it on the first answer, but asks again naming it.
+TEST_P(LineasFueraDeListas, ANumberThatStandsTwiceOnlySinceTheQuestionIsAskedAboutAgain) {
+    Buscar();
+    empty_.push_back(Fila("MSCU-000003-3", {"22G1", "3000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    const std::string m = std::to_string(manifest_);
+    std::vector<std::string> asked;
+    app::ObjetosLista objetos = db_->objetos().Lista();
+    const auto result = app::GrabarPreguntandoSiCambio(
+        objetos, {kVessel, kVoyage, 0}, full_, empty_, firma_, [&](const std::string& question) {
+            if (asked.empty()) {
+                db_->Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (41, " + m +
+                          ", 'MSCU-000004-4', 2)");
+            }
+            asked.push_back(question);
+            return true;
+        });
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    ASSERT_EQ(asked.size(), 3u);  // the numbers, the lines stored meanwhile, the numbers again
+    EXPECT_NE(asked[0].find("no muestran: MSCU-000003-3.\n"), std::string::npos) << asked[0];
+    EXPECT_EQ(asked[1], app::kPreguntaListaCambiada);
+    EXPECT_NE(asked[2].find("no muestran: MSCU-000003-3, MSCU-000004-4.\n"), std::string::npos) << asked[2];
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"MSCU-000001-1", "MSCU-000002-2", "MSCU-000003-3",
+                                                  "MSCU-000004-4", "MSCU-000005-5"}));
 }
 
 TEST_P(LineasFueraDeListas, ALineOutsideTheListsStoredSinceLoadingIsAskedAbout) {

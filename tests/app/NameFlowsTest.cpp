@@ -7,10 +7,15 @@
 #include "app/FormSeleccionarCombo.h"
 #include "app/FormServicio.h"
 #include "app/Unit1.h"
+#include "app/objetos.h"
+#include "domain/b_Armador.h"
+#include "domain/b_NombreBarco.h"
+#include "domain/b_Servicio.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -33,16 +38,19 @@ struct NameMenu {
     const char* dialogCaption;
     const char* pickerLabel;
     const char* pickerCaption;
+    domain::NameTable& (*instance)();  // the global instance the flows work on
 };
 
 const NameMenu kMenus[] = {
     {"Nombres", &app::TForm1::Nuevo2Click, &app::TForm1::Modificar1Click, "NOMBRESNAVELOS",
      "idNombreBarco", "NombreBarco", "frmNombreBarco", "Nombre de Barco", "Nom. Barco",
-     "Seleccionar Nombre Barco"},
+     "Seleccionar Nombre Barco", [] () -> domain::NameTable& { return *app::oNombreBarco; }},
     {"Armadores", &app::TForm1::Nuevo3Click, &app::TForm1::Modificar2Click, "armadores",
-     "idArmador", "NombreArmador", "frmArmador", "Armador", "Armador", "Seleccionar Armador"},
+     "idArmador", "NombreArmador", "frmArmador", "Armador", "Armador", "Seleccionar Armador",
+     [] () -> domain::NameTable& { return *app::oArmador; }},
     {"Servicios", &app::TForm1::Nuevo4Click, &app::TForm1::Modificar3Click, "servicios",
-     "idServicio", "NombreServicio", "frmServicio", "Servicio", "Servicio", "Seleccionar Servicio"},
+     "idServicio", "NombreServicio", "frmServicio", "Servicio", "Servicio", "Seleccionar Servicio",
+     [] () -> domain::NameTable& { return *app::oServicio; }},
 };
 
 class NameFlowsTest : public ::testing::TestWithParam<NameMenu> {
@@ -94,6 +102,40 @@ TEST_P(NameFlowsTest, NuevoStoresTheTrimmedNameUnderTheNextKeyAndRefusesBadNames
     EXPECT_EQ(app::frmNombreBarco, nullptr);
     EXPECT_EQ(app::frmArmador, nullptr);
     EXPECT_EQ(app::frmServicio, nullptr);
+}
+
+// A save that fails keeps the dialog open with the typed name; "Cancelar" then (or Esc) leaves
+// the instance as a cancelled "Nuevo" does: key 0 and an empty name.
+TEST_P(NameFlowsTest, CancelAfterAFailedSaveLeavesTheNameEmpty) {
+    const NameMenu& m = GetParam();
+    // The last key of the range is taken: the next new row is refused.
+    db.Exec(std::string("insert into ") + m.table + " values (2147483647, 'TOPE');");
+    for (const char* cancel : {"BitBtn2", "Escape"}) {
+        SCOPED_TRACE(cancel);
+        boxes.boxes().Clear();
+        auto driver = apptest::DriveModal({
+            [&](QWidget* d) {
+                Type(d, "edtNombre", "NUEVO");
+                QTest::keyClick(apptest::Child<QWidget>(d, "edtNombre"), Qt::Key_Return);
+            },
+            [&](QWidget* d) {
+                EXPECT_EQ(d->objectName().toStdString(), m.dialogName);
+                EXPECT_EQ(Text(d, "edtNombre"), "NUEVO");
+                if (std::string(cancel) == "Escape") {
+                    QTest::keyClick(apptest::Child<QWidget>(d, "edtNombre"), Qt::Key_Escape);
+                } else {
+                    Click(d, cancel);
+                }
+            },
+        });
+        (window.*m.nuevo)();
+        ASSERT_EQ(boxes.Texts().size(), 1U);
+        EXPECT_EQ(boxes.Texts()[0].rfind(std::string("La tabla ") + m.table + " no admite filas nuevas", 0), 0U)
+            << boxes.Texts()[0];
+        EXPECT_EQ(m.instance().id, 0);
+        EXPECT_EQ(m.instance().nombre, "");
+    }
+    EXPECT_EQ(Rows(), std::vector<std::string>{"2147483647=TOPE"});
 }
 
 TEST_P(NameFlowsTest, ModificarRenamesAnEntryKeepingItsKey) {

@@ -147,6 +147,21 @@ TEST_F(VesselCallFlowsTest, NewCallWhoseKeyMatchesAnotherManifestTakesItOver) {
     EXPECT_EQ(db.Value("select IDManifiesto from navelos"), id);
 }
 
+// Other software's manifest holds the last id a 32-bit column takes: the new call's manifest
+// is refused with the message of every table's keys, and neither it nor the call is stored.
+TEST_F(VesselCallFlowsTest, NewCallWhoseManifestIdWouldNotFitIsRefusedAndNothingIsStored) {
+    db.Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo) values (2147483647, 'OTRA', 'OTRO', 'X9', 0)");
+    auto driver = apptest::DriveModal({[&](QWidget* d) {
+        Fill(d, Call{});
+        Click(d, "BitBtn1");
+    }});
+    EXPECT_NO_THROW(window.MenuItem("Nuevo1")->trigger());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"La tabla manifiestos no admite filas nuevas: su mayor clave es "
+                                                      "2147483647 y la columna admite claves hasta 2147483647."});
+    EXPECT_EQ(db.Column("select id from manifiestos"), std::vector<std::string>{"2147483647"});
+    EXPECT_EQ(db.Value("select count(*) from navelos"), "0");
+}
+
 TEST_F(VesselCallFlowsTest, DateThatDoesNotExistIsRefusedAndNothingIsWritten) {
     Call c;
     c.fecha = "31/04/2024";

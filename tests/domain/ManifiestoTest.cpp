@@ -1,6 +1,7 @@
 // Manifests: the shared table manifiestos, its key, the lookups and the list of vessel calls.
 
 #include "DomainDb.h"
+#include "domain/ClaveNueva.h"
 #include "domain/b_Armador.h"
 #include "domain/b_Barco.h"
 #include "domain/b_Manifiesto.h"
@@ -243,11 +244,12 @@ TEST_P(ManifiestoTest, ANewManifestGetsItsIdStateZeroAndUnregistered) {
     db().Record();
     manif->Grabar();
     const auto statements = db().Recorded();
-    ASSERT_EQ(statements.size(), 4u);
+    ASSERT_EQ(statements.size(), 5u);
     EXPECT_EQ(statements[0], Lines{"select * from manifiestos where id=0"});
-    EXPECT_EQ(statements[1], Lines{"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) "
+    EXPECT_EQ(statements[1], Lines{"select max(id) as maxid from manifiestos"});
+    EXPECT_EQ(statements[2], Lines{"insert into manifiestos (clave,numerado,nombre,nroviaje,tipo) "
                                    "values ('1  0012345  123420100101',0,'CAP SAN ANTONIO','V''7',1)"});
-    EXPECT_EQ(statements[2], (Lines{"select * from manifiestos", "where nombre='CAP SAN ANTONIO'",
+    EXPECT_EQ(statements[3], (Lines{"select * from manifiestos", "where nombre='CAP SAN ANTONIO'",
                                     "and nroviaje='V''7'", "and tipo=1"}));
     ASSERT_GT(manif->id, 0u);
     EXPECT_EQ(manif->tipo_oper, "N");
@@ -290,6 +292,51 @@ TEST_P(ManifiestoTest, AFailingUpdateOfANewManifestLeavesNothingBehind) {
     manif->Grabar();
     EXPECT_GT(manif->id, 0u);
     EXPECT_EQ(db().Count("manifiestos"), 1);
+}
+
+// Other software keeps manifiestos and its ids; the program, navelos and cntdescarga hold an id
+// in a 32-bit integer. A new manifest whose id would not fit is refused with the message of
+// every other table's keys, and nothing is stored: with the last id of the range stored, and
+// with the database's counter past the range after that row was deleted.
+TEST_P(ManifiestoTest, ANewManifestWhoseIdWouldNotFitIsRefusedAndNothingIsStored) {
+    const bool sqlite = db().product() == Product::SQLite;
+    const auto newManifest = [&] {
+        manif->Limpiar();
+        manif->clave = "1  0012345  123420100101";
+        manif->nombre = "CAP SAN ANTONIO";
+        manif->nroviaje = "V07";
+        manif->Grabar();
+    };
+    InsertManifest(2147483646, "", "OTRO", "V01", 0);
+    newManifest();
+    EXPECT_EQ(manif->id, 2147483647u);  // the last id of the range is still given
+
+    const auto stored = db().Column("select id from manifiestos order by id");
+    try {
+        newManifest();
+        ADD_FAILURE() << "a manifest was stored under id " << manif->id;
+    } catch (const domain::ClaveFueraDeRango& e) {
+        EXPECT_EQ(e.tabla(), "manifiestos");
+        EXPECT_EQ(std::string(e.what()), "La tabla manifiestos no admite filas nuevas: su mayor clave es 2147483647 "
+                                         "y la columna admite claves hasta 2147483647.");
+    }
+    EXPECT_EQ(manif->id, 0u);
+    EXPECT_EQ(db().Column("select id from manifiestos order by id"), stored);
+
+    // The top row deleted: the database's counter stays past the range.
+    db().Exec("delete from manifiestos where id = 2147483647");
+    if (sqlite) ASSERT_EQ(db().Text("select seq from sqlite_sequence where name = 'manifiestos'"), "2147483647");
+    try {
+        newManifest();
+        ADD_FAILURE() << "a manifest was stored under id " << manif->id;
+    } catch (const domain::ClaveFueraDeRango& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("La tabla manifiestos no admite filas nuevas: la clave que la base de datos le da") +
+                      (sqlite ? " (2147483648)" : "") + " no cabe en la columna, que admite claves de 1 a 2147483647.");
+    }
+    EXPECT_EQ(manif->id, 0u);
+    EXPECT_EQ(db().Column("select id from manifiestos order by id"), std::vector<std::string>{"2147483646"});
+    EXPECT_EQ(manif->ObtenerId("CAP SAN ANTONIO", "V07", 0), 0);
 }
 
 TEST_P(ManifiestoTest, ClearGivesZeroDatesAndStateZero) {
