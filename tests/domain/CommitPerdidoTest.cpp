@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +60,49 @@ protected:
         }
     }
 
+    // The first new row's commit loses its answer: found, key 1. The second's COMMIT never
+    // reaches the server: not saved, said so, key 0; the next save stores it under key 2.
+    template <class Row>
+    void StoredThenNotStored(Row& row, const int& key, const std::function<void()>& secondRow) {
+        relay_->NextCommit(AtCommit::LoseAnswer);
+        EXPECT_EQ(Grabar(row), "");
+        EXPECT_TRUE(relay_->CommitCut());
+        EXPECT_EQ(key, 1);
+        EXPECT_FALSE(row.UncertainSave());
+
+        secondRow();
+        relay_->NextCommit(AtCommit::Drop);
+        const std::string error = Grabar(row);
+        EXPECT_TRUE(error.starts_with(kNotSaved)) << error;
+        EXPECT_EQ(key, 0);
+        afterDrop_();
+        EXPECT_EQ(Grabar(row), "");
+        EXPECT_EQ(key, 2);
+    }
+    // A new row's save cut at its COMMIT while the server stays away: not known, key 0, and not
+    // known again on a second save; then another workstation stores `other` (an insert, none when
+    // empty), the server comes back and the next save succeeds.
+    template <class Row>
+    void NotKnownUntilTheServerIsBack(Row& row, const int& key, AtCommit cut, const std::string& other) {
+        relay_->NextCommit(cut, true);
+        std::string error = Grabar(row);
+        EXPECT_TRUE(error.starts_with(kNotKnownYet)) << error;
+        EXPECT_EQ(key, 0);
+        EXPECT_TRUE(row.UncertainSave());
+        error = Grabar(row);
+        EXPECT_TRUE(error.find("no se sabe") != std::string::npos) << error;
+        if (!other.empty()) direct_.Execute(other);
+        relay_->RefuseConnections(false);
+        EXPECT_EQ(Grabar(row), "");
+        EXPECT_FALSE(row.UncertainSave());
+        EXPECT_EQ(key, other.empty() ? 1 : 2);
+    }
+
     std::unique_ptr<CommitRelay> relay_;
     std::unique_ptr<testsupport::OdbcSandbox> sandbox_;
     platform::odbc::Connection direct_;
     foundation::TADOConnectionEx ado_;
+    std::function<void()> afterDrop_ = [] {};  // checks of the tables after the dropped COMMIT
 };
 
 class BarcoCommitPerdidoMariaDB : public CommitPerdidoMariaDB {
@@ -87,26 +127,14 @@ protected:
     std::vector<std::string> Calls() {
         return testsupport::QueryColumn(direct_, "select concat(idBarco, '=', Viaje) from navelos order by idBarco");
     }
-    std::string Grabar() { return CommitPerdidoMariaDB::Grabar(*barco_); }
 
     std::unique_ptr<domain::Barco> barco_;
 };
 
 TEST_F(BarcoCommitPerdidoMariaDB, AStoredCallIsFoundAndOneNotStoredIsSaidSo) {
     NewCall("101A");
-    relay_->NextCommit(AtCommit::LoseAnswer);
-    EXPECT_EQ(Grabar(), "");
-    EXPECT_TRUE(relay_->CommitCut());
-    EXPECT_EQ(barco_->idBarco, 1);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"1=101A"});
-
-    NewCall("102B");
-    relay_->NextCommit(AtCommit::Drop);
-    const std::string error = Grabar();
-    EXPECT_TRUE(error.starts_with(kNotSaved)) << error;
-    EXPECT_EQ(barco_->idBarco, 0);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"1=101A"});
-    EXPECT_EQ(Grabar(), "");
+    afterDrop_ = [this] { EXPECT_EQ(Calls(), std::vector<std::string>{"1=101A"}); };
+    StoredThenNotStored(*barco_, barco_->idBarco, [this] { NewCall("102B"); });
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1=101A", "2=102B"}));
 }
 
@@ -133,19 +161,8 @@ TEST_F(BarcoCommitPerdidoMariaDB, NotKnownIsLookedForByWhatTheRowHoldsBeforeTheN
         SCOPED_TRACE(c.what);
         direct_.Execute("delete from navelos");
         NewCall("101A");
-        relay_->NextCommit(c.cut, true);
-        std::string error = Grabar();
-        EXPECT_TRUE(error.starts_with(kNotKnownYet)) << error;
-        EXPECT_EQ(barco_->idBarco, 0);
-        EXPECT_TRUE(barco_->UncertainSave());
-        error = Grabar();
-        EXPECT_TRUE(error.find("no se sabe") != std::string::npos) << error;
-        if (!c.other.empty()) direct_.Execute(columns + c.other);
-        relay_->RefuseConnections(false);
-        EXPECT_EQ(Grabar(), "");
-        EXPECT_FALSE(barco_->UncertainSave());
+        NotKnownUntilTheServerIsBack(*barco_, barco_->idBarco, c.cut, c.other.empty() ? "" : columns + c.other);
         EXPECT_EQ(Calls(), c.calls);
-        EXPECT_EQ(barco_->idBarco, c.other.empty() ? 1 : 2);
         if (!c.other.empty()) {
             EXPECT_EQ(testsupport::QueryColumn(direct_, "select FchLlegadaEstimada from navelos where idBarco = 2"),
                       std::vector<std::string>{"2024-03-15 00:00:00"});
@@ -177,7 +194,6 @@ protected:
     std::vector<std::string> Records() {
         return testsupport::QueryColumn(direct_, "select concat(id, '=', descr) from cntmaestro order by id");
     }
-    std::string Grabar() { return CommitPerdidoMariaDB::Grabar(*maestro_); }
 
     std::unique_ptr<domain::MaestroCNT> maestro_;
 };
@@ -186,20 +202,8 @@ protected:
 // the server: not saved, said so, and the next save stores the record once.
 TEST_F(MaestroCommitPerdidoMariaDB, AStoredRecordIsFoundAndOneNotStoredIsSaidSo) {
     NewRecord("MSCU-000001-2");
-    relay_->NextCommit(AtCommit::LoseAnswer);
-    EXPECT_EQ(Grabar(), "");
-    EXPECT_TRUE(relay_->CommitCut());
-    EXPECT_EQ(maestro_->id, 1);
-    EXPECT_FALSE(maestro_->UncertainSave());
-    EXPECT_EQ(Records(), std::vector<std::string>{"1=MSCU-000001-2"});
-
-    NewRecord("TGHU-000005-3");
-    relay_->NextCommit(AtCommit::Drop);
-    const std::string error = Grabar();
-    EXPECT_TRUE(error.starts_with(kNotSaved)) << error;
-    EXPECT_EQ(maestro_->id, 0);
-    EXPECT_EQ(Records(), std::vector<std::string>{"1=MSCU-000001-2"});
-    EXPECT_EQ(Grabar(), "");
+    afterDrop_ = [this] { EXPECT_EQ(Records(), std::vector<std::string>{"1=MSCU-000001-2"}); };
+    StoredThenNotStored(*maestro_, maestro_->id, [this] { NewRecord("TGHU-000005-3"); });
     EXPECT_EQ(Records(), (std::vector<std::string>{"1=MSCU-000001-2", "2=TGHU-000005-3"}));
 }
 
@@ -224,18 +228,9 @@ TEST_F(MaestroCommitPerdidoMariaDB, NotKnownIsLookedForByWhatTheRowHoldsBeforeTh
         SCOPED_TRACE(c.what);
         direct_.Execute("delete from cntmaestro");
         NewRecord("MSCU-000001-2");
-        relay_->NextCommit(c.cut, true);
-        std::string error = Grabar();
-        EXPECT_TRUE(error.starts_with(kNotKnownYet)) << error;
-        EXPECT_EQ(maestro_->id, 0);
-        error = Grabar();
-        EXPECT_TRUE(error.find("no se sabe") != std::string::npos) << error;
-        if (!c.other.empty()) direct_.Execute("insert into cntmaestro values " + c.other);
-        relay_->RefuseConnections(false);
-        EXPECT_EQ(Grabar(), "");
-        EXPECT_FALSE(maestro_->UncertainSave());
+        NotKnownUntilTheServerIsBack(*maestro_, maestro_->id, c.cut,
+                                     c.other.empty() ? "" : "insert into cntmaestro values " + c.other);
         EXPECT_EQ(Records(), c.records);
-        EXPECT_EQ(maestro_->id, c.other.empty() ? 1 : 2);
     }
 }
 
