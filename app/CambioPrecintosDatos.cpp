@@ -130,7 +130,7 @@ std::optional<ControlFallido> ValidarPesos(const CamposLineaDescarga& campos) {
 
 std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
                                             const CamposLineaDescarga& campos, FilaConvalidada& fila,
-                                            int idManifiesto) {
+                                            int idManifiesto, CorreccionIncierta* incierta) {
     if (const auto failure = ValidarPesos(campos)) return failure->mensaje;
     const std::optional<double> peso = LeerNumero(campos.peso);
     const std::optional<double> tara = LeerNumero(campos.tara);
@@ -161,6 +161,11 @@ std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, d
     linea.sobredimension = campos.sobredimension ? 1 : 0;
     linea.indicador = fila.cargado;
     bool maestroNuevo = false;
+    // Nothing was stored: the keys the objects were given are not in the tables.
+    const auto olvidarClaves = [&] {
+        linea.id = 0;
+        if (maestroNuevo) maestro.id = 0;
+    };
     try {
         linea.Grabar();
         // The container gets a master record holding its number, unless one has been made
@@ -172,14 +177,39 @@ std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, d
             maestro.Grabar();
         }
         transaction.Commit();
+    } catch (const platform::odbc::CommitOutcomeUnknown& lost) {
+        using platform::odbc::LostWork;
+        const CorreccionIncierta escrita{linea.id, linea.Contenido(), fila};
+        std::optional<platform::odbc::OdbcError> failure;
+        switch (linea.BuscarEscrita(escrita.idLinea, escrita.contenido, failure)) {
+            case domain::RowClass::Lookup::Found:
+                break;  // stored: as after any save
+            case domain::RowClass::Lookup::NotFound:
+                olvidarClaves();
+                throw platform::odbc::LostConnectionError(lost, LostWork::NotSaved);
+            case domain::RowClass::Lookup::Unknown:
+                olvidarClaves();
+                if (incierta == nullptr) throw platform::odbc::LostConnectionError(lost, LostWork::Unknown);
+                *incierta = escrita;
+                throw platform::odbc::LostConnectionError(lost, LostWork::Unchecked);
+        }
     } catch (...) {
-        // Nothing was stored: the keys the objects were given are not in the tables.
-        linea.id = 0;
-        if (maestroNuevo) maestro.id = 0;
+        olvidarClaves();
         throw;
     }
     fila.estado = kCntCorrecto;
     return std::nullopt;
+}
+
+bool CorreccionInciertaHecha(domain::ContenedorDescarga& linea, CorreccionIncierta& incierta) {
+    if (incierta.idLinea <= 0) return false;
+    std::optional<platform::odbc::OdbcError> failure;
+    const auto found = linea.BuscarEscrita(incierta.idLinea, incierta.contenido, failure);
+    if (found == domain::RowClass::Lookup::Unknown) {
+        throw platform::odbc::LostConnectionError(*failure, platform::odbc::LostWork::Unchecked);
+    }
+    incierta = CorreccionIncierta{};
+    return found == domain::RowClass::Lookup::Found;
 }
 
 }  // namespace app

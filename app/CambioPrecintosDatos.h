@@ -85,12 +85,32 @@ CamposLineaDescarga CamposCorreccion(domain::MaestroCNT& maestro, const FilaConv
 // names each one, a line for each.
 std::optional<ControlFallido> ValidarPesos(const CamposLineaDescarga& campos);
 
+// A correction whose commit lost its answer and whose line could not be looked for yet: what it
+// wrote, looked for before the next write of the dialog (CorreccionInciertaHecha).
+struct CorreccionIncierta {
+    int idLinea = 0;       // 0: nothing to look for
+    std::string contenido;  // Contenido of the line written
+    FilaConvalidada fila;   // the row it corrected, as it was then
+};
+
 // "Modificar" after the line dialog's OK: stores the line in the manifest and, for a row in state
 // 4, a master record holding only the number, in one transaction. A weight or tare that is not a
 // number (ValidarPesos) stores nothing and gives the message to show. A failure of the database
 // stores nothing and propagates. On success the row is in state 3.
+//
+// When the answer to the commit is lost with the connection, the line is looked for under its
+// key once the connection is back (the master record went in the same transaction: the line
+// stands for both): holding every column it was written with, the correction is stored and ends
+// as any other; otherwise nothing was stored and the error says so. While it cannot be looked
+// for, the error says that it is not known whether it was saved, and `incierta` (when given)
+// keeps what was written, to be looked for before the next write.
 std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
                                             const CamposLineaDescarga& campos, FilaConvalidada& fila,
-                                            int idManifiesto);
+                                            int idManifiesto, CorreccionIncierta* incierta = nullptr);
+
+// Looks for the line of a correction whose outcome was not known: true when it is stored as that
+// correction wrote it. Afterwards there is nothing more to look for. While it cannot be read it
+// throws, saying that it is still not known, and keeps `incierta`.
+bool CorreccionInciertaHecha(domain::ContenedorDescarga& linea, CorreccionIncierta& incierta);
 
 }  // namespace app

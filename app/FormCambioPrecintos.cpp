@@ -264,12 +264,34 @@ int TfrmCambioPrecintos::FilaSeleccionada() const {
     return -1;
 }
 
+void TfrmCambioPrecintos::BuscarCorreccionIncierta() {
+    const FilaConvalidada corregida = incierta_.fila;
+    if (!CorreccionInciertaHecha(objetos_.linea, incierta_)) return;
+    for (int r = 0; r < ui->lvContenedores->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = ui->lvContenedores->topLevelItem(r);
+        FilaConvalidada fila = FilaDe(item);
+        if (fila.numero != corregida.numero || fila.precinto1 != corregida.precinto1 ||
+            fila.precinto2 != corregida.precinto2 || fila.cargado != corregida.cargado ||
+            (fila.estado != kCntNoEnLista && fila.estado != kCntNoExiste)) {
+            continue;
+        }
+        fila.estado = kCntCorrecto;
+        PonerFila(item, fila);
+    }
+}
+
 void TfrmCambioPrecintos::Arreglar1Click() {
     const int r = FilaSeleccionada();
     if (r < 0) return;
     QTreeWidgetItem* item = ui->lvContenedores->topLevelItem(r);
+    if (const int estado = FilaDe(item).estado; estado != kCntNoEnLista && estado != kCntNoExiste) return;
+    // A correction of this row stored though its answer was lost needs no other.
+    BuscarCorreccionIncierta();
     FilaConvalidada fila = FilaDe(item);
-    if (fila.estado != kCntNoEnLista && fila.estado != kCntNoExiste) return;
+    if (fila.estado == kCntCorrecto) {
+        foundation::ShowInfo("La corrección anterior del contenedor " + fila.numero + " quedó guardada.");
+        return;
+    }
 
     objetos_.linea.Limpiar();
     const CamposLineaDescarga campos = CamposCorreccion(objetos_.maestro, fila);
@@ -280,8 +302,8 @@ void TfrmCambioPrecintos::Arreglar1Click() {
     dialog->AgregarComprobacion(ValidarPesos);
     if (dialog->ShowModal() != mrOk) return;
     // A failing save stores nothing and leaves the row as it was (the guard shows the error).
-    if (const auto error =
-            GrabarCorreccion(objetos_.linea, objetos_.maestro, dialog->Campos(), fila, ManifiestoSeleccionado)) {
+    if (const auto error = GrabarCorreccion(objetos_.linea, objetos_.maestro, dialog->Campos(), fila,
+                                            ManifiestoSeleccionado, &incierta_)) {
         foundation::ShowError(*error);
         return;
     }
@@ -295,6 +317,7 @@ void TfrmCambioPrecintos::Eliminar1Click() {
 
 void TfrmCambioPrecintos::Button1Click() {
     QTreeWidget* list = ui->lvContenedores;
+    BuscarCorreccionIncierta();
     std::vector<FilaConvalidada> filas;
     for (int r = 0; r < list->topLevelItemCount(); ++r) filas.push_back(FilaDe(list->topLevelItem(r)));
     // A failure of the database stores nothing of this pass and reaches the OK button's guard,

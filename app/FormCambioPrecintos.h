@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CambioPrecintosDatos.h"
 #include "app/Dialogs.h"
 
 class QMenu;
@@ -81,8 +82,13 @@ protected:
 private:
     // The selected row, or -1.
     int FilaSeleccionada() const;
+    // Before the next write after a correction whose outcome was not known: looks for it, and
+    // when it is stored turns the rows it corrected to "CNT Correcto". Throws while it still
+    // cannot be known.
+    void BuscarCorreccionIncierta();
 
     ObjetosConvalidada objetos_;
+    CorreccionIncierta incierta_;  // a correction whose outcome is not known yet
 };
 
 // "Ingreso de Convalidada": the dialog created afresh on the global objects, shown modally and

@@ -31,6 +31,7 @@
 #include "foundation/AppSettings.h"
 #include "interchange/ob_ediCoarri.h"
 #include "platform/MessageBox.h"
+#include "platform/Odbc.h"
 #include "platform/Shell.h"
 #include "ui_FormSeleccionarCombo.h"
 #include "ui_FormSelectBarco.h"
@@ -284,6 +285,48 @@ bool ConfirmarCambioNombreBarco(const std::string& anterior, const std::string& 
                                                "\".\n\n¿Desea cambiar el nombre de todos modos?");
 }
 
+// The manifest of a new vessel call, saved before the call. When the answer to the commit of a
+// new manifest is lost, it is looked for by vessel name, voyage and type, as "Nuevo" finds the
+// manifest a call joins: found, it is loaded and the call goes on; not found, nothing was stored.
+// While it cannot be looked for, the error says what is known: the call was not stored, and
+// "Nuevo" again completes it, with that manifest when it was stored.
+void GrabarManifiestoDeEscala(domain::manif& manifiesto) {
+    try {
+        manifiesto.Grabar();
+    } catch (const platform::odbc::CommitOutcomeUnknown& lost) {
+        int id = 0;
+        try {
+            id = manifiesto.ObtenerId(manifiesto.nombre, manifiesto.nroviaje, manifiesto.tipo);
+        } catch (const platform::odbc::OdbcError& error) {
+            throw platform::odbc::OdbcError(
+                "Se perdió la conexión con la base de datos; la escala no se guardó y no se sabe si su manifiesto "
+                "se guardó (todavía no se puede comprobar). Cuando vuelva la conexión, \"Nuevo\" con los mismos "
+                "datos completa la escala, con ese manifiesto si quedó guardado.",
+                error);
+        }
+        if (id <= 0) throw platform::odbc::LostConnectionError(lost, platform::odbc::LostWork::NotSaved);
+        manifiesto.Cargar(static_cast<std::uint32_t>(id));
+    }
+}
+
+// The new call after its manifest was saved: a lost connection leaves the manifest stored, and
+// the error says so and that "Nuevo" again completes the call with it.
+void GrabarEscalaDeManifiestoGuardado(domain::Barco& barco) {
+    try {
+        barco.Grabar();
+    } catch (const platform::odbc::OdbcError& error) {
+        if (!platform::odbc::IsConnectionLost(error)) throw;
+        throw platform::odbc::OdbcError(
+            barco.UncertainSave()
+                ? "Se perdió la conexión con la base de datos; su manifiesto se guardó, pero no se sabe si la escala "
+                  "se guardó y todavía no se puede comprobar. Se comprobará antes de volver a grabar: \"Nuevo\" con "
+                  "los mismos datos completa la escala sin grabarla dos veces."
+                : "Se perdió la conexión con la base de datos; la escala no se guardó, pero su manifiesto sí. "
+                  "\"Nuevo\" con los mismos datos completa la escala con ese manifiesto.",
+            error);
+    }
+}
+
 }  // namespace
 
 void TForm1::Nuevo1Click() {
@@ -318,8 +361,10 @@ void TForm1::Nuevo1Click() {
         manifiesto.frontera = barco.FchLlegadaEstimada;
         manifiesto.llegada = barco.FchLlegadaEstimada;
         manifiesto.arribo = barco.FchLlegadaEstimada;
-        manifiesto.Grabar();
+        GrabarManifiestoDeEscala(manifiesto);
         barco.IDManifiesto = static_cast<int>(manifiesto.id);
+        GrabarEscalaDeManifiestoGuardado(barco);
+        return;
     }
     barco.Grabar();
 }

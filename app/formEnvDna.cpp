@@ -156,18 +156,64 @@ bool RespuestaAceptada(const std::string& respuesta, const std::string& charset)
     return false;
 }
 
+namespace {
+
+// The customs state a sent line gets when customs accepts it; none for a line without an
+// operation to record.
+struct EstadoAceptado {
+    bool numerado = false;
+    std::string operacion;
+};
+std::optional<EstadoAceptado> Aceptado(const domain::TContenedor& item) {
+    if (!item.seleccionado) return std::nullopt;
+    if (item.operacion == "A" || item.operacion == "M") return EstadoAceptado{true, ""};
+    if (item.operacion == "B") return EstadoAceptado{false, "A"};
+    return std::nullopt;
+}
+
+}  // namespace
+
 void ActualizarAceptadas(domain::ListaCnt& lista) {
     platform::odbc::Transaction transaction(lista.query.Connection());
     for (int i = 0; i < lista.Count(); ++i) {
         const domain::TContenedor& item = lista.Contenedor(i);
-        if (!item.seleccionado) continue;
-        if (item.operacion == "A" || item.operacion == "M") {
-            lista.ActualizarOperacion(item.id, true, "");
-        } else if (item.operacion == "B") {
-            lista.ActualizarOperacion(item.id, false, "A");
-        }
+        if (const auto estado = Aceptado(item)) lista.ActualizarOperacion(item.id, estado->numerado, estado->operacion);
     }
-    transaction.Commit();
+    try {
+        transaction.Commit();
+    } catch (const platform::odbc::CommitOutcomeUnknown& lost) {
+        // The lines are read again: each sent line left its state before the marking, so all of
+        // them in the accepted state are marked, none of them not marked. Anything else (a line
+        // changed meanwhile, or the server still away) is not known.
+        int marcadas = 0;
+        int enviadas = 0;
+        try {
+            for (int i = 0; i < lista.Count(); ++i) {
+                const domain::TContenedor& item = lista.Contenedor(i);
+                const auto estado = Aceptado(item);
+                if (!estado) continue;
+                ++enviadas;
+                if (lista.TieneOperacion(item.id, estado->numerado, estado->operacion)) ++marcadas;
+            }
+        } catch (const platform::odbc::OdbcError&) {
+            throw lost;
+        }
+        if (marcadas == enviadas) return;
+        if (marcadas == 0) throw platform::odbc::LostConnectionError(lost, platform::odbc::LostWork::NotSaved);
+        throw;
+    }
+}
+
+std::string MensajeRegistroFallido(const std::exception& error) {
+    if (const auto* lost = dynamic_cast<const platform::odbc::CommitOutcomeUnknown*>(&error)) {
+        return "La DNA acepto la lista, pero se perdio la conexion con la base de datos local al registrarla: "
+               "no se sabe si las lineas enviadas quedaron marcadas. Pulse \"Buscar\" antes de volver a enviar: "
+               "las lineas que sigan con la misma operacion pendiente que se envio no quedaron marcadas.\n" +
+               lost->DriverText();
+    }
+    return std::string("La DNA acepto la lista, pero no se pudo registrar en la base de datos local; "
+                       "ninguna linea quedo marcada: ") +
+           error.what();
 }
 
 TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_unique<Ui::frmEnvioDna>()) {
@@ -333,10 +379,7 @@ void TfrmEnvioDna::enviarClick() {
     try {
         ActualizarAceptadas(lista);
     } catch (const std::exception& error) {
-        foundation::ShowError(
-            std::string("La DNA acepto la lista, pero no se pudo registrar en la base de datos local; "
-                        "ninguna linea quedo marcada: ") +
-            error.what());
+        foundation::ShowError(MensajeRegistroFallido(error));
         return;
     }
     foundation::ShowInfo("Ingreso a DNA Ok");

@@ -4,6 +4,7 @@
 // request around the container fragments of the ticked lines, signs it, posts it to the gateway
 // service "CONVALIDADA" and, when customs accepts it, records the new state of the sent lines.
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,8 +59,15 @@ bool RespuestaAceptada(const std::string& respuesta, const std::string& charset 
 
 // Records the accepted state of the sent items (seleccionado) in one transaction: an alta or a
 // modificacion becomes registered with no pending operation, a baja unregistered with a pending
-// alta. A failure rolls every update back and is thrown.
+// alta. A failure rolls every update back and is thrown. When the answer to the commit is lost
+// with the connection, the sent lines are read again: all of them marked, it returns as after
+// any marking; none of them, it throws that nothing was saved; otherwise (or while they cannot
+// be read) it throws platform::odbc::CommitOutcomeUnknown.
 void ActualizarAceptadas(domain::ListaCnt& lista);
+// The message after customs accepted the list and ActualizarAceptadas failed with `error`: no
+// line was marked, or, for a platform::odbc::CommitOutcomeUnknown, that it is not known whether
+// they were, and how the operator finds out.
+std::string MensajeRegistroFallido(const std::exception& error);
 
 class TfrmEnvioDna : public TDialog {
     Q_OBJECT

@@ -14,6 +14,12 @@ std::string SqlInt(long long value) { return platform::FormatInt(value); }
 std::string SqlFloat(double value) { return platform::FormatFloat(value); }
 std::string SqlFlag(bool value) { return value ? "1" : "0"; }
 
+void AppendContent(std::string& content, std::string_view value) {
+    content += std::to_string(value.size());
+    content += ':';
+    content += value;
+}
+
 RowClass::RowClass(const std::string& bdeDatabaseName) : query(bdeDatabaseName) {}
 
 RowClass::RowClass(foundation::TADOConnectionEx& connection) : query(connection, false) {}

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/ImpQuery.h"
@@ -56,6 +57,10 @@ std::string SqlInt(long long value);   // decimal digits, "-" for negatives
 std::string SqlFloat(double value);    // shortest text, at most 15 significant digits, "."
 std::string SqlFlag(bool value);       // "1" or "0"
 
+// Appends one value to the content text of a row (its length, ":", the value), so that two rows
+// give equal texts only when every value is equal.
+void AppendContent(std::string& content, std::string_view value);
+
 // The table and key column of a row class, as its statements write them.
 struct RowTable {
     std::string table;
@@ -73,6 +78,10 @@ public:
     // Whether a new row's save lost the answer to its commit and is still to be looked for
     // (see SaveRow).
     bool UncertainSave() const { return uncertain_.has_value(); }
+
+    // What a look for a row written by a commit whose answer was lost found: the row holding
+    // what was written, no such row, or nothing (the look-up failed: the server is still away).
+    enum class Lookup { Found, NotFound, Unknown };
 
 protected:
     // On a BDE database name, or on an ADO connection (client cursor off: read-only,
@@ -142,6 +151,14 @@ protected:
     // fields it is the same row, its key is taken and nothing is written again.
     template <class UpdateLines, class StoredAsWritten>
     void SaveRow(const RowTable& table, int& key, UpdateLines&& updateLines, StoredAsWritten&& storedAsWritten) {
+        SaveRow(table, table, key, std::forward<UpdateLines>(updateLines),
+                std::forward<StoredAsWritten>(storedAsWritten));
+    }
+    // The same, for a class whose key insert spells the key column otherwise than its other
+    // statements (`insertTable`; see InsertNextKey).
+    template <class UpdateLines, class StoredAsWritten>
+    void SaveRow(const RowTable& table, const RowTable& insertTable, int& key, UpdateLines&& updateLines,
+                 StoredAsWritten&& storedAsWritten) {
         if (key != 0) {
             ExecLines(updateLines());
             return;
@@ -153,7 +170,7 @@ protected:
             platform::odbc::RunRetryingConflicts(query.Connection(), [&] {
                 platform::odbc::Transaction transaction(query.Connection());
                 try {
-                    key = InsertNextKey(table, table);
+                    key = InsertNextKey(table, insertTable);
                     taken = key;
                     ExecLines(updateLines());
                     transaction.Commit();
@@ -192,7 +209,6 @@ protected:
     std::vector<std::string> DuplicateKeys(const RowTable& table);
     // Whether the failure, or the connection after it, says the connection was lost.
     bool ConnectionLostBy(const platform::odbc::OdbcError& error);
-    enum class Lookup { Found, NotFound, Unknown };
     // "select * from {t} where {k} = <key>", then storedAsWritten(); Unknown (with the failure
     // in `failure`) when the look-up fails.
     Lookup LookForRow(const RowTable& table, int key, const std::function<bool()>& storedAsWritten,

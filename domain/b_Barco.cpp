@@ -2,6 +2,8 @@
 
 #include "domain/Utf8Text.h"
 
+#include <exception>
+
 namespace domain {
 namespace {
 
@@ -103,12 +105,24 @@ void Barco::Grabar() {
                         ", ViajeANP = " + Quote(ViajeANP),
                         "where idBarco = " + SqlInt(idBarco)};
     }, [this] {
-        // The columns that tell one vessel call from another (the date aside).
+        // Every column the save writes, the arrival last: it compares as its literal, which
+        // drops the fractions of a second the column does not keep, and an arrival stored in a
+        // form that does not read as a date is another one.
+        const auto sameArrival = [this] {
+            try {
+                return DateLiteral(Field("FchLlegadaEstimada").AsDateTime()) == DateLiteral(FchLlegadaEstimada);
+            } catch (const platform::odbc::OdbcError&) {
+                throw;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
         return Field("IDArmador").AsInteger() == idArmador && Field("IDNombreBarco").AsInteger() == IDNombreBarco &&
                Field("IDServicio").AsInteger() == idServicio && Field("Viaje").AsString() == Viaje &&
                Field("NumCiep").AsString() == NumCiep && Field("IDManifiesto").AsInteger() == IDManifiesto &&
                Field("status").AsInteger() == status && Field("Tipo").AsInteger() == Tipo &&
-               Field("Recinto").AsInteger() == Recinto && Field("ViajeANP").AsString() == ViajeANP;
+               Field("Recinto").AsInteger() == Recinto && Field("ViajeANP").AsString() == ViajeANP &&
+               sameArrival();
     });
 }
 

@@ -267,31 +267,29 @@ constexpr ColumnaMarca kMarcas[] = {{"indicador", &CD::indicador}, {"numerado", 
 constexpr ColumnaReal kReales[] = {
     {"pesobruto", &CD::pesobruto}, {"minima", &CD::minima}, {"maxima", &CD::maxima}, {"tara", &CD::tara}};
 
-// Each value with its length before it.
-void Anotar(std::string& texto, const std::string& valor) {
-    texto += std::to_string(valor.size());
-    texto += ':';
-    texto += valor;
-}
-
 }  // namespace
 
 std::string ContenedorDescarga::Contenido() const {
     std::string texto;
-    for (const auto& c : kTextos) Anotar(texto, this->*c.campo);
-    for (const auto& c : kEnteros) Anotar(texto, SqlInt(this->*c.campo));
-    for (const auto& c : kMarcas) Anotar(texto, SqlFlag(this->*c.campo));
-    for (const auto& c : kReales) Anotar(texto, SqlFloat(this->*c.campo));
+    for (const auto& c : kTextos) AppendContent(texto, this->*c.campo);
+    for (const auto& c : kEnteros) AppendContent(texto, SqlInt(this->*c.campo));
+    for (const auto& c : kMarcas) AppendContent(texto, SqlFlag(this->*c.campo));
+    for (const auto& c : kReales) AppendContent(texto, SqlFloat(this->*c.campo));
     return texto;
 }
 
 std::string ContenedorDescarga::ContenidoLeido() const {
     std::string texto;
-    for (const auto& c : kTextos) Anotar(texto, Field(c.nombre).AsString());
-    for (const auto& c : kEnteros) Anotar(texto, SqlInt(Field(c.nombre).AsInteger()));
-    for (const auto& c : kMarcas) Anotar(texto, SqlFlag(Field(c.nombre).AsInteger() != 0));
-    for (const auto& c : kReales) Anotar(texto, SqlFloat(Field(c.nombre).AsFloat()));
+    for (const auto& c : kTextos) AppendContent(texto, Field(c.nombre).AsString());
+    for (const auto& c : kEnteros) AppendContent(texto, SqlInt(Field(c.nombre).AsInteger()));
+    for (const auto& c : kMarcas) AppendContent(texto, SqlFlag(Field(c.nombre).AsInteger() != 0));
+    for (const auto& c : kReales) AppendContent(texto, SqlFloat(Field(c.nombre).AsFloat()));
     return texto;
+}
+
+RowClass::Lookup ContenedorDescarga::BuscarEscrita(int key, const std::string& contenido,
+                                                  std::optional<platform::odbc::OdbcError>& failure) {
+    return LookForRow(kTabla, key, [&] { return ContenidoLeido() == contenido; }, failure);
 }
 
 std::vector<std::pair<int, std::string>> ContenedorDescarga::LineasDeListas(int idManifiesto) {

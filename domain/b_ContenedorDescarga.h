@@ -3,6 +3,7 @@
 // program owns (cntdescarga, cntmaestro), and the look-ups and list fillers over them.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     // query stands on. Equal texts: the line holds what the fields would write.
     std::string Contenido() const;
     std::string ContenidoLeido() const;
+    // After a commit whose answer was lost: whether the line of that key holds `contenido` (the
+    // Contenido it was written with); Unknown, with the failure in `failure`, while it cannot be
+    // read. The fields are not touched.
+    Lookup BuscarEscrita(int key, const std::string& contenido, std::optional<platform::odbc::OdbcError>& failure);
     // The key and Contenido of each line of the manifest's two lists (`indicador` 0 or 1), in
     // key order. The fields are not touched.
     std::vector<std::pair<int, std::string>> LineasDeListas(int idManifiesto);

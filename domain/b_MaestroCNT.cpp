@@ -26,29 +26,45 @@ void MaestroCNT::Limpiar() {
     tara = wMax = fecha_Manufactura = 0.0;
 }
 
+namespace {
+const RowTable kMaestro{"cntmaestro", "id"};
+const RowTable kMaestroInsert{"cntmaestro", "ID"};
+}  // namespace
+
 void MaestroCNT::Grabar() {
-    // The key insert and the update run in one transaction: a failing update leaves no row that
-    // holds only its key, and `id` stays 0.
-    platform::odbc::RunRetryingConflicts(query.Connection(), [&] {
-        platform::odbc::Transaction transaction(query.Connection());
-        int key = id;
-        if (key == 0) {
-            // select max(id) as maxid from cntmaestro / insert into cntmaestro(ID) / values(key)
-            key = InsertNextKey({"cntmaestro", "id"}, {"cntmaestro", "ID"});
-        }
-        ExecLines({"update cntmaestro set",
-                   "Descr = " + Quote(Descr),
-                   ", armador = " + SqlInt(armador),
-                   ", cliente = " + SqlInt(cliente),
-                   ", tipo = " + SqlInt(tipo),
-                   ", tara = " + SqlFloat(tara),
-                   ", wMax = " + SqlFloat(wMax),
-                   ", obs = " + Quote(obs),
-                   ", fecha_Manufactura = " + SqlFloat(fecha_Manufactura),
-                   "where id = " + SqlInt(key)});
-        transaction.Commit();
-        id = key;
-    });
+    // A new record: select max(id) as maxid from cntmaestro / insert into cntmaestro(ID) /
+    // values(key), and the update, in one transaction (see SaveRow), so a failing update leaves
+    // no row that holds only its key and `id` stays 0.
+    SaveRow(kMaestro, kMaestroInsert, id, [this] {
+        return SqlLines{"update cntmaestro set",
+                        "Descr = " + Quote(Descr),
+                        ", armador = " + SqlInt(armador),
+                        ", cliente = " + SqlInt(cliente),
+                        ", tipo = " + SqlInt(tipo),
+                        ", tara = " + SqlFloat(tara),
+                        ", wMax = " + SqlFloat(wMax),
+                        ", obs = " + Quote(obs),
+                        ", fecha_Manufactura = " + SqlFloat(fecha_Manufactura),
+                        "where id = " + SqlInt(id)};
+    }, [this] { return ContenidoLeido() == Contenido(); });
+}
+
+std::string MaestroCNT::Contenido() const {
+    std::string texto;
+    AppendContent(texto, Descr);
+    AppendContent(texto, obs);
+    for (int valor : {armador, cliente, tipo}) AppendContent(texto, SqlInt(valor));
+    for (double valor : {tara, wMax, fecha_Manufactura}) AppendContent(texto, SqlFloat(valor));
+    return texto;
+}
+
+std::string MaestroCNT::ContenidoLeido() const {
+    std::string texto;
+    AppendContent(texto, Field("Descr").AsString());
+    AppendContent(texto, Field("obs").AsString());
+    for (const char* columna : {"armador", "cliente", "tipo"}) AppendContent(texto, SqlInt(Field(columna).AsInteger()));
+    for (const char* columna : {"tara", "wMax", "fecha_Manufactura"}) AppendContent(texto, SqlFloat(Field(columna).AsFloat()));
+    return texto;
 }
 
 bool MaestroCNT::Existe(const std::string& numero) {

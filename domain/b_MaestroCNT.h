@@ -17,8 +17,15 @@ public:
     // Clears the row, then loads the row of that key.
     void Cargar(int key);
     void Limpiar();
-    // Stores the row; a new row (`id` 0) gets the largest key plus one.
+    // Stores the row; a new row (`id` 0) gets the largest key plus one. A new row whose commit
+    // loses its answer is looked for as RowClass::SaveRow says: found, the save ends as any
+    // other; while it cannot be looked for, the next save of a new row looks first and writes
+    // nothing when that row holds the record.
     void Grabar();
+    // Every column a save writes but the key, as one text: of the fields, or of the row the
+    // query stands on. Equal texts: the row holds what the fields would write.
+    std::string Contenido() const;
+    std::string ContenidoLeido() const;
     // Whether a row holds exactly that container number (the database's comparison).
     bool Existe(const std::string& numero);
     // The key of the row holding that number, or 0.

@@ -164,6 +164,13 @@ void ListaCnt::ActualizarOperacion(int id, bool numerado, const std::string& ope
                numerado ? "numerado=1" : "numerado=0", "where id=" + SqlInt(id)});
 }
 
+bool ListaCnt::TieneOperacion(int id, bool numerado, const std::string& operacion) {
+    const bool tiene = OpenLines({"select numerado, operacion from cntdescarga", "where id=" + SqlInt(id)}) &&
+                       (Field("numerado").AsInteger() != 0) == numerado && Field("operacion").AsString() == operacion;
+    Close();
+    return tiene;
+}
+
 void ListaCnt::LlenarCombo(platform::ComboItems& combo) const {
     combo.Clear();
     for (const auto& c : items_) combo.Add(c->numero, 0);

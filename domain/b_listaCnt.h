@@ -61,6 +61,9 @@ public:
     void LlenarListaDna(platform::ListItems& lista);
     // Writes the customs state of one line of cntdescarga.
     void ActualizarOperacion(int id, bool numerado, const std::string& operacion);
+    // Whether the line of that key is stored with that customs state (as ActualizarOperacion
+    // writes it).
+    bool TieneOperacion(int id, bool numerado, const std::string& operacion);
     // One item per container number, in list order, without keys.
     void LlenarCombo(platform::ComboItems& combo) const;
 

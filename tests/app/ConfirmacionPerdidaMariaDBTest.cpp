@@ -1,8 +1,9 @@
 // A commit whose answer is lost with the connection, through a relay between the driver and the
 // shared server that passes the COMMIT on and drops its answer (the server applied it), or never
 // passes it on (the server rolls back), and may then refuse connections (the server seems still
-// away). "Nombres" > "Nuevo" and the list editor's "Aceptar" find out what became of their save
-// before they say anything, and never store twice.
+// away). "Nombres" > "Nuevo", "Navelos" > "Nuevo", the list editor's "Aceptar" and the validated
+// list's "Modificar" find out what became of their save before they say anything, and never store
+// twice.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QTreeWidget>
+#include <QAction>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,10 +24,13 @@
 #include "FlowTestSupport.h"
 #include "ListaDescargaDb.h"
 #include "app/Dialogs.h"
+#include "app/FormCambioPrecintos.h"
+#include "app/formEnvDna.h"
 #include "app/FormListaDescarga.h"
 #include "app/Unit1.h"
 #include "app/objetos.h"
 #include "domain/b_NombreBarco.h"
+#include "domain/b_listaCnt.h"
 #include "foundation/DBobj.h"
 #include "platform/Odbc.h"
 #include "support/CommitRelay.h"
@@ -87,6 +92,7 @@ protected:
     }
 
     void TearDown() override {
+        convalidada_.reset();
         form_.reset();
         window_.reset();
         if (app::ObjetosCreados()) app::LiberarObjetos();
@@ -151,6 +157,83 @@ protected:
         return std::atoll(testsupport::QueryColumn(direct_, "select count(*) from cntmaestro").at(0).c_str());
     }
 
+    // --- "Navelos" > "Nuevo" -------------------------------------------------------------
+    // The dialog filled with a call of the vessel for that voyage, arriving that day, then
+    // "Aceptar"; the menu item's guard shows what the flow throws.
+    void NuevaEscala(const std::string& voyage, const std::string& arrival) {
+        app::TForm1& window = Window();
+        auto driver = apptest::DriveModal({[&](QWidget* d) {
+            apptest::Pick(d, "cboNombreBarco", kVessel);
+            Type(d, "edtViaje", voyage);
+            apptest::Pick(d, "cboArmador", "MSC");
+            apptest::Pick(d, "cboServicio", "SAEC");
+            Type(d, "edtFecha", arrival);
+            Type(d, "edtNumCiep", "20100123");
+            apptest::Pick(d, "cboTipo", "DESCARGA");
+            Type(d, "edtViajeANP", "45");
+            apptest::Pick(d, "recintos", "MONTECON");
+            Click(d, "BitBtn1");
+        }});
+        window.MenuItem("Nuevo1")->trigger();
+    }
+    // Voyage and arrival day of every call of the vessel, in key order.
+    std::vector<std::string> Calls() {
+        return testsupport::QueryColumn(
+            direct_, "select concat(idBarco, '=', Viaje, ':', date_format(FchLlegadaEstimada, '%d/%m'), ':', "
+                     "IDManifiesto) from navelos order by idBarco");
+    }
+    std::vector<std::string> ManifestsOf(const std::string& voyage) {
+        return testsupport::QueryColumn(direct_, "select id from manifiestos where nroviaje = '" + voyage + "'");
+    }
+
+    // --- "Ingreso de Convalidada" ---------------------------------------------------------
+    app::TfrmCambioPrecintos& Convalidada() {
+        if (!convalidada_) {
+            listatest::Objetos& o = db_->objetos();
+            convalidada_ = std::make_unique<app::TfrmCambioPrecintos>(
+                app::ObjetosConvalidada{o.nombreBarco, o.barco, o.manif, o.linea, o.maestro, o.imo});
+            apptest::Pick(convalidada_.get(), "cboNombreBarco", kVessel);
+            apptest::Pick(convalidada_.get(), "cboViaje", kVoyage);
+            apptest::Pick(convalidada_.get(), "tipo", "DESCARGA");
+            convalidada_->tipoExit();
+        }
+        return *convalidada_;
+    }
+    // An entry of the number (typed without its hyphens) and two seals.
+    void Entrada(const std::string& number) {
+        app::TfrmCambioPrecintos& form = Convalidada();
+        std::string digits;
+        for (char c : number) {
+            if (c != '-') digits += c;
+        }
+        Type(&form, "mskNumContenedor", digits);
+        Type(&form, "edtPrecinto1", "P1");
+        Type(&form, "edtPrecinto2", "P2");
+        form.btnAgregarClick();
+    }
+    QTreeWidget* Convalidadas() { return apptest::Child<QTreeWidget>(convalidada_.get(), "lvContenedores"); }
+    int Estado() { return app::RowImageIndex(Convalidadas(), 0); }
+    // "Modificar" of the first row from the row's menu. When the line dialog opens, a type is
+    // chosen and "Aceptar" pressed; `abre` says whether it must open.
+    void Modificar(bool abre) {
+        Convalidadas()->clearSelection();
+        Convalidadas()->topLevelItem(0)->setSelected(true);
+        QAction* modificar = convalidada_->findChild<QAction*>("Arreglar1");
+        if (!abre) {
+            apptest::ExpectNoModalDialog([&] { modificar->trigger(); });
+            return;
+        }
+        auto driver = apptest::DriveModal({[](QWidget* d) {
+            apptest::Pick(d, "cboTipoCNT", "22G1");
+            Click(d, "BitBtn1");
+        }});
+        modificar->trigger();
+    }
+    // Key and number of every master record.
+    std::vector<std::string> MasterRecords() {
+        return testsupport::QueryColumn(direct_, "select concat(id, '=', descr) from cntmaestro order by id");
+    }
+
     std::unique_ptr<CommitRelay> relay_;
     std::unique_ptr<listatest::ListaDb> db_;
     platform::odbc::Connection direct_;
@@ -158,7 +241,13 @@ protected:
     std::unique_ptr<apptest::ScriptedBoxes> boxes_;
     std::unique_ptr<app::TForm1> window_;
     TfrmListaDescargaPtr form_;
+    std::unique_ptr<app::TfrmCambioPrecintos> convalidada_;
 };
+
+const char* const kNotSaved = "Se perdió la conexión con la base de datos; lo que se estaba grabando no se guardó.\n";
+const char* const kNotKnownYet =
+    "Se perdió la conexión con la base de datos; no se sabe si lo que se estaba grabando se guardó y todavía no se "
+    "puede comprobar. Se comprobará antes de volver a grabar.\n";
 
 // The server applied the commit: the name is stored once and the dialog closes as after any
 // save; "Aceptar" with the same name again is refused, nothing stored twice.
@@ -336,6 +425,222 @@ TEST_F(ConfirmacionPerdidaMariaDB, ListaNotKnownIsLookedForBeforeTheNextAceptar)
         } else {
             EXPECT_EQ(Lines().size(), 2u);
         }
+    }
+}
+
+// "Modificar" of a container that has neither a line nor a master record (state 4), its commit
+// cut: a lost answer is found stored (the row turns correct and "Modificar" has nothing more to
+// do); a COMMIT that never reached the server is said not saved and the next "Modificar" stores
+// the line and the record once; while the server stays away it is not known, and the next
+// "Modificar" looks first: its own line is not written again, another workstation's line under
+// the key it took is not taken for it.
+TEST_F(ConfirmacionPerdidaMariaDB, ModificarOfTheValidatedListStoresTheLineAndTheMasterRecordOnce) {
+    const std::string number = listatest::Numero("TGHU", 5);
+    const std::string other = listatest::Numero("MSCU", 1);
+    struct Case {
+        const char* what;
+        AtCommit cut;
+        bool away;
+        std::string first;  // the start of the first message; "" none
+        bool otherTakesTheKey;
+    };
+    const Case cases[] = {
+        {"answer lost", AtCommit::LoseAnswer, false, "", false},
+        {"commit dropped", AtCommit::Drop, false, kNotSaved, false},
+        {"answer lost, server away", AtCommit::LoseAnswer, true, kNotKnownYet, false},
+        {"commit dropped, server away, key taken", AtCommit::Drop, true, kNotKnownYet, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        direct_.Execute("delete from cntdescarga");
+        direct_.Execute("delete from cntmaestro");
+        convalidada_.reset();
+        boxes_->boxes().Clear();
+        Entrada(number);
+        ASSERT_EQ(Estado(), app::kCntNoExiste);
+
+        relay_->NextCommit(c.cut, c.away);
+        Modificar(true);
+        EXPECT_TRUE(relay_->CommitCut());
+        if (c.first.empty()) {
+            EXPECT_TRUE(boxes_->Texts().empty()) << boxes_->Texts().front();
+            EXPECT_EQ(Estado(), app::kCntCorrecto);
+            // Nothing is left to correct.
+            Modificar(false);
+        } else {
+            ASSERT_EQ(boxes_->Texts().size(), 1u);
+            EXPECT_TRUE(boxes_->Texts()[0].starts_with(c.first)) << boxes_->Texts()[0];
+            EXPECT_EQ(Estado(), app::kCntNoExiste);
+        }
+        if (c.away) {
+            // Still away: still not known, and the line dialog does not open.
+            Modificar(false);
+            ASSERT_EQ(boxes_->Texts().size(), 2u);
+            EXPECT_TRUE(boxes_->Texts()[1].starts_with(kNotKnownYet)) << boxes_->Texts()[1];
+            if (c.otherTakesTheKey) {
+                direct_.Execute("insert into cntdescarga (id, manifiesto, numero, indicador, precinto01, precinto02) "
+                                "values (1, " + std::to_string(manifest_) + ", '" + other + "', 1, 'P1', 'P2')");
+                direct_.Execute("insert into cntmaestro (id, descr) values (1, '" + other + "')");
+            }
+            relay_->RefuseConnections(false);
+            if (c.otherTakesTheKey) {
+                Modificar(true);
+                EXPECT_EQ(boxes_->Texts().size(), 2u) << boxes_->Texts().back();
+            } else {
+                Modificar(false);
+                ASSERT_EQ(boxes_->Texts().size(), 3u);
+                EXPECT_EQ(boxes_->Texts()[2], "La corrección anterior del contenedor " + number + " quedó guardada.");
+            }
+        } else if (c.cut == AtCommit::Drop) {
+            EXPECT_TRUE(Lines().empty());
+            EXPECT_TRUE(MasterRecords().empty());
+            Modificar(true);
+            EXPECT_EQ(boxes_->Texts().size(), 1u) << boxes_->Texts().back();
+        }
+        EXPECT_EQ(Estado(), app::kCntCorrecto);
+        if (c.otherTakesTheKey) {
+            EXPECT_EQ(Lines(), (std::vector<std::string>{"1=" + other + ":1", "2=" + number + ":1"}));
+            EXPECT_EQ(MasterRecords(), (std::vector<std::string>{"1=" + other, "2=" + number}));
+        } else {
+            EXPECT_EQ(Lines(), std::vector<std::string>{"1=" + number + ":1"});
+            EXPECT_EQ(MasterRecords(), std::vector<std::string>{"1=" + number});
+        }
+    }
+}
+
+// "Navelos" > "Nuevo" of a call whose manifest is there: its COMMIT dropped while the server
+// stays away. Meanwhile another workstation stores the same call arriving another day under the
+// key this one took: when the server is back, "Nuevo" again stores the operator's call.
+TEST_F(ConfirmacionPerdidaMariaDB, NuevaEscalaDoesNotTakeAnotherWorkstationsCallArrivingAnotherDay) {
+    Window();  // the program's objects, before any commit is cut
+    direct_.Execute("insert into armadores (idArmador, NombreArmador) values (1, 'MSC')");
+    direct_.Execute("insert into servicios (idServicio, NombreServicio) values (1, 'SAEC')");
+    const std::vector<std::string> before = Calls();
+    ASSERT_EQ(before.size(), 1u);
+    const std::string manifest = std::to_string(manifest_);
+    relay_->NextCommit(AtCommit::Drop, true);
+    NuevaEscala(kVoyage, "15/03/2024");
+    ASSERT_EQ(boxes_->Texts().size(), 1u);
+    EXPECT_TRUE(boxes_->Texts()[0].starts_with(kNotKnownYet)) << boxes_->Texts()[0];
+    direct_.Execute("insert into navelos (idBarco, IDNombreBarco, idArmador, idServicio, Viaje, FchLlegadaEstimada, "
+                    "NumCiep, IDManifiesto, status, Tipo, Recinto, ViajeANP) values (2, " + std::to_string(VesselKey()) +
+                    ", 1, 1, '" + kVoyage + "', '2024-03-20', '20100123', " + manifest + ", 0, 0, 1002, '45')");
+    relay_->RefuseConnections(false);
+    NuevaEscala(kVoyage, "15/03/2024");
+    EXPECT_EQ(boxes_->Texts().size(), 1u) << boxes_->Texts().back();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{before[0], "2=" + kVoyage + ":20/03:" + manifest,
+                                                 "3=" + kVoyage + ":15/03:" + manifest}));
+}
+
+// "Nuevo" of a call with a manifest of its own saves the manifest, then the call. Cut at either
+// commit, the message says what is known of each (a manifest found stored lets the call go on),
+// and "Nuevo" again with the same data leaves one manifest and one call.
+TEST_F(ConfirmacionPerdidaMariaDB, NuevaEscalaWithANewManifestSaysWhatIsKnownAndNuevoAgainCompletesIt) {
+    Window();  // the program's objects, before any commit is cut
+    direct_.Execute("insert into armadores (idArmador, NombreArmador) values (1, 'MSC')");
+    direct_.Execute("insert into servicios (idServicio, NombreServicio) values (1, 'SAEC')");
+    const std::string voyage = "200W";
+    struct Case {
+        const char* what;
+        AtCommit cut;
+        bool away;
+        int passFirst;      // 0: the manifest's commit is cut, 1: the call's
+        std::string first;  // the start of the message; "" none
+        bool manifestStored;
+        bool callStored;
+    };
+    const Case cases[] = {
+        {"manifest's answer lost", AtCommit::LoseAnswer, false, 0, "", true, true},
+        {"manifest's commit dropped", AtCommit::Drop, false, 0, kNotSaved, false, false},
+        {"manifest's answer lost, server away", AtCommit::LoseAnswer, true, 0,
+         "Se perdió la conexión con la base de datos; la escala no se guardó y no se sabe si su manifiesto se guardó",
+         true, false},
+        {"call's commit dropped", AtCommit::Drop, false, 1,
+         "Se perdió la conexión con la base de datos; la escala no se guardó, pero su manifiesto sí. \"Nuevo\" con los "
+         "mismos datos completa la escala con ese manifiesto.\n",
+         true, false},
+        {"call's answer lost, server away", AtCommit::LoseAnswer, true, 1,
+         "Se perdió la conexión con la base de datos; su manifiesto se guardó, pero no se sabe si la escala se guardó",
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        direct_.Execute("delete from navelos where Viaje = '" + voyage + "'");
+        direct_.Execute("delete from manifiestos where nroviaje = '" + voyage + "'");
+        boxes_->boxes().Clear();
+        relay_->NextCommit(c.cut, c.away, c.passFirst);
+        NuevaEscala(voyage, "15/03/2024");
+        EXPECT_TRUE(relay_->CommitCut());
+        if (c.first.empty()) {
+            EXPECT_TRUE(boxes_->Texts().empty()) << boxes_->Texts().front();
+        } else {
+            ASSERT_EQ(boxes_->Texts().size(), 1u);
+            EXPECT_TRUE(boxes_->Texts()[0].starts_with(c.first)) << boxes_->Texts()[0];
+        }
+        EXPECT_EQ(ManifestsOf(voyage).size(), c.manifestStored ? 1u : 0u);
+        EXPECT_EQ(testsupport::QueryColumn(direct_, "select idBarco from navelos where Viaje = '" + voyage + "'").size(),
+                  c.callStored ? 1u : 0u);
+
+        relay_->RefuseConnections(false);
+        // Saved as any call: the operator has nothing to do again.
+        if (!c.first.empty()) {
+            NuevaEscala(voyage, "15/03/2024");
+            EXPECT_EQ(boxes_->Texts().size(), 1u) << boxes_->Texts().back();
+        }
+        const std::vector<std::string> manifests = ManifestsOf(voyage);
+        ASSERT_EQ(manifests.size(), 1u);
+        EXPECT_EQ(testsupport::QueryColumn(direct_, "select concat(Viaje, ':', IDManifiesto) from navelos where Viaje = '" +
+                                                        voyage + "'"),
+                  std::vector<std::string>{voyage + ":" + manifests[0]});
+    }
+}
+
+// "Enviar DNA" after customs accepted the list: the marking of the sent lines (an alta and a
+// baja) loses its COMMIT. Found marked, it is an accepted send as any other; found unmarked, the
+// message says no line was marked; while the server stays away, that it is not known.
+TEST_F(ConfirmacionPerdidaMariaDB, MarkingOfTheLinesCustomsAcceptedSaysWhatIsKnown) {
+    const std::string m = std::to_string(manifest_);
+    domain::ListaCnt lista(foundation::DBCarga()->DatabaseName(), db_->objetos().linea);
+    struct Case {
+        const char* what;
+        AtCommit cut;
+        bool away;
+        std::string message;  // the start of the message; "" none
+        std::vector<std::string> stored;
+    };
+    const std::vector<std::string> marked = {"1:", "0:A"};
+    const std::vector<std::string> unmarked = {"0:A", "1:B"};
+    const Case cases[] = {
+        {"answer lost", AtCommit::LoseAnswer, false, "", marked},
+        {"commit dropped", AtCommit::Drop, false,
+         "La DNA acepto la lista, pero no se pudo registrar en la base de datos local; ninguna linea quedo marcada: "
+         "Se perdió la conexión con la base de datos; lo que se estaba grabando no se guardó.\n",
+         unmarked},
+        {"answer lost, server away", AtCommit::LoseAnswer, true,
+         "La DNA acepto la lista, pero se perdio la conexion con la base de datos local al registrarla: no se sabe si "
+         "las lineas enviadas quedaron marcadas. Pulse \"Buscar\"",
+         marked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        relay_->RefuseConnections(false);
+        direct_.Execute("delete from cntdescarga");
+        direct_.Execute("insert into cntdescarga (id, manifiesto, numero, indicador, numerado, operacion) values "
+                        "(1, " + m + ", 'TGHU-000005-3', 1, 0, 'A'), (2, " + m + ", 'MSCU-000001-2', 1, 1, 'B')");
+        lista.Cargar(manifest_);
+        ASSERT_EQ(lista.Count(), 2);
+        for (int i = 0; i < lista.Count(); ++i) lista.Contenedor(i).seleccionado = true;
+        relay_->NextCommit(c.cut, c.away);
+        std::string message;
+        try {
+            app::ActualizarAceptadas(lista);
+        } catch (const std::exception& error) {
+            message = app::MensajeRegistroFallido(error);
+        }
+        EXPECT_TRUE(relay_->CommitCut());
+        EXPECT_TRUE(message.starts_with(c.message) && message.empty() == c.message.empty()) << message;
+        EXPECT_EQ(testsupport::QueryColumn(direct_, "select concat(numerado, ':', operacion) from cntdescarga order by id"),
+                  c.stored);
     }
 }
 

@@ -1,15 +1,19 @@
-// A new vessel call whose commit loses its answer with the connection (a relay between the driver
-// and the shared server cuts it at the COMMIT): the row of the key it took is looked for, by what
-// it holds, before anything is said; while that cannot be done, before the next save.
+// A new vessel call or container master record whose commit loses its answer with the connection
+// (a relay between the driver and the shared server cuts it at the COMMIT): the row of the key it
+// took is looked for, by what it holds, before anything is said; while that cannot be done,
+// before the next save.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "domain/b_Barco.h"
+#include "domain/b_MaestroCNT.h"
 #include "foundation/ADOConnectionEx.h"
+#include "platform/DateTime.h"
 #include "platform/Odbc.h"
 #include "support/CommitRelay.h"
 #include "support/OdbcSandbox.h"
@@ -20,7 +24,14 @@ namespace {
 using testsupport::CommitRelay;
 using AtCommit = testsupport::CommitRelay::AtCommit;
 
-class BarcoCommitPerdidoMariaDB : public ::testing::Test {
+const char* const kNotKnownYet =
+    "Se perdió la conexión con la base de datos; no se sabe si lo que se estaba grabando se guardó y todavía no se "
+    "puede comprobar.";
+const char* const kNotSaved = "Se perdió la conexión con la base de datos; lo que se estaba grabando no se guardó.\n";
+
+// A database of the test server reached straight (the test's own look) and through the relay
+// (the row class's connection).
+class CommitPerdidoMariaDB : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "the MariaDB test server is not running";
@@ -31,14 +42,79 @@ protected:
         direct_.Open("DIRECTO", "", "");
         ado_.SetConnectionString("Provider=MSDASQL.1;Password=;Persist Security Info=True;User ID=;Data Source=RELEVO");
         ado_.Open();
-        barco_ = std::make_unique<domain::Barco>(ado_);
     }
     void TearDown() override {
-        barco_.reset();
         ado_.Close();
         direct_.Close();
         sandbox_.reset();
         if (relay_) relay_->Stop();
+    }
+    // The save, and the text of its error ("" when it succeeded).
+    template <class Row>
+    static std::string Grabar(Row& row) {
+        try {
+            row.Grabar();
+            return "";
+        } catch (const platform::odbc::OdbcError& error) {
+            return error.what();
+        }
+    }
+
+    // The first new row's commit loses its answer: found, key 1. The second's COMMIT never
+    // reaches the server: not saved, said so, key 0; the next save stores it under key 2.
+    template <class Row>
+    void StoredThenNotStored(Row& row, const int& key, const std::function<void()>& secondRow) {
+        relay_->NextCommit(AtCommit::LoseAnswer);
+        EXPECT_EQ(Grabar(row), "");
+        EXPECT_TRUE(relay_->CommitCut());
+        EXPECT_EQ(key, 1);
+        EXPECT_FALSE(row.UncertainSave());
+
+        secondRow();
+        relay_->NextCommit(AtCommit::Drop);
+        const std::string error = Grabar(row);
+        EXPECT_TRUE(error.starts_with(kNotSaved)) << error;
+        EXPECT_EQ(key, 0);
+        afterDrop_();
+        EXPECT_EQ(Grabar(row), "");
+        EXPECT_EQ(key, 2);
+    }
+    // A new row's save cut at its COMMIT while the server stays away: not known, key 0, and not
+    // known again on a second save; then another workstation stores `other` (an insert, none when
+    // empty), the server comes back and the next save succeeds.
+    template <class Row>
+    void NotKnownUntilTheServerIsBack(Row& row, const int& key, AtCommit cut, const std::string& other) {
+        relay_->NextCommit(cut, true);
+        std::string error = Grabar(row);
+        EXPECT_TRUE(error.starts_with(kNotKnownYet)) << error;
+        EXPECT_EQ(key, 0);
+        EXPECT_TRUE(row.UncertainSave());
+        error = Grabar(row);
+        EXPECT_TRUE(error.find("no se sabe") != std::string::npos) << error;
+        if (!other.empty()) direct_.Execute(other);
+        relay_->RefuseConnections(false);
+        EXPECT_EQ(Grabar(row), "");
+        EXPECT_FALSE(row.UncertainSave());
+        EXPECT_EQ(key, other.empty() ? 1 : 2);
+    }
+
+    std::unique_ptr<CommitRelay> relay_;
+    std::unique_ptr<testsupport::OdbcSandbox> sandbox_;
+    platform::odbc::Connection direct_;
+    foundation::TADOConnectionEx ado_;
+    std::function<void()> afterDrop_ = [] {};  // checks of the tables after the dropped COMMIT
+};
+
+class BarcoCommitPerdidoMariaDB : public CommitPerdidoMariaDB {
+protected:
+    void SetUp() override {
+        CommitPerdidoMariaDB::SetUp();
+        if (IsSkipped()) return;
+        barco_ = std::make_unique<domain::Barco>(ado_);
+    }
+    void TearDown() override {
+        barco_.reset();
+        CommitPerdidoMariaDB::TearDown();
     }
     void NewCall(const std::string& voyage) {
         barco_->Limpiar();
@@ -46,43 +122,19 @@ protected:
         barco_->idArmador = 7;
         barco_->Viaje = voyage;
         barco_->IDManifiesto = 11;
+        barco_->FchLlegadaEstimada = *platform::EncodeDateTime({2024, 3, 15, 0, 0, 0, 0});
     }
     std::vector<std::string> Calls() {
         return testsupport::QueryColumn(direct_, "select concat(idBarco, '=', Viaje) from navelos order by idBarco");
     }
-    // The save, and the text of its error ("" when it succeeded).
-    std::string Grabar() {
-        try {
-            barco_->Grabar();
-            return "";
-        } catch (const platform::odbc::OdbcError& error) {
-            return error.what();
-        }
-    }
 
-    std::unique_ptr<CommitRelay> relay_;
-    std::unique_ptr<testsupport::OdbcSandbox> sandbox_;
-    platform::odbc::Connection direct_;
-    foundation::TADOConnectionEx ado_;
     std::unique_ptr<domain::Barco> barco_;
 };
 
 TEST_F(BarcoCommitPerdidoMariaDB, AStoredCallIsFoundAndOneNotStoredIsSaidSo) {
     NewCall("101A");
-    relay_->NextCommit(AtCommit::LoseAnswer);
-    EXPECT_EQ(Grabar(), "");
-    EXPECT_TRUE(relay_->CommitCut());
-    EXPECT_EQ(barco_->idBarco, 1);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"1=101A"});
-
-    NewCall("102B");
-    relay_->NextCommit(AtCommit::Drop);
-    const std::string error = Grabar();
-    EXPECT_TRUE(error.starts_with("Se perdió la conexión con la base de datos; lo que se estaba grabando no se guardó.\n"))
-        << error;
-    EXPECT_EQ(barco_->idBarco, 0);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"1=101A"});
-    EXPECT_EQ(Grabar(), "");
+    afterDrop_ = [this] { EXPECT_EQ(Calls(), std::vector<std::string>{"1=101A"}); };
+    StoredThenNotStored(*barco_, barco_->idBarco, [this] { NewCall("102B"); });
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1=101A", "2=102B"}));
 }
 
@@ -91,36 +143,94 @@ TEST_F(BarcoCommitPerdidoMariaDB, AStoredCallIsFoundAndOneNotStoredIsSaidSo) {
 // under a key of its own; when the row holds the call, nothing is stored again.
 TEST_F(BarcoCommitPerdidoMariaDB, NotKnownIsLookedForByWhatTheRowHoldsBeforeTheNextSave) {
     struct Case {
+        const char* what;
         AtCommit cut;
-        bool otherTakesTheKey;
+        std::string other;  // the values of the call another workstation stores under key 1
         std::vector<std::string> calls;
     };
+    const std::string columns = "insert into navelos (idBarco, IDNombreBarco, IDArmador, IDServicio, Viaje, "
+                                "FchLlegadaEstimada, NumCiep, IDManifiesto, status, Tipo, Recinto, ViajeANP) values ";
     const Case cases[] = {
-        {AtCommit::LoseAnswer, false, {"1=101A"}},
-        {AtCommit::Drop, true, {"1=OTRO", "2=101A"}},
+        {"stored", AtCommit::LoseAnswer, "", {"1=101A"}},
+        {"key taken for another voyage", AtCommit::Drop, "(1, 3, 7, 0, 'OTRO', '2024-03-15', '', 11, 0, 0, 0, '')",
+         {"1=OTRO", "2=101A"}},
+        {"key taken for the same call arriving another day", AtCommit::Drop,
+         "(1, 3, 7, 0, '101A', '2024-03-20', '', 11, 0, 0, 0, '')", {"1=101A", "2=101A"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.otherTakesTheKey ? "key taken by another workstation" : "stored");
+        SCOPED_TRACE(c.what);
         direct_.Execute("delete from navelos");
         NewCall("101A");
-        relay_->NextCommit(c.cut, true);
-        std::string error = Grabar();
-        EXPECT_TRUE(error.starts_with("Se perdió la conexión con la base de datos; no se sabe si lo que se estaba "
-                                      "grabando se guardó y todavía no se puede comprobar."))
-            << error;
-        EXPECT_EQ(barco_->idBarco, 0);
-        EXPECT_TRUE(barco_->UncertainSave());
-        error = Grabar();
-        EXPECT_TRUE(error.find("no se sabe") != std::string::npos) << error;
-        if (c.otherTakesTheKey) {
-            direct_.Execute("insert into navelos (idBarco, IDNombreBarco, IDArmador, Viaje, IDManifiesto) "
-                            "values (1, 3, 7, 'OTRO', 11)");
-        }
-        relay_->RefuseConnections(false);
-        EXPECT_EQ(Grabar(), "");
-        EXPECT_FALSE(barco_->UncertainSave());
+        NotKnownUntilTheServerIsBack(*barco_, barco_->idBarco, c.cut, c.other.empty() ? "" : columns + c.other);
         EXPECT_EQ(Calls(), c.calls);
-        EXPECT_EQ(barco_->idBarco, c.otherTakesTheKey ? 2 : 1);
+        if (!c.other.empty()) {
+            EXPECT_EQ(testsupport::QueryColumn(direct_, "select FchLlegadaEstimada from navelos where idBarco = 2"),
+                      std::vector<std::string>{"2024-03-15 00:00:00"});
+        }
+    }
+}
+
+class MaestroCommitPerdidoMariaDB : public CommitPerdidoMariaDB {
+protected:
+    void SetUp() override {
+        CommitPerdidoMariaDB::SetUp();
+        if (IsSkipped()) return;
+        direct_.Execute("create table cntmaestro(id integer, descr varchar(13), armador integer, cliente integer, "
+                        "tipo integer, tara double, wmax double, obs varchar(100), Fecha_manufactura double)");
+        direct_.Execute("create unique index cntmaestroPX on cntmaestro (id)");
+        maestro_ = std::make_unique<domain::MaestroCNT>(ado_);
+    }
+    void TearDown() override {
+        maestro_.reset();
+        CommitPerdidoMariaDB::TearDown();
+    }
+    void NewRecord(const std::string& number) {
+        maestro_->Limpiar();
+        maestro_->Descr = number;
+        maestro_->armador = 7;
+        maestro_->tara = 2150.1;
+        maestro_->obs = "con golpe";
+    }
+    std::vector<std::string> Records() {
+        return testsupport::QueryColumn(direct_, "select concat(id, '=', descr) from cntmaestro order by id");
+    }
+
+    std::unique_ptr<domain::MaestroCNT> maestro_;
+};
+
+// A lost answer: the record is found and the save ends as any other; a COMMIT that never reached
+// the server: not saved, said so, and the next save stores the record once.
+TEST_F(MaestroCommitPerdidoMariaDB, AStoredRecordIsFoundAndOneNotStoredIsSaidSo) {
+    NewRecord("MSCU-000001-2");
+    afterDrop_ = [this] { EXPECT_EQ(Records(), std::vector<std::string>{"1=MSCU-000001-2"}); };
+    StoredThenNotStored(*maestro_, maestro_->id, [this] { NewRecord("TGHU-000005-3"); });
+    EXPECT_EQ(Records(), (std::vector<std::string>{"1=MSCU-000001-2", "2=TGHU-000005-3"}));
+}
+
+// Not known while the server seems away: the next save looks first. Its own record is not
+// stored again; another workstation's record under that key (another number, or the same number
+// with other data) is not taken for it.
+TEST_F(MaestroCommitPerdidoMariaDB, NotKnownIsLookedForByWhatTheRowHoldsBeforeTheNextSave) {
+    struct Case {
+        const char* what;
+        AtCommit cut;
+        std::string other;  // the values another workstation stores under key 1
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"stored", AtCommit::LoseAnswer, "", {"1=MSCU-000001-2"}},
+        {"key taken for another number", AtCommit::Drop, "(1, 'TGHU-000005-3', 7, 0, 0, 2150.1, 0, 'con golpe', 0)",
+         {"1=TGHU-000005-3", "2=MSCU-000001-2"}},
+        {"key taken for the number with another tare", AtCommit::Drop,
+         "(1, 'MSCU-000001-2', 7, 0, 0, 2200, 0, 'con golpe', 0)", {"1=MSCU-000001-2", "2=MSCU-000001-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        direct_.Execute("delete from cntmaestro");
+        NewRecord("MSCU-000001-2");
+        NotKnownUntilTheServerIsBack(*maestro_, maestro_->id, c.cut,
+                                     c.other.empty() ? "" : "insert into cntmaestro values " + c.other);
+        EXPECT_EQ(Records(), c.records);
     }
 }
 

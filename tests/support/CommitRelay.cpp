@@ -102,10 +102,11 @@ void CommitRelay::Stop() {
     listen_ = -1;
 }
 
-void CommitRelay::NextCommit(AtCommit what, bool refuseAfter) {
+void CommitRelay::NextCommit(AtCommit what, bool refuseAfter, int passFirst) {
     std::lock_guard<std::mutex> lock(mutex_);
     next_ = what;
     refuseAfter_ = refuseAfter;
+    passFirst_ = passFirst;
     cut_ = false;
 }
 
@@ -152,7 +153,7 @@ bool CommitRelay::FromClient(Link& link) {
             const std::string text = packet.substr(5);
             std::lock_guard<std::mutex> lock(mutex_);
             queries_.push_back(text);
-            if (IsCommit(text) && next_ != AtCommit::Pass) {
+            if (IsCommit(text) && next_ != AtCommit::Pass && passFirst_-- <= 0) {
                 const AtCommit what = next_;
                 next_ = AtCommit::Pass;
                 if (refuseAfter_) refuse_ = true;

@@ -33,8 +33,9 @@ public:
         Drop,        // never passed on; both sides are closed
     };
     // What happens to the next COMMIT any connection sends (that one only; later ones pass).
-    // With refuseAfter, connections are refused from then on (RefuseConnections(true)).
-    void NextCommit(AtCommit what, bool refuseAfter = false);
+    // With refuseAfter, connections are refused from then on (RefuseConnections(true)). With
+    // passFirst, that many COMMITs pass first and the one after them is cut.
+    void NextCommit(AtCommit what, bool refuseAfter = false, int passFirst = 0);
     // Whether the COMMIT of the last NextCommit was met (and cut as asked).
     bool CommitCut() const { return cut_; }
     // While true, new connections are closed at once, as by a server that is away.
@@ -61,6 +62,7 @@ private:
     mutable std::mutex mutex_;
     AtCommit next_ = AtCommit::Pass;
     bool refuseAfter_ = false;
+    int passFirst_ = 0;
     std::vector<std::string> queries_;
     std::thread acceptor_;
     std::vector<std::thread> pumps_;
