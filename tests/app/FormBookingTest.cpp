@@ -476,6 +476,9 @@ TEST_F(FormBookingTest, AContainerThatChangedWhileThePickerWasOpenIsNotAdded) {
     const std::vector<Case> cases{
         {"otro contenedor en la clave", "update cntdescarga set numero = 'HHHU-800001-0', tamano = '22G1', "
                                         "indicador = 1 where id = 11"},
+        // After a re-keying save the key most often names another free empty container of the
+        // same size: only its number tells it from the one the operator picked.
+        {"otro contenedor libre de la misma medida", "update cntdescarga set numero = 'EEEU-600001-1' where id = 11"},
         {"la clave ya no existe", "delete from cntdescarga where id = 11"},
         {"lleno", "update cntdescarga set indicador = 1 where id = 11"},
         {"otra medida", "update cntdescarga set tamano = '22G1' where id = 11"},
