@@ -4,6 +4,7 @@
 #include "domain/Utf8Text.h"
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_MaestroCNT.h"
+#include "domain/b_Manifiesto.h"
 #include "platform/NumberText.h"
 #include "platform/Odbc.h"
 
@@ -17,6 +18,13 @@ constexpr const char* kVacio = "VAC";
 std::optional<double> LeerNumero(const std::string& text) {
     if (Recortar(text).empty()) return 0.0;
     return platform::ParseDecimal(text);
+}
+
+// A number with nothing typed names no container: it matches no line.
+bool SinNumero(const std::string& numero) { return Recortar(numero).empty() || numero == kNumeroVacio; }
+
+std::string MensajeYaEnManifiesto(const std::string& numero) {
+    return "El contenedor " + numero + " ya está en el manifiesto; no se grabó otra línea.";
 }
 
 }  // namespace
@@ -129,13 +137,28 @@ std::optional<ControlFallido> ValidarPesos(const CamposLineaDescarga& campos) {
 }
 
 std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
-                                            const CamposLineaDescarga& campos, FilaConvalidada& fila,
-                                            int idManifiesto, CorreccionIncierta* incierta) {
+                                            domain::manif& manifiestos, const CamposLineaDescarga& campos,
+                                            FilaConvalidada& fila, int idManifiesto,
+                                            CorreccionIncierta* incierta) {
     if (const auto failure = ValidarPesos(campos)) return failure->mensaje;
     const std::optional<double> peso = LeerNumero(campos.peso);
     const std::optional<double> tara = LeerNumero(campos.tara);
 
     platform::odbc::Transaction transaction(linea.query.Connection());
+    // The manifest is taken first: another workstation repairing or saving the same manifest
+    // waits until this transaction ends, and then finds what it stored.
+    manifiestos.Reservar(idManifiesto);
+    // A line of that number stored since the row was judged (a row of the same number repaired
+    // before, another workstation, other software) gets no second line: the row is judged
+    // again as a new entry is, against that line.
+    if (!SinNumero(campos.numero)) {
+        linea.CargarPorNumero(campos.numero, idManifiesto);
+        if (linea.id != 0) {
+            fila.estado = JuzgarFila(linea, maestro, fila, idManifiesto);
+            linea.Limpiar();
+            return MensajeYaEnManifiesto(campos.numero);
+        }
+    }
     linea.Limpiar();
     linea.numero = campos.numero;
     linea.tamano = campos.tipo;

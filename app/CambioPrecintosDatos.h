@@ -16,6 +16,7 @@
 namespace domain {
 class ContenedorDescarga;
 class MaestroCNT;
+class manif;
 }  // namespace domain
 
 namespace app {
@@ -98,6 +99,12 @@ struct CorreccionIncierta {
 // number (ValidarPesos) stores nothing and gives the message to show. A failure of the database
 // stores nothing and propagates. On success the row is in state 3.
 //
+// The transaction first takes the manifest's row (`manifiestos`, on the line's connection), so
+// that two workstations repairing one manifest store one after the other. When the manifest
+// then holds a line of the number (compared as the entry compares it, CargarPorNumero; lines
+// neither list of the editor shows count too), nothing is stored: the row is judged again as a
+// new entry is (JuzgarFila) and the message to show says that the container is already there.
+//
 // When the answer to the commit is lost with the connection, the line is looked for under its
 // key once the connection is back (the master record went in the same transaction: the line
 // stands for both): holding every column it was written with, the correction is stored and ends
@@ -105,8 +112,9 @@ struct CorreccionIncierta {
 // for, the error says that it is not known whether it was saved, and `incierta` (when given)
 // keeps what was written, to be looked for before the next write.
 std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
-                                            const CamposLineaDescarga& campos, FilaConvalidada& fila,
-                                            int idManifiesto, CorreccionIncierta* incierta = nullptr);
+                                            domain::manif& manifiestos, const CamposLineaDescarga& campos,
+                                            FilaConvalidada& fila, int idManifiesto,
+                                            CorreccionIncierta* incierta = nullptr);
 
 // Looks for the line of a correction whose outcome was not known: true when it is stored as that
 // correction wrote it. Afterwards there is nothing more to look for. While it cannot be read it

@@ -301,13 +301,13 @@ void TfrmCambioPrecintos::Arreglar1Click() {
     // A weight or tare that is not a number is refused while what was typed is still there.
     dialog->AgregarComprobacion(ValidarPesos);
     if (dialog->ShowModal() != mrOk) return;
-    // A failing save stores nothing and leaves the row as it was (the guard shows the error).
-    if (const auto error = GrabarCorreccion(objetos_.linea, objetos_.maestro, dialog->Campos(), fila,
-                                            ManifiestoSeleccionado, &incierta_)) {
-        foundation::ShowError(*error);
-        return;
-    }
+    // A failing save stores nothing and leaves the row as it was (the guard shows the error). A
+    // container the manifest holds by now is stored no second time: the row shows what it was
+    // judged again.
+    const auto aviso = GrabarCorreccion(objetos_.linea, objetos_.maestro, objetos_.manif, dialog->Campos(), fila,
+                                        ManifiestoSeleccionado, &incierta_);
     PonerFila(item, fila);
+    if (aviso) foundation::ShowError(*aviso);
 }
 
 void TfrmCambioPrecintos::Eliminar1Click() {

@@ -23,6 +23,7 @@
 #include "AppTestSupport.h"
 #include "FlowTestSupport.h"
 #include "ListaDescargaDb.h"
+#include "Puesto.h"
 #include "app/CambioPrecintosDatos.h"
 #include "app/FormCambioPrecinto.h"
 #include "app/FormCambioPrecintos.h"
@@ -128,6 +129,84 @@ TEST_F(ConvalidadaDb, EachEntryGetsTheStateOfWhatTheManifestAndTheMasterTableHol
     for (const Case& c : cases) {
         app::FilaConvalidada fila{c.number, c.seal1, c.seal2, true, 0};
         EXPECT_EQ(app::JuzgarFila(o.linea, o.maestro, fila, manifest_), c.state) << c.what;
+    }
+}
+
+// "Modificar" of a row in state 4 once the manifest holds other lines (other software wrote them
+// after the row was typed). A line of the number, whether the list editor shows it or not
+// (`indicador` NULL, 2, -1), is the container the entry would find: nothing is stored and the
+// row is judged against that line. Lines without a number, or with a blank one, are no such
+// line. The lines that were there stay as they were.
+TEST_F(ConvalidadaDb, ModificarStoresNoSecondLineOfANumberTheManifestHoldsInAnyForm) {
+    const std::string n = Numero("TGHU", 5);
+    const std::string m = std::to_string(manifest_);
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;  // (id, manifiesto, numero, indicador, precinto01, precinto02) values
+        bool stored;
+        int state;
+    };
+    const std::vector<Case> cases = {
+        {"hidden line, indicador NULL, the typed seals", {"(10, " + m + ", '" + n + "', NULL, 'A', 'B')"}, false,
+         app::kCntCorrecto},
+        {"hidden line, indicador 2, other seals", {"(10, " + m + ", '" + n + "', 2, 'X', 'B')"}, false,
+         app::kPrecintosDiferentes},
+        {"hidden line, indicador -1", {"(10, " + m + ", '" + n + "', -1, 'A', 'B')"}, false, app::kCntCorrecto},
+        {"a line of the empty list", {"(10, " + m + ", '" + n + "', 0, 'A', 'Y')"}, false,
+         app::kPrecintosDiferentes},
+        {"the number on another manifest", {"(10, " + std::to_string(other_) + ", '" + n + "', 1, 'A', 'B')"}, true,
+         app::kCntCorrecto},
+        {"hidden lines without a number",
+         {"(10, " + m + ", NULL, NULL, 'A', 'B')", "(11, " + m + ", '', 2, 'A', 'B')",
+          "(12, " + m + ", '             ', -1, 'A', 'B')", "(13, " + m + ", '    -      - ', 1, 'A', 'B')"},
+         true, app::kCntCorrecto},
+    };
+    // Every column of the lines there before, NULL told apart from empty.
+    std::vector<std::string> ids;
+    const auto lines = [this, &ids] {
+        std::vector<std::string> rows;
+        for (const std::string& id : ids) {
+            std::string row;
+            for (const std::string& value : db_.Row("select * from cntdescarga where id = " + id)) row += value + "|";
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::string ofTheNumber = "from cntdescarga where numero = '" + n + "' and manifiesto = " + m;
+    listatest::Objetos& o = db_.objetos();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db_.Exec("delete from cntdescarga where id > 3");
+        db_.Exec("delete from cntmaestro where id > 1");
+        app::FilaConvalidada fila{n, "A", "B", true, 0};
+        fila.estado = app::JuzgarFila(o.linea, o.maestro, fila, manifest_);
+        ASSERT_EQ(fila.estado, app::kCntNoExiste);
+        for (const std::string& values : c.lines) {
+            db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, precinto01, precinto02) values " +
+                     values);
+        }
+        ids = db_.Column("select id from cntdescarga order by id");
+        const auto before = lines();
+        const long long numberBefore = db_.Count(ofTheNumber);
+        app::CamposLineaDescarga campos;
+        campos.numero = n;
+        campos.tipo = "45G1";
+        campos.tipoElegido = true;
+        campos.precinto1 = "A";
+        campos.precinto2 = "B";
+        const auto message = app::GrabarCorreccion(o.linea, o.maestro, o.manif, campos, fila, manifest_);
+        EXPECT_EQ(fila.estado, c.state);
+        EXPECT_EQ(lines(), before);
+        if (c.stored) {
+            EXPECT_EQ(message, std::nullopt);
+            EXPECT_EQ(db_.Count(ofTheNumber), numberBefore + 1);
+            EXPECT_EQ(db_.Count("from cntdescarga"), static_cast<long long>(ids.size()) + 1);
+            EXPECT_EQ(db_.Count("from cntmaestro where descr = '" + n + "'"), 1);
+        } else {
+            EXPECT_EQ(message, "El contenedor " + n + " ya está en el manifiesto; no se grabó otra línea.");
+            EXPECT_EQ(db_.Count("from cntdescarga"), static_cast<long long>(ids.size()));
+            EXPECT_EQ(db_.Count("from cntmaestro where descr = '" + n + "'"), 0);
+        }
     }
 }
 
@@ -484,29 +563,93 @@ TEST_F(CambioPrecintosTest, AMasterTareOfAnySizeIsShownInPlainDigitsAndAccepted)
 TEST_F(CambioPrecintosTest, ModificarOfAContainerThatDoesNotExistCreatesItsLineAndAMasterRecord) {
     Choose();
     Enter(Numero("TGHU", 5), "A", "B");
-    Enter(Numero("TGHU", 5), "C", "D");  // the same container again
     auto driver = apptest::DriveModal({[](QWidget* modal) {
-                                           EXPECT_EQ(apptest::Text(modal, "mskNumContenedor"), Numero("TGHU", 5));
-                                           EXPECT_EQ(apptest::Text(modal, "txtTara"), "0");
-                                           apptest::Pick(modal, "cboTipoCNT", "45G1");
-                                           apptest::Type(modal, "edtPOD", "BR SSZ");
-                                           apptest::Type(modal, "edtFDEST", "ZZ ZZZ");  // not a place
-                                           apptest::Click(modal, "BitBtn1");
-                                       },
-                                       [](QWidget* modal) {
-                                           apptest::Pick(modal, "cboTipoCNT", "45G1");
-                                           apptest::Click(modal, "BitBtn1");
-                                       }});
+        EXPECT_EQ(apptest::Text(modal, "mskNumContenedor"), Numero("TGHU", 5));
+        EXPECT_EQ(apptest::Text(modal, "txtTara"), "0");
+        apptest::Pick(modal, "cboTipoCNT", "45G1");
+        apptest::Type(modal, "edtPOD", "BR SSZ");
+        apptest::Type(modal, "edtFDEST", "ZZ ZZZ");  // not a place
+        apptest::Click(modal, "BitBtn1");
+    }});
     Select(0);
     form_->Arreglar1Click();
-    Select(1);
-    form_->Arreglar1Click();
-    EXPECT_EQ(Rows(List()), (std::vector<std::string>{Numero("TGHU", 5) + "|A|B|CAR|3", Numero("TGHU", 5) + "|C|D|CAR|3"}));
+    EXPECT_EQ(Rows(List()), std::vector<std::string>{Numero("TGHU", 5) + "|A|B|CAR|3"});
     EXPECT_EQ(db_.Column("select fdest || ':' || transito || ':' || indicador || ':' || manifiesto from cntdescarga "
                          "where numero = '" + Numero("TGHU", 5) + "' order by id"),
-              (std::vector<std::string>{":0:1:" + std::to_string(manifest_), ":0:1:" + std::to_string(manifest_)}));
+              std::vector<std::string>{":0:1:" + std::to_string(manifest_)});
     EXPECT_EQ(db_.Column("select descr || ':' || armador || ':' || tara || ':' || obs from cntmaestro where id > 1"),
               std::vector<std::string>{Numero("TGHU", 5) + ":0:0.0:"});
+    EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// One number may be entered as several rows, each judged by itself; once "Modificar" has stored
+// its line, "Modificar" of another of those rows stores no second line and no second master
+// record: the row is judged as a new entry would be (its seals against the stored ones) and the
+// operator is told. "Aceptar" then stores the seals of the row that differs.
+TEST_F(CambioPrecintosTest, TheSameNumberEnteredTwiceIsStoredOnceAndItsOtherRowsAreJudgedAgain) {
+    const std::string n = Numero("TGHU", 5);
+    Choose();
+    Enter(n, "A", "B");
+    Enter(n, "C", "D");
+    Enter(n, "A", "B");
+    ASSERT_EQ(Rows(List()), (std::vector<std::string>{n + "|A|B|CAR|4", n + "|C|D|CAR|4", n + "|A|B|CAR|4"}));
+    const auto fill = [](QWidget* modal) {
+        apptest::Pick(modal, "cboTipoCNT", "45G1");
+        apptest::Type(modal, "txtWMax", "20000");
+        apptest::Click(modal, "BitBtn1");
+    };
+    auto driver = apptest::DriveModal({fill, fill, fill});
+    for (int r = 0; r < 3; ++r) {
+        Select(r);
+        form_->Arreglar1Click();
+    }
+    const std::string told = "El contenedor " + n + " ya está en el manifiesto; no se grabó otra línea.";
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{told, told}));
+    EXPECT_EQ(Rows(List()), (std::vector<std::string>{n + "|A|B|CAR|3", n + "|C|D|CAR|5", n + "|A|B|CAR|3"}));
+    EXPECT_EQ(db_.Column("select precinto01 || precinto02 from cntdescarga where numero = '" + n + "'"),
+              std::vector<std::string>{"AB"});
+    EXPECT_EQ(db_.Count("from cntmaestro where descr = '" + n + "'"), 1);
+
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_EQ(db_.Column("select precinto01 || precinto02 from cntdescarga where numero = '" + n + "'"),
+              std::vector<std::string>{"CD"});
+}
+
+// Another workstation (its own connection and objects on the same database file) repairs the
+// same container while this one has it in its list: this one's "Modificar" stores nothing.
+TEST_F(CambioPrecintosTest, AContainerAnotherWorkstationRepairedIsNotStoredAgain) {
+    const std::string n = Numero("TGHU", 5);
+    apptest::Puesto otro(db_.cargoDsn());
+    app::TfrmCambioPrecintos otroForm(
+        app::ObjetosConvalidada{otro.nombreBarco, otro.barco, otro.manif, otro.linea, otro.maestro, otro.imo});
+    Choose();
+    Enter(n, "A", "B");
+    apptest::Pick(&otroForm, "cboNombreBarco", kVessel);
+    apptest::Pick(&otroForm, "cboViaje", kVoyage);
+    apptest::Pick(&otroForm, "tipo", "DESCARGA");
+    otroForm.tipoExit();
+    apptest::Type(&otroForm, "mskNumContenedor", n);
+    apptest::Type(&otroForm, "edtPrecinto1", "A");
+    apptest::Type(&otroForm, "edtPrecinto2", "B");
+    otroForm.btnAgregarClick();
+    QTreeWidget* otraLista = Child<QTreeWidget>(&otroForm, "lvContenedores");
+    ASSERT_EQ(Rows(otraLista), std::vector<std::string>{n + "|A|B|CAR|4"});
+
+    const auto fill = [](QWidget* modal) {
+        apptest::Pick(modal, "cboTipoCNT", "45G1");
+        apptest::Click(modal, "BitBtn1");
+    };
+    auto driver = apptest::DriveModal({fill, fill});
+    otraLista->topLevelItem(0)->setSelected(true);
+    otroForm.Arreglar1Click();
+    ASSERT_EQ(Rows(otraLista), std::vector<std::string>{n + "|A|B|CAR|3"});
+    Select(0);
+    form_->Arreglar1Click();
+    EXPECT_EQ(boxes_.Texts(),
+              std::vector<std::string>{"El contenedor " + n + " ya está en el manifiesto; no se grabó otra línea."});
+    EXPECT_EQ(Rows(List()), std::vector<std::string>{n + "|A|B|CAR|3"});
+    EXPECT_EQ(db_.Count("from cntdescarga where numero = '" + n + "'"), 1);
+    EXPECT_EQ(db_.Count("from cntmaestro where descr = '" + n + "'"), 1);
 }
 
 TEST_F(CambioPrecintosTest, AModificarWhoseSaveFailsLeavesTheRowAndTheTablesAsTheyWere) {

@@ -433,7 +433,8 @@ TEST_F(ConfirmacionPerdidaMariaDB, ListaNotKnownIsLookedForBeforeTheNextAceptar)
 // do); a COMMIT that never reached the server is said not saved and the next "Modificar" stores
 // the line and the record once; while the server stays away it is not known, and the next
 // "Modificar" looks first: its own line is not written again, another workstation's line under
-// the key it took is not taken for it.
+// the key it took is not taken for it, and when that line is of the same container (the other
+// workstation repaired it meanwhile) no second line is stored.
 TEST_F(ConfirmacionPerdidaMariaDB, ModificarOfTheValidatedListStoresTheLineAndTheMasterRecordOnce) {
     const std::string number = listatest::Numero("TGHU", 5);
     const std::string other = listatest::Numero("MSCU", 1);
@@ -442,13 +443,14 @@ TEST_F(ConfirmacionPerdidaMariaDB, ModificarOfTheValidatedListStoresTheLineAndTh
         AtCommit cut;
         bool away;
         std::string first;  // the start of the first message; "" none
-        bool otherTakesTheKey;
+        std::string otherStores;  // the number another workstation stores under the key taken; "" none
     };
     const Case cases[] = {
-        {"answer lost", AtCommit::LoseAnswer, false, "", false},
-        {"commit dropped", AtCommit::Drop, false, kNotSaved, false},
-        {"answer lost, server away", AtCommit::LoseAnswer, true, kNotKnownYet, false},
-        {"commit dropped, server away, key taken", AtCommit::Drop, true, kNotKnownYet, true},
+        {"answer lost", AtCommit::LoseAnswer, false, "", ""},
+        {"commit dropped", AtCommit::Drop, false, kNotSaved, ""},
+        {"answer lost, server away", AtCommit::LoseAnswer, true, kNotKnownYet, ""},
+        {"commit dropped, server away, key taken", AtCommit::Drop, true, kNotKnownYet, other},
+        {"commit dropped, server away, the container repaired elsewhere", AtCommit::Drop, true, kNotKnownYet, number},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -472,20 +474,28 @@ TEST_F(ConfirmacionPerdidaMariaDB, ModificarOfTheValidatedListStoresTheLineAndTh
             EXPECT_TRUE(boxes_->Texts()[0].starts_with(c.first)) << boxes_->Texts()[0];
             EXPECT_EQ(Estado(), app::kCntNoExiste);
         }
+        int expectedState = app::kCntCorrecto;
         if (c.away) {
             // Still away: still not known, and the line dialog does not open.
             Modificar(false);
             ASSERT_EQ(boxes_->Texts().size(), 2u);
             EXPECT_TRUE(boxes_->Texts()[1].starts_with(kNotKnownYet)) << boxes_->Texts()[1];
-            if (c.otherTakesTheKey) {
+            if (!c.otherStores.empty()) {
+                // The other workstation's seals differ from the row's.
                 direct_.Execute("insert into cntdescarga (id, manifiesto, numero, indicador, precinto01, precinto02) "
-                                "values (1, " + std::to_string(manifest_) + ", '" + other + "', 1, 'P1', 'P2')");
-                direct_.Execute("insert into cntmaestro (id, descr) values (1, '" + other + "')");
+                                "values (1, " + std::to_string(manifest_) + ", '" + c.otherStores + "', 1, 'Q1', 'Q2')");
+                direct_.Execute("insert into cntmaestro (id, descr) values (1, '" + c.otherStores + "')");
             }
             relay_->RefuseConnections(false);
-            if (c.otherTakesTheKey) {
+            if (c.otherStores == other) {
                 Modificar(true);
                 EXPECT_EQ(boxes_->Texts().size(), 2u) << boxes_->Texts().back();
+            } else if (c.otherStores == number) {
+                Modificar(true);
+                ASSERT_EQ(boxes_->Texts().size(), 3u);
+                EXPECT_EQ(boxes_->Texts()[2],
+                          "El contenedor " + number + " ya está en el manifiesto; no se grabó otra línea.");
+                expectedState = app::kPrecintosDiferentes;
             } else {
                 Modificar(false);
                 ASSERT_EQ(boxes_->Texts().size(), 3u);
@@ -497,8 +507,8 @@ TEST_F(ConfirmacionPerdidaMariaDB, ModificarOfTheValidatedListStoresTheLineAndTh
             Modificar(true);
             EXPECT_EQ(boxes_->Texts().size(), 1u) << boxes_->Texts().back();
         }
-        EXPECT_EQ(Estado(), app::kCntCorrecto);
-        if (c.otherTakesTheKey) {
+        EXPECT_EQ(Estado(), expectedState);
+        if (c.otherStores == other) {
             EXPECT_EQ(Lines(), (std::vector<std::string>{"1=" + other + ":1", "2=" + number + ":1"}));
             EXPECT_EQ(MasterRecords(), (std::vector<std::string>{"1=" + other, "2=" + number}));
         } else {

@@ -1,7 +1,8 @@
 // Two workstations on one MariaDB server, each on its own connection and in its own thread, the
 // way two operators' programs meet on the shared cargo database: creating names and container
-// master records at once, saving a list while the other creates records, and both saving one
-// manifest. No operation may fail, hang or mix lists because of the other workstation.
+// master records at once, saving a list while the other creates records, both saving one
+// manifest, and both repairing one container of the validated list. No operation may fail, hang
+// or mix lists because of the other workstation.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,11 +19,13 @@
 
 #include "ListaDescargaDb.h"
 #include "Puesto.h"
+#include "app/CambioPrecintosDatos.h"
 #include "app/ListaDescargaGrabar.h"
 #include "app/ListaGuardada.h"
 #include "app/tablas.h"
 #include "foundation/ADOConnectionEx.h"
 #include "platform/Odbc.h"
+#include "support/SqlQueries.h"
 
 namespace {
 
@@ -225,6 +229,82 @@ TEST_F(DosPuestosMariaDB, BothSaveOneManifest) {
     EXPECT_EQ(whole, kRounds);
     EXPECT_EQ(asked, kRounds);
     EXPECT_EQ(askedOneReplaced, kRounds);
+}
+
+// Both workstations have the same container in their validated list as "Contenedor No Existe"
+// and repair it at the same moment. The first is held inside its transaction, its line written
+// and not committed, while the second starts its repair; the second then waits for the first
+// and finds its line: the manifest holds the container once, with one master record, and the
+// second workstation's row is judged against that line.
+TEST_F(DosPuestosMariaDB, BothRepairOneContainer) {
+    const int manifest = db_->AddManifest("UN MANIFIESTO", "003", 0, 3);
+    const std::string number = listatest::Numero("TGHU", 5);
+    listatest::Objetos& uno = db_->objetos();
+    // The test's own connection holds a lock that the first workstation's master record waits
+    // for, so that its transaction stays open after its line is written.
+    platform::odbc::Connection control;
+    control.Open(db_->cargoDsn(), "", "");
+    db_->Exec("create trigger retener_maestro before insert on cntmaestro for each row begin "
+              "if @retener_maestro = 1 then set @retenido = get_lock('retener_maestro', 600); "
+              "set @retenido = release_lock('retener_maestro'); end if; end");
+    db_->Exec("set @retener_maestro = 1");
+    ASSERT_EQ(testsupport::QueryColumn(control, "select get_lock('retener_maestro', 0)"),
+              std::vector<std::string>{"1"});
+    const std::string idUno = db_->Column("select connection_id()").at(0);
+    const std::string idDos = testsupport::QueryColumn(otro_->ado.Connection(), "select connection_id()").at(0);
+    // Waits, looking at the server, until the query holds a row; false when it never does.
+    const auto waitFor = [&](const std::string& query, const std::atomic<bool>& orDone) {
+        for (int i = 0; i < 6000 && !orDone; ++i) {
+            if (!testsupport::QueryColumn(control, query).empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+
+    app::CamposLineaDescarga campos;
+    campos.numero = number;
+    campos.tipo = "45G1";
+    campos.tipoElegido = true;
+    campos.precinto1 = "A";
+    campos.precinto2 = "B";
+    struct Reparacion {
+        app::FilaConvalidada fila;
+        std::optional<std::string> mensaje;
+        std::string error;
+        std::atomic<bool> done{false};
+    };
+    Reparacion primera, segunda;
+    const auto reparar = [&](Reparacion& r, domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
+                             domain::manif& manif) {
+        r.fila = app::FilaConvalidada{number, "A", "B", true, app::kCntNoExiste};
+        try {
+            r.mensaje = app::GrabarCorreccion(linea, maestro, manif, campos, r.fila, manifest);
+        } catch (const std::exception& error) {
+            r.error = error.what();
+        }
+        r.done = true;
+    };
+    std::thread first([&] { reparar(primera, uno.linea, uno.maestro, uno.manif); });
+    const bool firstHeld = waitFor("select id from information_schema.processlist where id = " + idUno +
+                                       " and state = 'User lock'", primera.done);
+    std::thread second([&] { reparar(segunda, otro_->linea, otro_->maestro, otro_->manif); });
+    // Its statement stays on "Updating" (or "Update", an insert) while it waits for a lock.
+    const bool secondWaits = waitFor("select id from information_schema.processlist where id = " + idDos +
+                                         " and state like 'Updat%'", segunda.done);
+    testsupport::QueryColumn(control, "select release_lock('retener_maestro')");
+    first.join();
+    second.join();
+    db_->Exec("drop trigger retener_maestro");
+    EXPECT_TRUE(firstHeld);
+    EXPECT_TRUE(secondWaits);
+    EXPECT_EQ(primera.error, "");
+    EXPECT_EQ(segunda.error, "");
+    EXPECT_EQ(primera.mensaje, std::nullopt);
+    EXPECT_EQ(segunda.mensaje, "El contenedor " + number + " ya está en el manifiesto; no se grabó otra línea.");
+    EXPECT_EQ(primera.fila.estado, app::kCntCorrecto);
+    EXPECT_EQ(segunda.fila.estado, app::kCntCorrecto);
+    EXPECT_EQ(db_->Count("from cntdescarga where numero = '" + number + "'"), 1);
+    EXPECT_EQ(db_->Count("from cntmaestro where descr = '" + number + "'"), 1);
 }
 
 }  // namespace
