@@ -676,10 +676,8 @@ TEST_F(FormBookingTest, AContainerFilledMeanwhileByAnotherProgramIsNotStored) {
 
     QTest::keyClick(lineas, Qt::Key_Home);
     QTreeWidget* cuarenta = List(&d, "lvCuarenta");
-    cuarenta->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(cuarenta, Qt::Key_End);
-    ASSERT_EQ(cuarenta->selectedItems().value(0) ? cuarenta->selectedItems()[0]->text(0).toStdString() : "",
-              "AAAU-000011-1");
+    ASSERT_EQ(Captions(cuarenta), (std::vector<std::string>{"DDDU-000015-5", "AAAU-000011-1"}));
+    cuarenta->setCurrentItem(cuarenta->topLevelItem(1));
     d.Pop40()->findChild<QAction*>("Eliminar1")->trigger();
     Click(&d, "BitBtn1");
     EXPECT_EQ(d.ModalResult(), app::mrOk);
