@@ -236,6 +236,9 @@ void TfrmBooking::Agregar(const std::string& prefijo) {
     picker->ui()->lblNombre->setText(QStringLiteral("Nombre:"));
     platform::ComboItems libres;
     oContenedorDescarga->LlenarComboLibres(libres, prefijo, 0);
+    // A container the booking holds already (added in this opening and not yet saved, on any
+    // line) is offered no more: a second copy would show on a line where it is never stored.
+    std::erase_if(libres.items, [](const platform::ComboItem& item) { return oBooking->TieneContenedor(item.text); });
     FillCombo(picker->ui()->cboGenerico, libres);
     if (picker->ShowModal() != mrOk) return;
     // OK with no container chosen adds nothing.
@@ -280,7 +283,7 @@ void TfrmBooking::BitBtn1Click() {
     if (!bookingMostrado_) return;
     try {
         oBooking->GrabarContenedores();
-    } catch (const domain::ContenedorNoDisponible& refused) {
+    } catch (const domain::BookingNoGrabado& refused) {
         Refuse(refused.what(), ui_->Button1);
     }
 }

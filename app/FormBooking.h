@@ -2,9 +2,11 @@
 // "Booking": assigns empty 20-foot and 40-foot container lines to the lines of a booking of a
 // loading vessel call. "Agregar" and "Eliminar" act on the line shown selected in the line list
 // (none selected: they ask for one), and "Agregar" adds a picked container only while it is still
-// the free one the picker showed. The booking lives in the global oBooking; "Aceptar" saves the
-// assignments of the booking loaded in this opening (none loaded: nothing is saved), and refuses,
-// with the dialog left open, when a container changed or was taken meanwhile; "Cancelar" (and
+// the free one the picker showed; the picker leaves out the containers the booking holds. The
+// booking lives in the global oBooking; "Aceptar" saves the assignments of the booking loaded in
+// this opening (none loaded: nothing is saved), and refuses, with the dialog left open, when
+// another workstation changed the booking's assignments or a container changed or was taken
+// meanwhile; "Cancelar" (and
 // any other close) throws away what was added or removed since the last save, so that no later
 // "Aceptar" saves changes the operator cancelled.
 

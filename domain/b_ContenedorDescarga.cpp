@@ -459,8 +459,13 @@ void ContenedorDescarga::LlenarComboLibres(platform::ComboItems& combo, const st
 
 bool ContenedorDescarga::SigueLibre(const std::string& numeroOfrecido, const std::string& prefijo,
                                     int lleno) const {
-    return id > 0 && numero == numeroOfrecido && tamano.compare(0, prefijo.size(), prefijo) == 0 &&
-           (indicador ? 1 : 0) == lleno && Booking == 0;
+    return id > 0 && EsLibre(numero, tamano, indicador ? 1 : 0, Booking, numeroOfrecido, prefijo, lleno);
+}
+
+bool ContenedorDescarga::EsLibre(const std::string& numero, const std::string& tamano, int indicador, int booking,
+                                 const std::string& numeroOfrecido, const std::string& prefijo, int lleno) {
+    return numero == numeroOfrecido && tamano.compare(0, prefijo.size(), prefijo) == 0 &&
+           (indicador != 0 ? 1 : 0) == lleno && booking == 0;
 }
 
 std::string ContenedorDescarga::CodigoAnp(const std::string& codigoExterno) {

@@ -110,6 +110,11 @@ public:
     // begins with the prefix and it belongs to no booking. A list save gives every line of its
     // manifest a new key, so a key read earlier may name another container by now, or none.
     bool SigueLibre(const std::string& numeroOfrecido, const std::string& prefijo, int lleno) const;
+    // The same check on the values of a line as stored (`indicador` and `booking` as read, NULL
+    // as 0): it holds that number and that fullness, its size code begins with the prefix and it
+    // belongs to no booking.
+    static bool EsLibre(const std::string& numero, const std::string& tamano, int indicador, int booking,
+                        const std::string& numeroOfrecido, const std::string& prefijo, int lleno);
     std::string CodigoAnp(const std::string& codigoExterno);
     std::string CodigoTipo(const std::string& codigoExterno);
     void BorrarManifiesto(int idManifiesto);

@@ -1,6 +1,9 @@
 #include "domain/b_booking.h"
 
+#include <algorithm>
+
 #include "domain/Utf8Text.h"
+#include "domain/b_ContenedorDescarga.h"
 #include "platform/Odbc.h"
 
 namespace domain {
@@ -33,6 +36,10 @@ void Booking::Cargar(int idBooking) {
     booking = Field("booking").AsString();
     Shipper = Field("Shipper").AsString();
     Commodity = Field("Commodity").AsString();
+    // Read before the lines: a change another workstation stores while the lines are read shows
+    // in a line (and then in what the load stands on) or makes the save refuse; never is a
+    // stored assignment taken as read without having been shown.
+    const Asignaciones guardadas = Guardadas();
 
     ForEachRow({"select * from lineasbooking", "where booking = " + SqlInt(ID), "order by id"},
                [&] {
@@ -67,6 +74,13 @@ void Booking::Cargar(int idBooking) {
                    query2.SetActive(false);
                });
     Close();
+    cargadas_ = Tenidas();
+    for (const Asignacion& guardada : guardadas) {
+        const bool deUnaLinea = std::any_of(lineas_.begin(), lineas_.end(),
+                                            [&](const auto& linea) { return linea->id == guardada.linea; });
+        if (!deUnaLinea) cargadas_.push_back(guardada);
+    }
+    std::sort(cargadas_.begin(), cargadas_.end());
 }
 
 void Booking::Limpiar() {
@@ -76,46 +90,141 @@ void Booking::Limpiar() {
     Shipper.clear();
     Commodity.clear();
     lineas_.clear();
+    cargadas_.clear();
+    incierta_.reset();
 }
 
-ContenedorNoDisponible::ContenedorNoDisponible(const std::string& numeroContenedor)
-    : std::runtime_error("El contenedor " + numeroContenedor +
+ContenedorNoDisponible::ContenedorNoDisponible(const std::string& numeroContenedor, bool agregado)
+    : BookingNoGrabado(
+          agregado ? "El contenedor " + numeroContenedor +
+                         " cambió desde que se agregó: otro programa lo llenó, le cambió la medida o el número, "
+                         "o lo asignó a otro booking. Nada se grabó: quítelo con \"Eliminar\" y presione "
+                         "\"Aceptar\" de nuevo, o presione \"Cargar\"."
+                   : "El contenedor " + numeroContenedor +
                          " cambió o fue asignado a otro booking desde que se cargó este booking. "
                          "Nada se grabó: presione \"Cargar\" y vuelva a asignar los contenedores."),
       numero(numeroContenedor) {}
 
-void Booking::GrabarContenedores() {
-    platform::odbc::RunRetryingConflicts(query.Connection(), [this] {
-        platform::odbc::Transaction transaction(query.Connection());
-        ExecLines({"update cntdescarga", "set booking = 0, lineabooking = 0",
-                   "where booking = " + SqlInt(ID)});
-        // A container is assigned only while it is free or this booking's: one that another
-        // workstation gave to another booking meanwhile keeps its booking.
-        for (const auto& linea : lineas_) {
-            for (int i = 0; i < linea->cnts.Count(); ++i) {
-                ExecLines({"update cntdescarga", "set Booking = " + SqlInt(ID),
-                           ", LineaBooking = " + SqlInt(linea->id),
-                           "where id = " + SqlInt(linea->cnts.Contenedor(i).id),
-                           "and (booking = 0 or booking is null or booking = " + SqlInt(ID) + ")"});
-            }
+BookingCambiado::BookingCambiado()
+    : BookingNoGrabado("Otro puesto modificó los contenedores asignados a este booking después de que usted lo "
+                       "cargó. Nada se grabó: presione \"Cargar\" para ver los contenedores asignados hoy y "
+                       "vuelva a hacer sus cambios.") {}
+
+Booking::Asignaciones Booking::Tenidas() const {
+    Asignaciones tenidas;
+    for (const auto& linea : lineas_) {
+        for (int i = 0; i < linea->cnts.Count(); ++i) {
+            const cnt_linea& cnt = linea->cnts.Contenedor(i);
+            tenidas.push_back({cnt.id, cnt.numero, linea->id});
         }
-        // The keys held were read when the booking was loaded or the container picked; since
-        // then a list save may have given the lines new keys (an old key then names another
-        // container, or none) and another workstation may have taken a container. Every key
-        // must still hold the number it had and now be this booking's; otherwise nothing is
-        // stored.
-        for (const auto& linea : lineas_) {
-            for (int i = 0; i < linea->cnts.Count(); ++i) {
-                const cnt_linea& cnt = linea->cnts.Contenedor(i);
-                const bool asignado =
-                    OpenLines({"select numero, booking from cntdescarga", "where id = " + SqlInt(cnt.id)}) &&
-                    Field("numero").AsString() == cnt.numero && Field("booking").AsInteger() == ID;
-                Close();
-                if (!asignado) throw ContenedorNoDisponible(cnt.numero);
-            }
-        }
-        transaction.Commit();
+    }
+    // A container held twice is stored once.
+    std::sort(tenidas.begin(), tenidas.end());
+    tenidas.erase(std::unique(tenidas.begin(), tenidas.end()), tenidas.end());
+    return tenidas;
+}
+
+Booking::Asignaciones Booking::Guardadas() {
+    Asignaciones guardadas;
+    ForEachRow({"select id, numero, lineabooking from cntdescarga", "where booking = " + SqlInt(ID)}, [&] {
+        guardadas.push_back({Field("id").AsInteger(), Field("numero").AsString(), Field("lineabooking").AsInteger()});
     });
+    Close();
+    std::sort(guardadas.begin(), guardadas.end());
+    return guardadas;
+}
+
+void Booking::GrabarContenedores() {
+    const Asignaciones tenidas = Tenidas();
+    try {
+        platform::odbc::RunRetryingConflicts(query.Connection(), [&] { GrabarUnaVez(tenidas); });
+    } catch (const platform::odbc::CommitOutcomeUnknown& lost) {
+        using platform::odbc::LostWork;
+        // Whether what this save wrote is what is stored now.
+        std::optional<Asignaciones> leidas;
+        try {
+            leidas = Guardadas();
+        } catch (const std::exception&) {
+            try {
+                Close();
+            } catch (...) {
+            }
+        }
+        if (!leidas) {
+            incierta_ = tenidas;
+            throw platform::odbc::LostConnectionError(lost, LostWork::Unchecked);
+        }
+        if (*leidas != tenidas) {
+            throw platform::odbc::LostConnectionError(lost, *leidas == cargadas_ ? LostWork::NotSaved
+                                                                                 : LostWork::Unknown);
+        }
+    }
+    // Stored: the next save of this load stands on it.
+    cargadas_ = tenidas;
+    incierta_.reset();
+}
+
+void Booking::GrabarUnaVez(const Asignaciones& tenidas) {
+    platform::odbc::Transaction transaction(query.Connection());
+    // The booking's vessel call is taken first, so that another workstation saving a booking of
+    // that call waits until this save ends, and then reads what it stored.
+    ExecLines({"update navelos set idBarco = idBarco", "where idBarco = " + SqlInt(Buque)});
+    // Another workstation may have saved this booking since it was loaded: the clearing below
+    // would take its containers away unseen. What is stored must be what the load read, or
+    // already what this save writes (a save whose commit lost its answer, pressed again).
+    const Asignaciones guardadas = Guardadas();
+    if (guardadas != cargadas_ && guardadas != tenidas && !(incierta_ && guardadas == *incierta_)) {
+        throw BookingCambiado();
+    }
+    ExecLines({"update cntdescarga", "set booking = 0, lineabooking = 0", "where booking = " + SqlInt(ID)});
+    // A container is assigned only while it is free or this booking's: one that another
+    // workstation gave to another booking meanwhile keeps its booking.
+    for (const auto& linea : lineas_) {
+        for (int i = 0; i < linea->cnts.Count(); ++i) {
+            ExecLines({"update cntdescarga", "set Booking = " + SqlInt(ID),
+                       ", LineaBooking = " + SqlInt(linea->id),
+                       "where id = " + SqlInt(linea->cnts.Contenedor(i).id),
+                       "and (booking = 0 or booking is null or booking = " + SqlInt(ID) + ")"});
+        }
+    }
+    // The keys held were read when the booking was loaded or the container picked; since
+    // then a list save may have given the lines new keys (an old key then names another
+    // container, or none) and another workstation may have taken a container. Every key
+    // must still hold the number it had and now be this booking's; otherwise nothing is
+    // stored. A container added since the load must also still pass the picker's check: the
+    // size it was listed under and its fullness (another program may have filled the line).
+    for (const auto& linea : lineas_) {
+        for (int i = 0; i < linea->cnts.Count(); ++i) {
+            const cnt_linea& cnt = linea->cnts.Contenedor(i);
+            const bool cargado = std::binary_search(cargadas_.begin(), cargadas_.end(),
+                                                    Asignacion{cnt.id, cnt.numero, linea->id});
+            bool sigue = false;
+            if (cargado) {
+                sigue = OpenLines({"select numero, booking from cntdescarga", "where id = " + SqlInt(cnt.id)}) &&
+                        Field("numero").AsString() == cnt.numero && Field("booking").AsInteger() == ID;
+            } else if (OpenLines({"select numero, tamano, indicador, booking from cntdescarga",
+                                  "where id = " + SqlInt(cnt.id)})) {
+                // Assigned just now by this save, or not at all when another booking holds it.
+                const int booking = Field("booking").AsInteger();
+                sigue = booking == ID &&
+                        ContenedorDescarga::EsLibre(Field("numero").AsString(), Field("tamano").AsString(),
+                                                    Field("indicador").AsInteger(), 0, cnt.numero,
+                                                    CharSlice(cnt.tamano, 1, 1), cnt.indicador != 0 ? 1 : 0);
+            }
+            Close();
+            if (!sigue) throw ContenedorNoDisponible(cnt.numero, !cargado);
+        }
+    }
+    transaction.Commit();
+}
+
+bool Booking::TieneContenedor(const std::string& numero) const {
+    for (const auto& linea : lineas_) {
+        for (int i = 0; i < linea->cnts.Count(); ++i) {
+            if (linea->cnts.Contenedor(i).numero == numero) return true;
+        }
+    }
+    return false;
 }
 
 void Booking::LlenarCombo(platform::ComboItems& combo, int idBarco) {

@@ -5,6 +5,7 @@
 // cntdescarga.LineaBooking.
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,13 +38,28 @@ private:
     std::vector<std::unique_ptr<cnt_linea>> items_;
 };
 
-// The save of a booking met a container that no longer holds the number it had when it was
-// loaded or picked, or that another booking holds now; nothing was stored. The text asks the
-// operator to load the booking again.
-class ContenedorNoDisponible : public std::runtime_error {
+// A save of the booking that stored nothing, for a reason the operator can act on; the text
+// says what happened and what to do.
+class BookingNoGrabado : public std::runtime_error {
 public:
-    explicit ContenedorNoDisponible(const std::string& numeroContenedor);
+    using std::runtime_error::runtime_error;
+};
+
+// The save of a booking met a container that no longer holds the number it had when it was
+// loaded or picked, or that another booking holds now, or (one added since the load) that no
+// longer has the size and fullness it was picked with; nothing was stored. The text names it.
+class ContenedorNoDisponible : public BookingNoGrabado {
+public:
+    explicit ContenedorNoDisponible(const std::string& numeroContenedor, bool agregado = false);
     std::string numero;  // as the booking held it
+};
+
+// The save of a booking found that the assignments stored for it are no longer those its load
+// read: another workstation saved the booking (or otherwise changed them) meanwhile. Nothing was
+// stored; "Cargar" shows what is stored now.
+class BookingCambiado : public BookingNoGrabado {
+public:
+    BookingCambiado();
 };
 
 // A line of a booking.
@@ -71,10 +87,23 @@ public:
     void Limpiar();
     // Writes the assignments of the loaded booking: first every container line of the booking
     // becomes unassigned, then each container held is assigned to its line. All of it runs in
-    // one transaction: a failure leaves the stored assignments as they were. Inside it every
-    // container held must still be the one its key named when it was loaded or picked (same
-    // number) and be free or this booking's; otherwise ContenedorNoDisponible, nothing stored.
+    // one transaction: a failure leaves the stored assignments as they were.
+    //
+    // The save first takes the booking's vessel call (another workstation saving a booking of
+    // that call waits until this one ends) and reads what is stored for the booking. Unless it is
+    // what Cargar read, or already what this save writes, another workstation changed the
+    // booking meanwhile: BookingCambiado, nothing stored. Every container held must then still
+    // be the one its key named when it was loaded or picked (same number) and be free or this
+    // booking's, and one added since the load must still have the size (first character of its
+    // code) and the fullness it was picked with; otherwise ContenedorNoDisponible, nothing stored.
+    //
+    // When the answer to the commit is lost with the connection, the booking's assignments are
+    // read again: when they are those this save wrote, it ends as any save; otherwise the error
+    // says that nothing was stored, or that it is not known. While they cannot be read, the next
+    // save takes them, when found, for this save's own.
     void GrabarContenedores();
+    // Whether a line holds a container of exactly that number.
+    bool TieneContenedor(const std::string& numero) const;
     // The bookings of a vessel call in booking order, each item carrying its ID.
     void LlenarCombo(platform::ComboItems& combo, int idBarco);
     // One row per line: state index the line's id, caption ncm; cbm, "SI"/"NO", pod, fd,
@@ -103,7 +132,27 @@ public:
     foundation::TImpQuery query2;
 
 private:
+    // A container line assigned to a line of the booking: its key, number and booking line.
+    struct Asignacion {
+        int id = 0;
+        std::string numero;
+        int linea = 0;
+        friend auto operator<=>(const Asignacion&, const Asignacion&) = default;
+    };
+    using Asignaciones = std::vector<Asignacion>;  // by key, each once
+    // What the lines hold now (what a save writes).
+    Asignaciones Tenidas() const;
+    // What is stored for the booking (every container line whose booking is ID).
+    Asignaciones Guardadas();
+    // One run of the save's transaction (GrabarContenedores).
+    void GrabarUnaVez(const Asignaciones& tenidas);
+
     std::vector<std::unique_ptr<linea_booking>> lineas_;
+    // What is stored for the booking as Cargar (or the last save) left it: the containers of the
+    // lines as read, and those of the booking under no line of it, which the save unassigns.
+    Asignaciones cargadas_;
+    // A save whose commit lost its answer and could not be looked for: what it wrote.
+    std::optional<Asignaciones> incierta_;
 };
 
 }  // namespace domain

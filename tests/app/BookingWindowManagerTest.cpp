@@ -7,8 +7,10 @@
 //   list with one full container more, which takes the key of the entry the operator picks: the
 //   dialog adds nothing and says so.
 // - In a second opening: End, "Cargar" again, Home: the first line is chosen; two containers are
-//   added from the list's menu (Menu key), the one current after the refill is removed with
-//   "Eliminar", and "Aceptar" stores the other on the first line.
+//   added from the list's menu (Menu key; the picker no longer offers the one added first), the
+//   one current after the refill is removed with "Eliminar". Another workstation saves the
+//   booking meanwhile: "Aceptar" stores nothing and says so; "Cargar" again shows that
+//   workstation's container, and "Aceptar" stores the other one beside it.
 // - "Ingreso de Convalidada": a wrong check digit, "No" to the question, the right digit typed:
 //   the entry goes in with it.
 //
@@ -24,6 +26,7 @@
 #include "app/FormCambioPrecintos.h"
 #include "app/FormLineaDescarga.h"
 #include "app/Unit1.h"
+#include "domain/b_booking.h"
 #include "foundation/Funciones.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBoxes.h"
@@ -161,10 +164,27 @@ TEST(BookingUnderWindowManager, DISABLED_Child) {
         {"agregar", "Tab Menu Down Return", "frmSeleccionarCombo@cboGenerico"},
         {"elegido", "Down Return", "frmBooking@lvCuarenta booking=MVD1 lineas=0 actual=0 40=*AAAU-000011-1 20="},
         {"agregar-otro", "Menu Down Return", "frmSeleccionarCombo@cboGenerico"},
-        {"elegido-otro", "Down Down Return",
+        // AAAU, added already, is offered no more: the first entry is CCCU.
+        {"elegido-otro", "Down Return",
          "frmBooking@lvCuarenta booking=MVD1 lineas=0 actual=0 40=*AAAU-000011-1,CCCU-000013-3 20="},
         {"eliminar", "Menu Down Down Return",
          "frmBooking@lvCuarenta booking=MVD1 lineas=0 actual=0 40=*CCCU-000013-3 20="},
+        // Another workstation saves the booking meanwhile with DDDU on the first line: "Aceptar"
+        // would take it away, and stores nothing.
+        {"aceptar-otro-puesto", "Tab Tab space", "box Error",
+         [&] {
+             ASSERT_EQ(db.Value("select numero from cntdescarga where id = 16"), "DDDU-000015-5");
+             domain::Booking otroBooking(otro.ado);
+             otroBooking.Cargar(1);
+             otroBooking.AgregarContenedor(0, 16, 0, "DDDU-000015-5", "42G1", "", "");
+             otroBooking.GrabarContenedores();
+         }},
+        {"aviso-otro-puesto", "Return", "frmBooking@Button1 booking=MVD1 lineas=0 actual=0 40=*CCCU-000013-3 20="},
+        {"cargar-3", "space", "frmBooking@Button1 booking=MVD1 lineas=- actual=0 40=*CCCU-000013-3 20="},
+        {"home-3", "Tab Home", "frmBooking@lvLineas booking=MVD1 lineas=0 actual=0 40=DDDU-000015-5 20="},
+        {"agregar-3", "Tab Menu Down Return", "frmSeleccionarCombo@cboGenerico"},
+        {"elegido-3", "Down Down Return",
+         "frmBooking@lvCuarenta booking=MVD1 lineas=0 actual=0 40=*DDDU-000015-5,CCCU-000013-3 20="},
         {"aceptar", "Tab Tab space", ""},
 
         {"convalidada", "F10 Right Right Right Right Down Return",
@@ -186,11 +206,12 @@ TEST(BookingUnderWindowManager, DISABLED_Child) {
     // The container the first opening never stored, and the second opening's one container on
     // the first line.
     EXPECT_EQ(db.Column("select numero || ' ' || LineaBooking from cntdescarga where Booking = 1 order by id"),
-              std::vector<std::string>{"CCCU-000013-3 10"});
-    ASSERT_EQ(boxes->texts.size(), 3u);
+              (std::vector<std::string>{"CCCU-000013-3 10", "DDDU-000015-5 10"}));
+    ASSERT_EQ(boxes->texts.size(), 4u);
     EXPECT_NE(boxes->texts[0].find("Elija primero una línea"), std::string::npos) << boxes->texts[0];
     EXPECT_NE(boxes->texts[1].find("AAAU-000011-1"), std::string::npos) << boxes->texts[1];
-    EXPECT_NE(boxes->texts[2].find("Digito Ingresado: " + otroDigito), std::string::npos) << boxes->texts[2];
+    EXPECT_NE(boxes->texts[2].find("Otro puesto modificó"), std::string::npos) << boxes->texts[2];
+    EXPECT_NE(boxes->texts[3].find("Digito Ingresado: " + otroDigito), std::string::npos) << boxes->texts[3];
 }
 
 TEST(BookingUnderWindowManager, TheKeyboardChoosesTheLineAndTheContainers) {

@@ -39,6 +39,14 @@ QTreeWidget* List(QWidget* dialog, const char* name) {
     return apptest::Child<QTreeWidget>(dialog, name);
 }
 
+// The dialog shown and active, so that the lists get the focus as the operator's Tab gives it.
+void Mostrar(app::TfrmBooking& d) {
+    d.show();
+    d.activateWindow();
+    QApplication::setActiveWindow(&d);
+    QApplication::processEvents();
+}
+
 class FormBookingTest : public ::testing::Test {
 protected:
     FormBookingTest() { apptest::CrearBookings(db); }
@@ -134,22 +142,55 @@ TEST_F(FormBookingTest, PickerOffersFreeEmptyContainersOfTheLengthAndCancelChang
     EXPECT_EQ(app::oBooking->Linea(0).cnts.Count(), 2);
 }
 
-TEST_F(FormBookingTest, UnsavedContainerIsOfferedAgainAndEliminarRemovesEveryCopy) {
+// A container added in this opening and not yet saved is offered no more, on its line or any
+// other: it can be added once, and the dialog shows it on the line that stores it. Removed
+// again, it is offered again.
+TEST_F(FormBookingTest, AContainerAddedInThisOpeningIsOfferedNoMore) {
+    app::TfrmBooking d;
+    Mostrar(d);
+    CargarPrimeraLinea(d);
+    Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+    EXPECT_EQ(Agregar(d.Pop40(), "Agregar1", [](QWidget* p) { Click(p, "BitBtn2"); }),
+              std::vector<std::string>{"CCCU-000013-3"});
+    QTreeWidget* lineas = List(&d, "lvLineas");
+    QTest::keyClick(lineas, Qt::Key_Down);
+    ASSERT_EQ(d.LineaActual(), 1);
+    EXPECT_EQ(Agregar(d.Pop40(), "Agregar1", [](QWidget* p) { Click(p, "BitBtn2"); }),
+              std::vector<std::string>{"CCCU-000013-3"});  // nor on the other line
+    Agregar(d.Pop20(), "Agregar2", Choose("BBBU-000012-2"));
+    EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2"}));
+    EXPECT_TRUE(Agregar(d.Pop20(), "Agregar2", [](QWidget* p) { Click(p, "BitBtn1"); }).empty());
+    EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2"}));
+
+    // Removed from the first line: offered again, and stored where it was added last.
+    QTest::keyClick(lineas, Qt::Key_Home);
+    QTreeWidget* cuarenta = List(&d, "lvCuarenta");
+    cuarenta->setCurrentItem(cuarenta->topLevelItem(1));  // AAAU
+    d.Pop40()->findChild<QAction*>("Eliminar1")->trigger();
+    QTest::keyClick(lineas, Qt::Key_End);
+    EXPECT_EQ(Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1")),
+              (std::vector<std::string>{"AAAU-000011-1", "CCCU-000013-3"}));
+    EXPECT_EQ(Captions(cuarenta), (std::vector<std::string>{"AAAU-000011-1"}));
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    EXPECT_EQ(Asignacion(11), "1/20");
+    EXPECT_EQ(Asignacion(12), "1/20");
+    EXPECT_EQ(Asignacion(15), "1/10");
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// "Eliminar" removes the container of the selected row from the line; with no row selected it
+// does nothing.
+TEST_F(FormBookingTest, EliminarRemovesTheSelectedContainerAndNothingWithoutASelection) {
     app::TfrmBooking d;
     CargarPrimeraLinea(d);
     Agregar(d.Pop20(), "Agregar2", Choose("BBBU-000012-2"));
     EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2"}));
-    const auto offered = Agregar(d.Pop20(), "Agregar2", Choose("BBBU-000012-2"));
-    EXPECT_EQ(offered, (std::vector<std::string>{"BBBU-000012-2"}));  // not saved yet
-    EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2", "BBBU-000012-2"}));
-
-    List(&d, "lvVeinte")->setCurrentItem(List(&d, "lvVeinte")->topLevelItem(1));
+    List(&d, "lvVeinte")->setCurrentItem(List(&d, "lvVeinte")->topLevelItem(0));
     d.Pop20()->findChild<QAction*>("Eliminar2")->trigger();
-    EXPECT_EQ(Captions(List(&d, "lvVeinte")), (std::vector<std::string>{"BBBU-000012-2"}));  // until refilled
+    EXPECT_TRUE(Captions(List(&d, "lvVeinte")).empty());
     const auto& cnts = app::oBooking->Linea(0).cnts;
     for (int i = 0; i < cnts.Count(); ++i) EXPECT_NE(cnts.Contenedor(i).numero, "BBBU-000012-2");
-    d.lvLineasClick();
-    EXPECT_TRUE(Captions(List(&d, "lvVeinte")).empty());
 
     // Nothing selected: "Eliminar" does nothing.
     List(&d, "lvCuarenta")->clearSelection();
@@ -403,14 +444,6 @@ TEST_F(FormBookingTest, AContainerTakenMeanwhileByAnotherWorkstationIsRefused) {
     EXPECT_EQ(Asignacion(15), "1/10");
 }
 
-// The dialog shown and active, so that the lists get the focus as the operator's Tab gives it.
-void Mostrar(app::TfrmBooking& d) {
-    d.show();
-    d.activateWindow();
-    QApplication::setActiveWindow(&d);
-    QApplication::processEvents();
-}
-
 // The operator's keys after a second "Cargar": Tab into the line list puts only the focus frame
 // on the first row; the first navigation key selects the row it lands on and chooses it, even
 // when it stays on the framed row, and the container picked next is stored on that line.
@@ -530,8 +563,8 @@ TEST_F(FormBookingTest, AListSavedWhileThePickerWasOpenNeverGetsTheFullContainer
     EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5"}));
 
     const auto offered = Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
-    // The list save left no container assigned: DDDU is free now too.
-    EXPECT_EQ(offered, (std::vector<std::string>{"AAAU-000011-1", "CCCU-000013-3", "DDDU-000015-5"}));
+    // The list save left no container assigned: DDDU is free now too, but the booking holds it.
+    EXPECT_EQ(offered, (std::vector<std::string>{"AAAU-000011-1", "CCCU-000013-3"}));
     EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"DDDU-000015-5", "AAAU-000011-1"}));
     // DDDU's key went with the list save: the booking must be loaded again before it saves.
     Click(&d, "Button1");
@@ -573,6 +606,84 @@ TEST_F(FormBookingTest, EliminarByKeyboardRemovesTheRowShownCurrent) {
     EXPECT_EQ(Asignacion(15), "0/0");
     EXPECT_EQ(Asignacion(16), "1/10");
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+const char* const kOtroPuesto = "Otro puesto modificó los contenedores asignados a este booking";
+
+// The reported flow with two workstations on one database: this one loads the booking and adds
+// AAAU; the other one (its own connection) loads it, adds CCCU to the same line and saves.
+// "Aceptar" here would take CCCU away unseen: it stores nothing, says that another workstation
+// changed the booking and that "Cargar" shows today's assignments, and leaves the dialog open
+// with the focus on "Cargar". Loaded again, the booking shows CCCU, and AAAU added again is
+// stored beside it.
+TEST_F(FormBookingTest, AceptarAfterAnotherWorkstationSavedTheBookingTakesNothingAway) {
+    apptest::Puesto otro("VORDAL");
+    domain::Booking otroBooking(otro.ado);
+    app::TfrmBooking d;
+    Mostrar(d);
+    CargarPrimeraLinea(d);
+    Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+
+    otroBooking.Cargar(1);
+    otroBooking.AgregarContenedor(0, 13, 0, "CCCU-000013-3", "45R1", "S13", "");
+    otroBooking.GrabarContenedores();
+    const std::vector<std::string> antes = Filas(db);
+    ASSERT_EQ(Asignacion(13), "1/10");
+
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrNone);
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(kOtroPuesto), std::string::npos) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Texts()[0].find("\"Cargar\""), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(Filas(db), antes);
+    EXPECT_EQ(apptest::Focused(&d), "Button1");
+
+    Click(&d, "Button1");
+    QTest::keyClick(List(&d, "lvLineas"), Qt::Key_Down);
+    QTest::keyClick(List(&d, "lvLineas"), Qt::Key_Home);
+    EXPECT_EQ(Captions(List(&d, "lvCuarenta")), (std::vector<std::string>{"CCCU-000013-3", "DDDU-000015-5"}));
+    Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    EXPECT_EQ(Asignacion(11), "1/10");
+    EXPECT_EQ(Asignacion(13), "1/10");
+    EXPECT_EQ(Asignacion(15), "1/10");
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+// Another program fills the line of a container added in this opening (the validated list stores
+// seals and fullness under the line's key) before "Aceptar": the full container is not stored,
+// the message names it, and once it is removed with "Eliminar" the rest is stored.
+TEST_F(FormBookingTest, AContainerFilledMeanwhileByAnotherProgramIsNotStored) {
+    apptest::Puesto otro("VORDAL");
+    app::TfrmBooking d;
+    Mostrar(d);
+    CargarPrimeraLinea(d);
+    Agregar(d.Pop40(), "Agregar1", Choose("AAAU-000011-1"));
+    QTreeWidget* lineas = List(&d, "lvLineas");
+    QTest::keyClick(lineas, Qt::Key_Down);
+    Agregar(d.Pop20(), "Agregar2", Choose("BBBU-000012-2"));
+    ASSERT_TRUE(otro.linea.GrabarPrecintos("AAAU-000011-1", 6, "P-1", "P-2", true));
+    const std::vector<std::string> antes = Filas(db);
+
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrNone);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("AAAU-000011-1"), std::string::npos) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Texts()[0].find("\"Eliminar\""), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(Filas(db), antes);
+
+    QTest::keyClick(lineas, Qt::Key_Home);
+    QTreeWidget* cuarenta = List(&d, "lvCuarenta");
+    ASSERT_EQ(Captions(cuarenta), (std::vector<std::string>{"DDDU-000015-5", "AAAU-000011-1"}));
+    cuarenta->setCurrentItem(cuarenta->topLevelItem(1));
+    d.Pop40()->findChild<QAction*>("Eliminar1")->trigger();
+    Click(&d, "BitBtn1");
+    EXPECT_EQ(d.ModalResult(), app::mrOk);
+    EXPECT_EQ(Asignacion(11), "0/0");
+    EXPECT_EQ(Asignacion(12), "1/20");
+    EXPECT_EQ(Asignacion(15), "1/10");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "LineasDb.h"
+#include "domain/b_Barco.h"
 #include "domain/b_ContenedorDescarga.h"
 #include "domain/b_booking.h"
 #include "domain/b_imo.h"
+#include "foundation/ADOConnectionEx.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ protected:
         imos = std::make_unique<domain::Imo>(db->Nombre());
         lineas = std::make_unique<domain::ContenedorDescarga>(db->Nombre(), *imos);
         booking = std::make_unique<Booking>(db->Nombre());
+        domain::Barco llamadas(db->Nombre());  // the vessel calls' table, as the program makes it
+        db->Ejecutar("insert into navelos (idBarco, Viaje, Tipo) values (10, 'V01', 1)");
 
         db->Ejecutar("insert into booking (ID, Buque, booking, Shipper, Commodity) values "
                      "(1, 10, 'MVD2400157', 'Frigorífico del Este', 'Carne')");
@@ -149,7 +154,7 @@ TEST_P(BookingTest, DuplicatesAreHeldSavedAndRemovedTogether) {
     booking->AgregarContenedor(1, libre, 1, "DDDU-000004-4", "45R1", "", "");
     booking->AgregarContenedor(1, libre, 1, "DDDU-000004-4", "45R1", "", "");
     const int raro = Linea("XXXU-000000-0", "L5G1", 0, 0);
-    booking->AgregarContenedor(1, raro, 0, "XXXU-000000-0", "L5G1", "", "");  // neither list
+    booking->AgregarContenedor(1, raro, 1, "XXXU-000000-0", "L5G1", "", "");  // neither list
     EXPECT_EQ(booking->Linea(1).cnts.Count(), 4);
     platform::ListItems filas;
     booking->MostrarContenedores(filas, 1, "4");
@@ -198,12 +203,14 @@ TEST_P(BookingTest, AFailingAssignmentLeavesTheStoredOnesAsTheyWere) {
 }
 
 // What the other workstations may have done to the containers a booking holds between its load
-// (or the pick of a container) and its save. Each refuses the whole save, names the container
-// and leaves every stored assignment as it was.
+// (or the pick of a container) and its save. Each refuses the whole save and leaves every stored
+// assignment as it was: a change of what is stored for the booking says that another workstation
+// changed it; a container picked since the load that is no longer the free one of its size and
+// fullness is named.
 TEST_P(BookingTest, AContainerThatChangedSinceItWasLoadedOrPickedStoresNothing) {
     struct Case {
         std::string name;
-        std::function<std::string()> change;  // runs the change; the number that must be named
+        std::function<std::string()> change;  // runs the change; the number that must be named ("" none)
     };
     const auto id = [](int key) { return std::to_string(key); };
     const std::vector<Case> cases{
@@ -215,18 +222,41 @@ TEST_P(BookingTest, AContainerThatChangedSinceItWasLoadedOrPickedStoresNothing) 
         {"a loaded container moved to another booking",
          [&] {
              db->Ejecutar("update cntdescarga set booking = 2, lineabooking = 30 where id = " + id(c3));
-             return std::string("CCCU-000003-3");
+             return std::string();
          }},
         {"a loaded container's line deleted",
          [&] {
              db->Ejecutar("delete from cntdescarga where id = " + id(c1));
-             return std::string("AAAU-000001-1");
+             return std::string();
+         }},
+        {"a free container assigned to the booking",
+         [&] {
+             db->Ejecutar("update cntdescarga set booking = 1, lineabooking = 20 where id = " +
+                          id(Linea("GGGU-700001-9", "45R1", 0, 0)));
+             return std::string();
+         }},
+        {"the removed container moved to the other line",
+         [&] {
+             db->Ejecutar("update cntdescarga set lineabooking = 20 where id = " + id(c2));
+             return std::string();
          }},
         // A list save writes every line again under new keys: here the picked container's key
         // now names the free line of another container.
         {"a picked container's key given to another container",
          [&] {
              db->Ejecutar("update cntdescarga set numero = 'ZZZU-000007-7' where id = " + id(libre));
+             return std::string("DDDU-000004-4");
+         }},
+        // Another program filled the picked line (the validated list stores fullness and seals
+        // under the line's key), or gave it the other size.
+        {"a picked container filled",
+         [&] {
+             db->Ejecutar("update cntdescarga set indicador = 1, precinto01 = 'S-99' where id = " + id(libre));
+             return std::string("DDDU-000004-4");
+         }},
+        {"a picked container of the other size now",
+         [&] {
+             db->Ejecutar("update cntdescarga set tamano = '22G1' where id = " + id(libre));
              return std::string("DDDU-000004-4");
          }},
     };
@@ -249,16 +279,28 @@ TEST_P(BookingTest, AContainerThatChangedSinceItWasLoadedOrPickedStoresNothing) 
         SetUp();
         booking->Cargar(1);
         booking->EliminarContenedor(0, "BBBU-000002-2");
+        db->Ejecutar("update cntdescarga set indicador = 0 where id = " + id(libre));
         booking->AgregarContenedor(0, libre, 0, "DDDU-000004-4", "45R1", "", "");
         const std::string numero = c.change();
         const std::string antes = Foto();
         try {
             booking->GrabarContenedores();
             ADD_FAILURE() << "the save went through";
-        } catch (const domain::ContenedorNoDisponible& refused) {
-            EXPECT_EQ(refused.numero, numero);
-            EXPECT_NE(std::string(refused.what()).find(numero), std::string::npos) << refused.what();
-            EXPECT_NE(std::string(refused.what()).find("\"Cargar\""), std::string::npos) << refused.what();
+        } catch (const domain::BookingNoGrabado& refused) {
+            const std::string text = refused.what();
+            EXPECT_NE(text.find("Nada se grabó"), std::string::npos) << text;
+            EXPECT_NE(text.find("\"Cargar\""), std::string::npos) << text;
+            const auto* contenedor = dynamic_cast<const domain::ContenedorNoDisponible*>(&refused);
+            if (numero.empty()) {
+                EXPECT_NE(dynamic_cast<const domain::BookingCambiado*>(&refused), nullptr) << text;
+                EXPECT_NE(text.find("Otro puesto"), std::string::npos) << text;
+            } else if (contenedor == nullptr) {
+                ADD_FAILURE() << "no container named: " << text;
+            } else {
+                EXPECT_EQ(contenedor->numero, numero);
+                EXPECT_NE(text.find(numero), std::string::npos) << text;
+                EXPECT_NE(text.find("\"Eliminar\""), std::string::npos) << text;
+            }
         }
         EXPECT_EQ(Foto(), antes);
     }
@@ -275,7 +317,7 @@ TEST_P(BookingTest, AfterTheListWasWrittenAgainUnderNewKeysTheOldLoadStoresNothi
                  " + id, booking = 0, lineabooking = 0");
     const std::string antes = db->Valor("select count(*) from cntdescarga where booking <> 0");
     ASSERT_EQ(antes, "0");
-    EXPECT_THROW(booking->GrabarContenedores(), domain::ContenedorNoDisponible);
+    EXPECT_THROW(booking->GrabarContenedores(), domain::BookingCambiado);
     EXPECT_EQ(db->Entero("select count(*) from cntdescarga where booking <> 0 or lineabooking <> 0"), 0);
 
     booking->Cargar(1);  // loaded again: nothing assigned, nothing to check
@@ -317,6 +359,113 @@ TEST_P(BookingTest, AContainerTakenWhileTheSaveWaitsIsRefused) {
     EXPECT_EQ(Asignacion(c3), "1/20");
 }
 
+// Another workstation: its own connection to the cargo database and its own booking object.
+struct OtroPuesto {
+    explicit OtroPuesto(const std::string& dsn) {
+        conexion.SetConnectionString("Provider=MSDASQL.1;Password=;Persist Security Info=True;User ID=;Data Source=" +
+                                     dsn);
+        conexion.Open();
+    }
+    foundation::TADOConnectionEx conexion;
+    Booking booking{conexion};
+};
+
+// The reported flow: this workstation loads the booking and adds a free container; the other one
+// loads it too, adds another and saves. This save would take the other's container away: it is
+// refused and stores nothing; loaded again it shows both and saves. When the other workstation
+// stored just what this one writes, nothing is taken away and the save goes through.
+TEST_P(BookingTest, AnotherWorkstationsSaveSinceTheLoadIsNotUndone) {
+    db->Ejecutar("update cntdescarga set indicador = 0 where id = " + std::to_string(libre));
+    const int gggu = Linea("GGGU-700001-9", "45R1", 0, 0);
+    db->Ejecutar("update cntdescarga set indicador = 0 where id = " + std::to_string(gggu));
+    OtroPuesto otro(db->Dsn());
+
+    booking->Cargar(1);
+    booking->AgregarContenedor(0, libre, 0, "DDDU-000004-4", "45R1", "", "");
+    otro.booking.Cargar(1);
+    otro.booking.AgregarContenedor(0, gggu, 0, "GGGU-700001-9", "45R1", "", "");
+    otro.booking.GrabarContenedores();
+    ASSERT_EQ(Asignacion(gggu), "1/10");
+
+    EXPECT_THROW(booking->GrabarContenedores(), domain::BookingCambiado);
+    EXPECT_EQ(Asignacion(gggu), "1/10");
+    EXPECT_EQ(Asignacion(libre), "0/0");
+    EXPECT_EQ(Asignacion(c1), "1/10");
+    EXPECT_EQ(Asignacion(c3), "1/20");
+
+    booking->Cargar(1);
+    EXPECT_TRUE(booking->TieneContenedor("GGGU-700001-9"));
+    booking->AgregarContenedor(0, libre, 0, "DDDU-000004-4", "45R1", "", "");
+    booking->GrabarContenedores();
+    EXPECT_EQ(Asignacion(gggu), "1/10");
+    EXPECT_EQ(Asignacion(libre), "1/10");
+
+    // Both remove the same container; the second save changes nothing of what the first stored.
+    booking->Cargar(1);
+    otro.booking.Cargar(1);
+    booking->EliminarContenedor(0, "GGGU-700001-9");
+    otro.booking.EliminarContenedor(0, "GGGU-700001-9");
+    otro.booking.GrabarContenedores();
+    booking->GrabarContenedores();
+    EXPECT_EQ(Asignacion(gggu), "0/0");
+    EXPECT_EQ(Asignacion(libre), "1/10");
+    // And a save after a save of this load stands on what it stored.
+    booking->EliminarContenedor(0, "DDDU-000004-4");
+    booking->GrabarContenedores();
+    EXPECT_EQ(Asignacion(libre), "0/0");
+}
+
+// Both workstations load the booking, each adds a container of its own and both save at the
+// same moment, round after round: one save goes through, the other is refused, and the booking
+// holds exactly what the one that went through wrote.
+TEST_P(BookingTest, BothWorkstationsSaveTheBookingAtOnce) {
+    constexpr int kRounds = 20;
+    std::vector<int> nuevos;
+    for (const char* numero : {"GGGU-700001-9", "HHHU-800001-0"}) {
+        nuevos.push_back(Linea(numero, "45R1", 0, 0));
+        db->Ejecutar("update cntdescarga set indicador = 0 where id = " + std::to_string(nuevos.back()));
+    }
+    OtroPuesto otro(db->Dsn());
+    Booking* const puestos[] = {booking.get(), &otro.booking};
+    const char* const numeros[] = {"GGGU-700001-9", "HHHU-800001-0"};
+    int refused = 0, whole = 0;
+    std::vector<std::string> errors;
+    for (int round = 0; round < kRounds; ++round) {
+        db->Ejecutar("update cntdescarga set booking = 0, lineabooking = 0 where id in (" +
+                     std::to_string(nuevos[0]) + ", " + std::to_string(nuevos[1]) + ")");
+        for (int p = 0; p < 2; ++p) {
+            puestos[p]->Cargar(1);
+            puestos[p]->AgregarContenedor(0, nuevos[p], 0, numeros[p], "45R1", "", "");
+        }
+        std::string resultado[2];
+        const auto grabar = [&](int p) {
+            try {
+                puestos[p]->GrabarContenedores();
+                resultado[p] = "grabado";
+            } catch (const domain::BookingCambiado&) {
+                resultado[p] = "cambiado";
+            } catch (const std::exception& error) {
+                resultado[p] = error.what();
+            }
+        };
+        std::latch start(2);
+        std::thread segundo([&] {
+            start.arrive_and_wait();
+            grabar(1);
+        });
+        start.arrive_and_wait();
+        grabar(0);
+        segundo.join();
+        const int ganador = resultado[0] == "grabado" ? 0 : 1;
+        const bool unoSolo = resultado[ganador] == "grabado" && resultado[1 - ganador] == "cambiado";
+        refused += unoSolo;
+        if (!unoSolo && errors.size() < 3) errors.push_back(resultado[0] + " / " + resultado[1]);
+        whole += unoSolo && Asignacion(nuevos[ganador]) == "1/10" && Asignacion(nuevos[1 - ganador]) == "0/0";
+    }
+    EXPECT_EQ(refused, kRounds) << (errors.empty() ? "" : errors.front());
+    EXPECT_EQ(whole, kRounds);
+}
+
 TEST_P(BookingTest, LlenarComboListsTheBookingsOfAVesselCall) {
     platform::ComboItems combo;
     booking->LlenarCombo(combo, 10);
@@ -334,13 +483,19 @@ TEST_P(BookingTest, EveryStatementLineByLine) {
     platform::ComboItems combo;
     booking->LlenarCombo(combo, 10);
     db->DetenerGrabadora();
+    const std::string asignadas =
+        lineastest::Lineas({"select id, numero, lineabooking from cntdescarga", "where booking = 1"});
     const std::vector<std::string> esperadas{
         lineastest::Lineas({"select * from booking", "where id = 1"}),
+        asignadas,  // what the save compares with
         lineastest::Lineas({"select * from lineasbooking", "where booking = 1", "order by id"}),
         lineastest::Lineas(
             {"select * from cntdescarga", "where booking = 1", "and lineaBooking = 10"}),
         lineastest::Lineas(
             {"select * from cntdescarga", "where booking = 1", "and lineaBooking = 20"}),
+        // The save takes the vessel call and compares what is stored with what was loaded.
+        lineastest::Lineas({"update navelos set idBarco = idBarco", "where idBarco = 10"}),
+        asignadas,
         lineastest::Lineas(
             {"update cntdescarga", "set booking = 0, lineabooking = 0", "where booking = 1"}),
         // The containers of line 10 come in the database's order.

@@ -12,6 +12,7 @@
 
 #include "domain/b_Barco.h"
 #include "domain/b_MaestroCNT.h"
+#include "domain/b_booking.h"
 #include "foundation/ADOConnectionEx.h"
 #include "platform/DateTime.h"
 #include "platform/Odbc.h"
@@ -231,6 +232,89 @@ TEST_F(MaestroCommitPerdidoMariaDB, NotKnownIsLookedForByWhatTheRowHoldsBeforeTh
         NotKnownUntilTheServerIsBack(*maestro_, maestro_->id, c.cut,
                                      c.other.empty() ? "" : "insert into cntmaestro values " + c.other);
         EXPECT_EQ(Records(), c.records);
+    }
+}
+
+// A booking's save whose commit loses its answer: the booking's assignments are read again. A
+// save pressed again after it (the dialog stays open with the error) is not taken for another
+// workstation's change, also when the operator changed the booking meanwhile.
+class BookingCommitPerdidoMariaDB : public CommitPerdidoMariaDB {
+protected:
+    void SetUp() override {
+        CommitPerdidoMariaDB::SetUp();
+        if (IsSkipped()) return;
+        direct_.Execute("create table navelos(idBarco integer not null)");
+        direct_.Execute("insert into navelos values (10)");
+        direct_.Execute("create table booking(ID integer, Buque integer, booking varchar(30), Shipper varchar(100), "
+                        "Commodity varchar(100))");
+        direct_.Execute("insert into booking values (1, 10, 'MVD2400157', 'Frigorifico del Este', 'Carne')");
+        direct_.Execute("create table lineasbooking(id integer, booking integer, ncm varchar(20), cbm varchar(20), "
+                        "imo integer, pod varchar(10), fd varchar(10), veinte integer, cuarenta integer, "
+                        "type varchar(10))");
+        direct_.Execute("insert into lineasbooking values (10, 1, '0202.30', '67.5', 0, 'ES ALG', 'ES VLC', 0, 3, "
+                        "'45R1')");
+        direct_.Execute("create table cntdescarga(id integer, manifiesto integer, numero varchar(17), "
+                        "tamano varchar(10), indicador integer, precinto01 varchar(20), precinto02 varchar(20), "
+                        "Booking integer, LineaBooking integer)");
+        direct_.Execute("insert into cntdescarga values (1, 6, 'DDDU-000015-5', '42G1', 0, '', '', 1, 10), "
+                        "(2, 6, 'EEEU-600001-1', '42G1', 0, '', '', 0, 0), (3, 6, 'GGGU-700001-9', '42G1', 0, '', '', 0, 0)");
+        booking_ = std::make_unique<domain::Booking>(ado_);
+    }
+    void TearDown() override {
+        booking_.reset();
+        CommitPerdidoMariaDB::TearDown();
+    }
+    std::string Grabar() {
+        try {
+            booking_->GrabarContenedores();
+            return "";
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    }
+    std::vector<std::string> Asignados() {
+        return testsupport::QueryColumn(direct_, "select concat(id, ':', LineaBooking) from cntdescarga "
+                                                 "where Booking = 1 order by id");
+    }
+
+    std::unique_ptr<domain::Booking> booking_;
+};
+
+TEST_F(BookingCommitPerdidoMariaDB, ASaveAgainAfterALostAnswerIsNotTakenForAnotherWorkstation) {
+    struct Case {
+        const char* what;
+        AtCommit cut;
+        bool serverAway;
+        const char* error;  // the start of the first save's error ("" none)
+        bool agregarOtro;   // the operator adds GGGU before saving again
+        std::vector<std::string> firstStored;
+    };
+    const Case cases[] = {
+        {"answer lost: found stored", AtCommit::LoseAnswer, false, "", true, {"1:10", "2:10"}},
+        {"commit dropped: not stored", AtCommit::Drop, false, kNotSaved, false, {"1:10"}},
+        {"answer lost, server away", AtCommit::LoseAnswer, true, kNotKnownYet, false, {"1:10", "2:10"}},
+        {"answer lost, server away, changed before saving again", AtCommit::LoseAnswer, true, kNotKnownYet, true,
+         {"1:10", "2:10"}},
+        {"commit dropped, server away", AtCommit::Drop, true, kNotKnownYet, true, {"1:10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        direct_.Execute("update cntdescarga set Booking = 0, LineaBooking = 0 where id <> 1");
+        booking_->Cargar(1);
+        booking_->AgregarContenedor(0, 2, 0, "EEEU-600001-1", "42G1", "", "");
+        relay_->NextCommit(c.cut, c.serverAway);
+        const std::string error = Grabar();
+        EXPECT_TRUE(relay_->CommitCut());
+        EXPECT_TRUE(error.starts_with(c.error)) << error;
+        EXPECT_EQ(Asignados(), c.firstStored);
+        relay_->RefuseConnections(false);
+        std::vector<std::string> expected{"1:10", "2:10"};
+        if (c.agregarOtro) {
+            booking_->AgregarContenedor(0, 3, 0, "GGGU-700001-9", "42G1", "", "");
+            expected.push_back("3:10");
+        }
+        EXPECT_EQ(Grabar(), "");
+        EXPECT_EQ(Asignados(), expected);
     }
 }
 
