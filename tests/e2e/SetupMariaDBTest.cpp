@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 #include "support/ChildProcess.h"
+#include "support/CommitRelay.h"
 #include "support/OdbcSandbox.h"
 #include "support/SqlQueries.h"
 #include "support/TempDir.h"
@@ -920,7 +921,7 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         const std::string before = ServerDump(server, c.passwordPutBack);
 
         // The mariadb client the script finds first: the real one, with the server read-only
-        // while it runs the failing statement.
+        // while it runs the failing statement (which the script sends on its standard input).
         const testsupport::TempDir bin;
         const std::string real = "/usr/bin/mariadb";
         const std::string asRoot = real + " --no-defaults --socket='" + server.Value("NAVELOS_MARIADB_SOCKET") +
@@ -928,14 +929,16 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         {
             std::ofstream wrapper(bin.path() + "/mariadb");
             wrapper << "#!/bin/sh\n"
-                       "case \"$*\" in\n"
-                       "  *\"" << ReplaceAll(c.failingStatement, "`", "\\`") << "\"*)\n"
-                       "    " << asRoot << " -e 'SET GLOBAL read_only = 1'\n"
-                       "    " << real << " \"$@\"; status=$?\n"
-                       "    " << asRoot << " -e 'SET GLOBAL read_only = 0'\n"
-                       "    exit $status ;;\n"
-                       "esac\n"
-                       "exec " << real << " \"$@\"\n";
+                       "input=$(mktemp) && cat > \"$input\" || exit 1\n"
+                       "if grep -qF \"" << ReplaceAll(c.failingStatement, "`", "\\`") << "\" \"$input\"; then\n"
+                       "  " << asRoot << " -e 'SET GLOBAL read_only = 1'\n"
+                       "  " << real << " \"$@\" < \"$input\"; status=$?\n"
+                       "  " << asRoot << " -e 'SET GLOBAL read_only = 0'\n"
+                       "else\n"
+                       "  " << real << " \"$@\" < \"$input\"; status=$?\n"
+                       "fi\n"
+                       "rm -f \"$input\"\n"
+                       "exit $status\n";
         }
         fs::permissions(bin.path() + "/mariadb", fs::perms::owner_all);
 
@@ -946,6 +949,247 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         ExpectInOrder(ran.output, c.told);
         EXPECT_EQ(AsAdmin(server, "select @@read_only"), "0\n");
         EXPECT_EQ(ServerDump(server, c.passwordPutBack), before);
+        if (!c.accounts.empty()) {
+            EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
+            EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs too"));
+        }
+    }
+}
+
+// The mariadb client the script finds first, in `bin`: the real one, after writing each of its
+// arguments on a line of `log`, as anyone on the machine sees them in the process list.
+void ArgumentsRecordingClient(const std::string& bin, const std::string& log) {
+    std::ofstream(bin + "/mariadb") << "#!/bin/sh\n"
+                                       "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> '" << log << "'\n"
+                                       "exec /usr/bin/mariadb \"$@\"\n";
+    fs::permissions(bin + "/mariadb", fs::perms::owner_all);
+}
+
+// The password hashes of the program's accounts for '%', as stored.
+std::vector<std::string> ProgramAccountHashes(const e2e::OwnMariaDbServer& server) {
+    std::vector<std::string> hashes;
+    for (const auto& hash : Lines(AsAdmin(server, "select authentication_string from mysql.user"
+                                                  " where binary user in ('sysdba', 'SYSDBA') and host = '%'"))) {
+        if (!hash.empty()) hashes.push_back(hash);
+    }
+    return hashes;
+}
+
+// A step of the set-up whose answer does not come: the connection drops once the statement has
+// reached the server, which runs it, or before it reaches it. The run takes the step as possibly
+// done: it looks for it on the server and puts back what it finds, tells what it did not find,
+// and then says "put back" or "nothing was changed" as the server shows. The accounts, grants
+// and databases are then as before the run (but for the moment a password was set back), and
+// no password hash was on the terminal or on a command line.
+TEST(SetupMariaDBTest, AStepWhoseAnswerIsLostIsLookedForOnTheServerAndPutBack) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    using Cut = testsupport::CommitRelay::AtCommit;
+    const std::string theirs =
+        " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs' WITH MAX_USER_CONNECTIONS 5;"
+        " GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
+        " CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs too' PASSWORD EXPIRE INTERVAL 90 DAY;"
+        " GRANT SELECT, INSERT ON aduana.* TO 'SYSDBA'@'%';";
+    struct Case {
+        const char* what;
+        std::string accounts;         // the other program's accounts
+        std::string statement;        // the start of the statement whose answer does not come
+        Cut cut;
+        std::vector<std::string> told;  // what the run says, in this order
+    };
+    const std::string putBack = "putting back what this run changed:";
+    const std::vector<Case> cases = {
+        {"the answer to SYSDBA's new password lost", theirs, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY", Cut::LoseAnswer,
+         {"to ALTER USER 'SYSDBA'@'%' IDENTIFIED BY: it may have been done; " + putBack,
+          "put back the password 'SYSDBA'@'%' had (its former hash)",
+          "put back the password 'sysdba'@'%' had (its former hash)",
+          "took back the grant of SELECT on aduana from 'SYSDBA'@'%' and gave back the grants it had there",
+          "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"SYSDBA's new password never reaching the server", theirs, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY", Cut::Drop,
+         {"to ALTER USER 'SYSDBA'@'%' IDENTIFIED BY: it may have been done; " + putBack,
+          "the password of 'SYSDBA'@'%' was not changed: the server shows the account as it was",
+          "put back the password 'sysdba'@'%' had (its former hash)",
+          "took back the grant of SELECT on aduana from 'SYSDBA'@'%'", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"the answer to the grant to another program's account lost", theirs,
+         "GRANT ALL PRIVILEGES ON `vordal`.* TO 'sysdba'@'%'", Cut::LoseAnswer,
+         {"to GRANT ALL PRIVILEGES ON vordal.* TO 'sysdba'@'%': it may have been done; " + putBack,
+          "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"that grant never reaching the server (the account has no grant there to take back)", theirs,
+         "GRANT ALL PRIVILEGES ON `vordal`.* TO 'sysdba'@'%'", Cut::Drop,
+         {"to GRANT ALL PRIVILEGES ON vordal.* TO 'sysdba'@'%': it may have been done; " + putBack,
+          "nothing to take back of the grant of ALL PRIVILEGES on vordal to 'sysdba'@'%': the account has the "
+          "grants it had there, and no others",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"the answer to a grant that adds nothing to what the account has there lost", theirs,
+         "GRANT SELECT ON `aduana`.* TO 'SYSDBA'@'%'", Cut::LoseAnswer,
+         {"to GRANT SELECT ON aduana.* TO 'SYSDBA'@'%': it may have been done; " + putBack,
+          "nothing to take back of the grant of SELECT on aduana to 'SYSDBA'@'%'",
+          "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
+          "dropped the database vordal this run made", "everything this run changed is put back"}},
+        {"the answer to CREATE DATABASE vordal lost", "", "CREATE DATABASE `vordal`", Cut::LoseAnswer,
+         {"to CREATE DATABASE `vordal`: it may have been done; " + putBack, "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"CREATE DATABASE vordal never reaching the server", "", "CREATE DATABASE `vordal`", Cut::Drop,
+         {"to CREATE DATABASE `vordal`: it may have been done; " + putBack,
+          "the database vordal was not made: the server has none of that name",
+          "nothing was changed (the server shows none of it)"}},
+        {"the answer to CREATE USER 'SYSDBA'@'%' lost", "", "CREATE USER 'SYSDBA'@'%'", Cut::LoseAnswer,
+         {"to CREATE USER 'SYSDBA'@'%': it may have been done; " + putBack,
+          "dropped the account 'SYSDBA'@'%' this run made", "dropped the account 'sysdba'@'%' this run made",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+        ASSERT_TRUE(server.started()) << server.output();
+        AnotherProgram(server, c.accounts);
+        AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
+                        " GRANT ALL PRIVILEGES ON *.* TO adm@'127.0.0.1' WITH GRANT OPTION");
+        const std::string before = ServerDump(server, true);
+        const std::string accountsBefore = AsAdmin(server, "select user, priv from mysql.global_priv order by 1");
+        const auto hashes = ProgramAccountHashes(server);
+
+        testsupport::CommitRelay relay(std::stoi(server.Value("NAVELOS_MARIADB_PORT")));
+        relay.NextStatement(c.statement, c.cut);
+        const testsupport::TempDir bin;
+        ArgumentsRecordingClient(bin.path(), bin.path() + "/arguments");
+        auto setup = SetupAsAdm(server, c.accounts.empty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"--replace-users"});
+        SetOption(setup, "--port", std::to_string(relay.port()));
+        const auto ran = RunWithMessages(setup, {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH"),
+                                                 "TMPDIR=" + bin.path()});
+        EXPECT_TRUE(relay.CommitCut()) << "the relay never met " << c.statement;
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        ExpectInOrder(ran.output, {"no answer came from 127.0.0.1:" + std::to_string(relay.port())});
+        ExpectInOrder(ran.output, c.told);
+        EXPECT_EQ(ran.output.find("may remain"), std::string::npos) << ran.output;
+        EXPECT_EQ(ServerDump(server, true), before);
+        // What the server did not run was not put back either: its password's last change stays.
+        if (c.cut == Cut::Drop && c.statement.starts_with("ALTER USER")) {
+            const auto now = Lines(AsAdmin(server, "select user, priv from mysql.global_priv order by 1"));
+            const auto was = Lines(accountsBefore);
+            EXPECT_EQ(std::count(now.begin(), now.end(), *std::find_if(was.begin(), was.end(), [](const std::string& l) {
+                          return l.starts_with("SYSDBA\t");
+                      })),
+                      1);
+        }
+        if (!c.accounts.empty()) {
+            EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
+            EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs too"));
+        }
+        // No hash of another program's password on the terminal or on a command line.
+        const std::string arguments = ReadFile(bin.path() + "/arguments");
+        EXPECT_FALSE(arguments.empty());
+        for (const auto& hash : hashes) {
+            EXPECT_EQ(ran.output.find(hash), std::string::npos) << ran.output;
+            EXPECT_EQ(arguments.find(hash), std::string::npos) << arguments;
+        }
+        EXPECT_EQ(arguments.find("IDENTIFIED"), std::string::npos) << arguments;
+        // Nothing in the way of the next run.
+        if (c.accounts.empty()) {
+            const auto next = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+        }
+    }
+}
+
+// When the server stays away after the answer to a step was lost, the run cannot tell what
+// remains: it says so for each change, and writes the statements that put them back into a file
+// only the administrator can read (a password hash is among them), whose path it tells and which
+// puts the server back as it was. Nothing says "put back" or "nothing was changed".
+TEST(SetupMariaDBTest, WhatALostAnswerMayLeaveIsToldWithTheStatementsThatPutItBack) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    using Cut = testsupport::CommitRelay::AtCommit;
+    struct Case {
+        const char* what;
+        std::string accounts;
+        std::string statement;
+        std::vector<std::string> told;
+        std::vector<std::string> inFile;  // statements in the file, in this order
+    };
+    const std::string mayRemain = "may remain: ";
+    const std::vector<Case> cases = {
+        {"SYSDBA's new password",
+         " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs'; GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
+         " CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs too'; GRANT SELECT, INSERT ON aduana.* TO 'SYSDBA'@'%';",
+         "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY",
+         {mayRemain + "the program's password on 'SYSDBA'@'%' in place of its own (the server did not answer the look for it)",
+          mayRemain + "the program's password on 'sysdba'@'%' in place of its own (putting it back failed: ERROR 2",
+          mayRemain + "the grant of SELECT on aduana to 'SYSDBA'@'%' in place of the grants it had there",
+          mayRemain + "the grant of ALL PRIVILEGES on vordal to 'sysdba'@'%'", mayRemain + "the database aduana",
+          mayRemain + "the database vordal, which this run made", "not everything this run changed could be put back"},
+         {"ALTER USER 'SYSDBA'@'%' IDENTIFIED BY PASSWORD '*", "ALTER USER 'sysdba'@'%' IDENTIFIED BY PASSWORD '*",
+          "REVOKE ALL PRIVILEGES ON `aduana`.* FROM 'SYSDBA'@'%'; GRANT SELECT, INSERT ON `aduana`.* TO `SYSDBA`@`%`;",
+          "REVOKE ALL PRIVILEGES ON `vordal`.* FROM 'sysdba'@'%';", "DROP DATABASE IF EXISTS `aduana`;",
+          "DROP DATABASE IF EXISTS `vordal`;"}},
+        {"CREATE DATABASE vordal", "", "CREATE DATABASE `vordal`",
+         {mayRemain + "the database vordal, which this run made (the server did not answer the look for it)",
+          "not everything this run changed could be put back"},
+         {"DROP DATABASE IF EXISTS `vordal`;"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+        ASSERT_TRUE(server.started()) << server.output();
+        AnotherProgram(server, c.accounts);
+        AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
+                        " GRANT ALL PRIVILEGES ON *.* TO adm@'127.0.0.1' WITH GRANT OPTION");
+        const std::string before = ServerDump(server, true);
+        const auto hashes = ProgramAccountHashes(server);
+
+        // The server is away for the set-up from the moment the statement reached it.
+        testsupport::CommitRelay relay(std::stoi(server.Value("NAVELOS_MARIADB_PORT")));
+        relay.NextStatement(c.statement, Cut::LoseAnswer, true);
+        const testsupport::TempDir bin;
+        ArgumentsRecordingClient(bin.path(), bin.path() + "/arguments");
+        auto setup = SetupAsAdm(server, c.accounts.empty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"--replace-users"});
+        SetOption(setup, "--port", std::to_string(relay.port()));
+        const auto ran = RunWithMessages(setup, {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH"),
+                                                 "TMPDIR=" + bin.path()});
+        EXPECT_TRUE(relay.CommitCut());
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        ExpectInOrder(ran.output, c.told);
+        EXPECT_EQ(ran.output.find("put back the"), std::string::npos) << ran.output;
+        EXPECT_EQ(ran.output.find("dropped"), std::string::npos) << ran.output;
+        EXPECT_EQ(ran.output.find("nothing was changed"), std::string::npos) << ran.output;
+
+        // One file, named on every line that says what may remain.
+        std::smatch named;
+        ASSERT_TRUE(std::regex_search(ran.output, named, std::regex("is in (/\\S+\\.sql)\n"))) << ran.output;
+        const std::string file = named[1];
+        EXPECT_EQ(file.rfind(bin.path() + "/", 0), 0U) << file;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        const std::string statements = ReadFile(file);
+        std::size_t at = 0;
+        for (const auto& statement : c.inFile) {
+            at = statements.find(statement, at);
+            ASSERT_NE(at, std::string::npos) << statement << "\n" << statements;
+        }
+        for (const auto& hash : hashes) {
+            EXPECT_NE(statements.find(hash), std::string::npos) << "the file puts back " << hash;
+            EXPECT_EQ(ran.output.find(hash), std::string::npos) << ran.output;
+            EXPECT_EQ(ReadFile(bin.path() + "/arguments").find(hash), std::string::npos);
+        }
+
+        // What the run said may remain does: the server is not as before ...
+        EXPECT_NE(ServerDump(server, true), before);
+        if (!c.accounts.empty()) {
+            EXPECT_FALSE(LogsIn(server, "SYSDBA", "theirs too"));
+        }
+        // ... until the administrator runs the file.
+        const auto file_ran = e2e::RunCommand(
+            {"mariadb", "--no-defaults", "--force", "--socket=" + server.Value("NAVELOS_MARIADB_SOCKET"),
+             "--user=" + server.Value("NAVELOS_MARIADB_ADMIN_USER"), "-e", "source " + file},
+            {});
+        EXPECT_EQ(file_ran.exitCode, 0) << file_ran.output;
+        EXPECT_EQ(ServerDump(server, true), before);
         if (!c.accounts.empty()) {
             EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
             EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs too"));
