@@ -801,11 +801,11 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& te
     }
 }
 
-// An administrator who may not grant what the set-up grants, or may not make accounts, is
-// refused before anything is made, with the privilege it lacks named; the accounts, grants and
-// databases of another program on the server stay exactly as they were, and so does the
-// server for the next run. Privileges held through a default role count as the server counts
-// them.
+// An administrator who may not grant what the set-up grants, may not make accounts, or may not
+// read the account tables, is refused before anything is made, with the privilege it lacks
+// named; the accounts, grants and databases of another program on the server stay exactly as
+// they were, and so does the server for the next run. Privileges held through a default role
+// count as the server counts them; a role that is not the default one is named.
 TEST(SetupMariaDBTest, AnAdministratorWhoMayNotGrantIsRefusedBeforeAnyChange) {
     if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
     struct Case {
@@ -834,6 +834,24 @@ TEST(SetupMariaDBTest, AnAdministratorWhoMayNotGrantIsRefusedBeforeAnyChange) {
          "GRANT ALL ON vordal.* TO adm WITH GRANT OPTION; GRANT ALL ON aduana.* TO adm WITH GRANT OPTION;"
          " GRANT SELECT ON mysql.* TO adm;",
          theirs, true, {"may not make accounts or set their passwords", "it lacks the privilege CREATE USER"}},
+        {"no SELECT on the account tables",
+         "GRANT ALL ON vordal.* TO adm WITH GRANT OPTION; GRANT ALL ON aduana.* TO adm WITH GRANT OPTION;"
+         " GRANT CREATE USER ON *.* TO adm;",
+         theirs, true,
+         {"the administrator adm@127.0.0.1 may not read the account tables, as this set-up does to find the accounts "
+          "in its way and to put back what it changes: it lacks the privilege SELECT on mysql.*"}},
+        {"SELECT on mysql.user alone (not on the grants)",
+         "GRANT ALL ON vordal.* TO adm WITH GRANT OPTION; GRANT ALL ON aduana.* TO adm WITH GRANT OPTION;"
+         " GRANT CREATE USER ON *.* TO adm; GRANT SELECT ON mysql.user TO adm;",
+         "", false, {"may not read the account tables", "it lacks the privilege SELECT on mysql.*"}},
+        {"everything through a role that is not the default one",
+         "CREATE ROLE navelos_admin; GRANT ALL ON *.* TO navelos_admin WITH GRANT OPTION; GRANT navelos_admin TO adm;",
+         theirs, true,
+         {"the administrator adm@127.0.0.1 may not read the account tables", "it lacks the privilege SELECT on mysql.*",
+          "may not grant ALL PRIVILEGES on vordal", "it lacks the privilege GRANT OPTION",
+          "may not grant SELECT on aduana", "may not make accounts or set their passwords",
+          "the administrator adm@127.0.0.1 holds the role(s) navelos_admin, which are not its default role",
+          "(SET DEFAULT ROLE navelos_admin FOR 'adm'@'127.0.0.1')"}},
         {"everything through a default role",
          "CREATE ROLE navelos_admin; GRANT ALL ON *.* TO navelos_admin WITH GRANT OPTION;"
          " GRANT navelos_admin TO adm; SET DEFAULT ROLE navelos_admin FOR adm;",
