@@ -23,11 +23,15 @@
 #include "support/SqlQueries.h"
 #include "support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -1256,6 +1261,237 @@ TEST(SetupMariaDBTest, TheReadmeCheckListsWhatTheServerWideSettingWouldHide) {
     EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
               (std::set<std::string>{"OtherApp\tNULL", "Vacia\tNULL", "otherapp2\tClientes"}))
         << query;
+}
+
+// The code block of the README's section that holds a line `first` (trimmed): its lines,
+// trimmed, blank lines inside it kept.
+std::vector<std::string> ReadmeBlock(const std::string& section, const std::string& first) {
+    const auto lines = Lines(section);
+    std::vector<std::string> block;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (Trim(lines[i]) != first) continue;
+        const std::size_t indent = Indent(lines[i]);
+        for (std::size_t j = i; j < lines.size(); ++j) {
+            if (!Trim(lines[j]).empty() && Indent(lines[j]) < indent) break;
+            block.push_back(Trim(lines[j]));
+        }
+        break;
+    }
+    while (!block.empty() && block.back().empty()) block.pop_back();
+    return block;
+}
+
+// The code line of the README's section that starts with `start`, as words.
+std::vector<std::string> ReadmeCommand(const std::string& section, const std::string& start) {
+    for (const auto& line : Lines(section)) {
+        if (Trim(line).starts_with(start)) return Words(Trim(line));
+    }
+    return {};
+}
+
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A server instance started as Debian's unit mariadb@<instance> starts it (mariadb-install-db,
+// then mariadbd, both with --defaults-group-suffix=.<instance>), from an option file of the
+// test's own in place of /etc/mysql/my.cnf, as the user the test runs as; stopped by its pid.
+class DebianInstance {
+public:
+    DebianInstance(std::string myCnf, std::string instance, std::string socket, std::string folder)
+        : myCnf_(std::move(myCnf)), instance_(std::move(instance)), socket_(std::move(socket)),
+          folder_(std::move(folder)) {}
+    ~DebianInstance() { Stop(); }
+    DebianInstance(const DebianInstance&) = delete;
+    DebianInstance& operator=(const DebianInstance&) = delete;
+
+    // Its start; what went wrong, or empty.
+    std::string Start() {
+        const std::string user = UserName();
+        const std::vector<std::string> env{"TMPDIR=" + folder_ + "/tmp"};
+        const auto installed = RunWithMessages({"mariadb-install-db", "--defaults-file=" + myCnf_,
+                                                "--defaults-group-suffix=." + instance_, "--rpm", "--user=" + user},
+                                               env);
+        if (installed.exitCode != 0) return "mariadb-install-db: " + installed.output;
+        pid_ = testsupport::StartProgram({"mariadbd", "--defaults-file=" + myCnf_,
+                                          "--defaults-group-suffix=." + instance_, "--user=" + user},
+                                         {.environment = env, .output = folder_ + "/server.log", .appendOutput = true,
+                                          .joinErrors = true});
+        if (pid_ < 0) return "mariadbd did not start";
+        // Started once it answers through its socket, or failed once it has ended.
+        for (;;) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return "mariadbd ended: " + ReadFile(folder_ + "/server.log");
+            }
+            if (e2e::RunCommand({"mariadb-admin", "--no-defaults", "--socket=" + socket_, "--connect-timeout=2",
+                                 "--silent", "ping"},
+                                {})
+                    .exitCode == 0) {
+                return "";
+            }
+            ::usleep(100 * 1000);
+        }
+    }
+    void Stop() {
+        if (pid_ < 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    // SQL as the instance's root through its socket (the user the test runs as, as a fresh
+    // instance lets it in).
+    std::string AsRoot(const std::string& sql) const {
+        const auto ran = e2e::RunCommand({"mariadb", "--no-defaults", "--socket=" + socket_, "--user=" + UserName(),
+                                          "--batch", "--skip-column-names", "-e", sql},
+                                         {});
+        EXPECT_EQ(ran.exitCode, 0) << sql;
+        return ran.output;
+    }
+    static std::string UserName() {
+        const passwd* entry = ::getpwuid(::geteuid());
+        return entry != nullptr ? entry->pw_name : "root";
+    }
+
+private:
+    std::string myCnf_, instance_, socket_, folder_;
+    pid_t pid_ = -1;
+};
+
+// The README's server instance of the program's own, run as Debian runs it (as far as it runs
+// here: no systemd, the test's own option file in place of /etc/mysql, and the test's folders,
+// port and 127.0.0.1 in place of the README's), beside Debian's [mysqld] group with its
+// bind-address: the instance listens on the bind-address of its own group, which the recipe
+// gives for the workstations; its fresh root is refused through the port, and the set-up through
+// the instance's socket, as the recipe runs it, makes what the workstations' data sources reach
+// through the port; a second start keeps it.
+TEST(SetupMariaDBTest, TheOwnInstanceListensForTheWorkstationsAndIsSetUpThroughItsSocket) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const std::string section = ReadReadme().text;
+    const auto block = ReadmeBlock(section, "[mariadbd.navelos]");
+    ASSERT_FALSE(block.empty()) << "README: no [mariadbd.navelos] block";
+    std::map<std::string, std::string> options;
+    for (const auto& line : block) {
+        if (line.starts_with("[mariadb-install-db")) break;
+        if (const auto equals = line.find('='); equals != std::string::npos)
+            options[Trim(line.substr(0, equals))] = Trim(line.substr(equals + 1));
+    }
+    for (const char* option : {"datadir", "port", "socket", "pid-file", "lower_case_table_names"})
+        ASSERT_TRUE(options.contains(option)) << "README: the instance's group sets no " << option;
+    // Without a bind-address of its own the instance takes the one of Debian's [mysqld] group:
+    // what follows shows it.
+    EXPECT_TRUE(options.contains("bind-address")) << "README: the instance's group sets no bind-address";
+    // The workstations reach it: not the loopback address of Debian's [mysqld] group.
+    for (const char* loopback : {"127.0.0.1", "localhost", "::1"}) EXPECT_NE(options["bind-address"], loopback);
+    EXPECT_NE(section.find("firewall"), std::string::npos) << "README: the instance's port open to the network";
+
+    // The recipe's data folder, its set-up through the socket, and its port in step 3.
+    auto makeFolder = ReadmeCommand(section, "sudo install -d ");
+    ASSERT_FALSE(makeFolder.empty()) << "README: no command that makes the instance's data folder";
+    EXPECT_EQ(makeFolder.back(), options["datadir"]);
+    auto setup = ReadmeCommand(section, "sudo scripts/setup-mariadb --socket " + options["socket"]);
+    ASSERT_FALSE(setup.empty()) << "README: no set-up through the instance's socket";
+    EXPECT_EQ(Joined(setup), "sudo scripts/setup-mariadb --socket " + options["socket"]);
+    const std::string flat = std::regex_replace(section, std::regex("\\s+"), " ");
+    EXPECT_NE(flat.find("step 3, on every workstation, gives the instance's port: `--host db.terminal.lan --port " +
+                        options["port"] + "`"),
+              std::string::npos)
+        << "README: step 3 for the instance";
+
+    // Debian's configuration, the test's stand-in: /etc/mysql/my.cnf and the group [mysqld] of
+    // 50-server.cnf, whose bind-address (127.0.0.1 on Debian) is 127.0.0.2 here, so that the
+    // instance's own can be told from it.
+    const testsupport::TempDir etc;
+    const std::string folder = etc.path();
+    fs::create_directories(folder + "/mariadb.conf.d");
+    fs::create_directories(folder + "/tmp");
+    std::ofstream(folder + "/my.cnf") << "[client-server]\nsocket = " << folder << "/mysqld.sock\n\n!includedir "
+                                      << folder << "/mariadb.conf.d/\n";
+    std::ofstream(folder + "/mariadb.conf.d/50-server.cnf") << "[mysqld]\npid-file = " << folder
+                                                            << "/mysqld.pid\nbind-address = 127.0.0.2\n";
+    // The README's file, with the test's folders and a free port, and the test's address for the
+    // workstations' network.
+    const int port = FreeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::map<std::string, std::string> ours{{"datadir", folder + "/data"},
+                                                  {"socket", folder + "/navelos.sock"},
+                                                  {"pid-file", folder + "/navelos.pid"},
+                                                  {"port", std::to_string(port)},
+                                                  {"bind-address", "127.0.0.1"}};
+    {
+        std::ofstream file(folder + "/mariadb.conf.d/60-navelos.cnf");
+        for (const auto& line : block) {
+            const auto equals = line.find('=');
+            const std::string name = equals == std::string::npos ? "" : Trim(line.substr(0, equals));
+            file << (ours.contains(name) ? name + " = " + ours.at(name) : line) << "\n";
+            // Temporary files apart from other servers' (as the tests' own servers keep them).
+            if (line == "[mariadbd.navelos]") file << "tmpdir = " << folder << "/tmp\n";
+        }
+    }
+    // The data folder as the recipe makes it, for the user the test runs as.
+    makeFolder.erase(makeFolder.begin());  // sudo
+    for (std::size_t i = 0; i + 1 < makeFolder.size(); ++i) {
+        if (makeFolder[i] == "-o") makeFolder[i + 1] = DebianInstance::UserName();
+        if (makeFolder[i] == "-g") makeFolder[i + 1] = std::to_string(::getegid());
+    }
+    makeFolder.back() = ours.at("datadir");
+    ASSERT_EQ(e2e::RunCommand(makeFolder, {}).exitCode, 0) << Joined(makeFolder);
+
+    DebianInstance instance(folder + "/my.cnf", "navelos", ours.at("socket"), folder);
+    ASSERT_EQ(instance.Start(), "");
+    EXPECT_EQ(instance.AsRoot("select @@bind_address, @@port, @@pid_file"),
+              "127.0.0.1\t" + std::to_string(port) + "\t" + ours.at("pid-file") + "\n");
+    EXPECT_FALSE(fs::exists(folder + "/mysqld.pid"));
+    const std::string script = std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb";
+    const std::string traces = "select count(*) from information_schema.schemata where schema_name in ('vordal', 'aduana')";
+
+    // Through the port, the fresh instance refuses root: the set-up stops there, changing nothing.
+    auto ran = RunWithMessages({script, "--host", "127.0.0.1", "--port", std::to_string(port)}, {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 1) << ran.output;
+    EXPECT_NE(ran.output.find("ERROR 1698"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("--socket"), std::string::npos) << ran.output;
+    EXPECT_EQ(instance.AsRoot(traces), "0\n");
+
+    // Step 2 as the recipe runs it, on the server, as its root (the test's user), through the socket.
+    setup.erase(setup.begin());  // sudo
+    setup.front() = script;
+    SetOption(setup, "--socket", ours.at("socket"));
+    if (::geteuid() != 0) SetOption(setup, "--admin-user", DebianInstance::UserName());
+    ran = RunWithMessages(setup, {"MYSQL_PWD="});
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(instance.AsRoot(traces), "2\n");
+
+    // Step 3 on a workstation: the data sources reach the instance at its address and port.
+    const testsupport::TempDir data;
+    ran = RunWithMessages({script, "--data-sources", "--host", "127.0.0.1", "--port", std::to_string(port)},
+                          {"NAVELOS_DATA_DIR=" + data.path()});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_NE(ran.output.find("logged in through VORDAL as sysdba"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("logged in through aduana as SYSDBA"), std::string::npos) << ran.output;
+
+    // A second start (the unit runs mariadb-install-db again) keeps everything.
+    instance.Stop();
+    ASSERT_EQ(instance.Start(), "");
+    const auto tarifas = e2e::RunCommand({"mariadb", "--no-defaults", "--protocol=tcp", "--host=127.0.0.1",
+                                          "--port=" + std::to_string(port), "--user=sysdba", "--database=vordal",
+                                          "--batch", "--skip-column-names", "-e", "select count(*) from tarifas"},
+                                         {"MYSQL_PWD=tidewords"});
+    EXPECT_EQ(tarifas.exitCode, 0);
+    EXPECT_EQ(tarifas.output, std::to_string(Inserts("tarifas-seed.sql", "tarifas")) + "\n");
 }
 
 // "--help" is an answer, not a mistake; a wrong command line is, told in one line. -h is
