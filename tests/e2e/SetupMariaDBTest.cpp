@@ -772,7 +772,7 @@ std::string ServerDump(const e2e::OwnMariaDbServer& server, bool maskPasswordTim
                         " where is_role = 'N' order by binary user, host");
     dump += "-- grants\n" + AsAdmin(server, accounts);
     if (maskPasswordTimes) {
-        dump = std::regex_replace(dump, std::regex("\"password_last_changed\":[0-9]+"), "\"password_last_changed\":-");
+        dump = std::regex_replace(dump, std::regex("\"password_last_changed\": *[0-9]+"), "\"password_last_changed\":-");
     }
     return dump;
 }
@@ -1074,8 +1074,13 @@ TEST(SetupMariaDBTest, AStepWhoseAnswerIsLostIsLookedForOnTheServerAndPutBack) {
         AnotherProgram(server, c.accounts);
         AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
                         " GRANT ALL PRIVILEGES ON *.* TO adm@'127.0.0.1' WITH GRANT OPTION");
+        // The other program's passwords were set yesterday: a password set again now shows.
+        AsAdmin(server, "UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.password_last_changed',"
+                        " UNIX_TIMESTAMP() - 86400) WHERE binary user IN ('sysdba', 'SYSDBA'); FLUSH PRIVILEGES");
+        const std::string lastChange = "select json_value(priv, '$.password_last_changed') from mysql.global_priv"
+                                       " where binary user = 'SYSDBA'";
+        const std::string changedBefore = AsAdmin(server, lastChange);
         const std::string before = ServerDump(server, true);
-        const std::string accountsBefore = AsAdmin(server, "select user, priv from mysql.global_priv order by 1");
         const auto hashes = ProgramAccountHashes(server);
 
         testsupport::CommitRelay relay(std::stoi(server.Value("NAVELOS_MARIADB_PORT")));
@@ -1095,12 +1100,7 @@ TEST(SetupMariaDBTest, AStepWhoseAnswerIsLostIsLookedForOnTheServerAndPutBack) {
         EXPECT_EQ(ServerDump(server, true), before);
         // What the server did not run was not put back either: its password's last change stays.
         if (c.cut == Cut::Drop && c.statement.starts_with("ALTER USER")) {
-            const auto now = Lines(AsAdmin(server, "select user, priv from mysql.global_priv order by 1"));
-            const auto was = Lines(accountsBefore);
-            EXPECT_EQ(std::count(now.begin(), now.end(), *std::find_if(was.begin(), was.end(), [](const std::string& l) {
-                          return l.starts_with("SYSDBA\t");
-                      })),
-                      1);
+            EXPECT_EQ(AsAdmin(server, lastChange), changedBefore);
         }
         if (!c.accounts.empty()) {
             EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
