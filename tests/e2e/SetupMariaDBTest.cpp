@@ -18,15 +18,20 @@
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 #include "support/ChildProcess.h"
+#include "support/CommitRelay.h"
 #include "support/OdbcSandbox.h"
 #include "support/SqlQueries.h"
 #include "support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -766,7 +772,7 @@ std::string ServerDump(const e2e::OwnMariaDbServer& server, bool maskPasswordTim
                         " where is_role = 'N' order by binary user, host");
     dump += "-- grants\n" + AsAdmin(server, accounts);
     if (maskPasswordTimes) {
-        dump = std::regex_replace(dump, std::regex("\"password_last_changed\":[0-9]+"), "\"password_last_changed\":-");
+        dump = std::regex_replace(dump, std::regex("\"password_last_changed\": *[0-9]+"), "\"password_last_changed\":-");
     }
     return dump;
 }
@@ -800,11 +806,11 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& te
     }
 }
 
-// An administrator who may not grant what the set-up grants, or may not make accounts, is
-// refused before anything is made, with the privilege it lacks named; the accounts, grants and
-// databases of another program on the server stay exactly as they were, and so does the
-// server for the next run. Privileges held through a default role count as the server counts
-// them.
+// An administrator who may not grant what the set-up grants, may not make accounts, or may not
+// read the account tables, is refused before anything is made, with the privilege it lacks
+// named; the accounts, grants and databases of another program on the server stay exactly as
+// they were, and so does the server for the next run. Privileges held through a default role
+// count as the server counts them; a role that is not the default one is named.
 TEST(SetupMariaDBTest, AnAdministratorWhoMayNotGrantIsRefusedBeforeAnyChange) {
     if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
     struct Case {
@@ -833,6 +839,24 @@ TEST(SetupMariaDBTest, AnAdministratorWhoMayNotGrantIsRefusedBeforeAnyChange) {
          "GRANT ALL ON vordal.* TO adm WITH GRANT OPTION; GRANT ALL ON aduana.* TO adm WITH GRANT OPTION;"
          " GRANT SELECT ON mysql.* TO adm;",
          theirs, true, {"may not make accounts or set their passwords", "it lacks the privilege CREATE USER"}},
+        {"no SELECT on the account tables",
+         "GRANT ALL ON vordal.* TO adm WITH GRANT OPTION; GRANT ALL ON aduana.* TO adm WITH GRANT OPTION;"
+         " GRANT CREATE USER ON *.* TO adm;",
+         theirs, true,
+         {"the administrator adm@127.0.0.1 may not read the account tables, as this set-up does to find the accounts "
+          "in its way and to put back what it changes: it lacks the privilege SELECT on mysql.*"}},
+        {"SELECT on mysql.user alone (not on the grants)",
+         "GRANT ALL ON vordal.* TO adm WITH GRANT OPTION; GRANT ALL ON aduana.* TO adm WITH GRANT OPTION;"
+         " GRANT CREATE USER ON *.* TO adm; GRANT SELECT ON mysql.user TO adm;",
+         "", false, {"may not read the account tables", "it lacks the privilege SELECT on mysql.*"}},
+        {"everything through a role that is not the default one",
+         "CREATE ROLE navelos_admin; GRANT ALL ON *.* TO navelos_admin WITH GRANT OPTION; GRANT navelos_admin TO adm;",
+         theirs, true,
+         {"the administrator adm@127.0.0.1 may not read the account tables", "it lacks the privilege SELECT on mysql.*",
+          "may not grant ALL PRIVILEGES on vordal", "it lacks the privilege GRANT OPTION",
+          "may not grant SELECT on aduana", "may not make accounts or set their passwords",
+          "the administrator adm@127.0.0.1 holds the role(s) navelos_admin, which are not its default role",
+          "(SET DEFAULT ROLE navelos_admin FOR 'adm'@'127.0.0.1')"}},
         {"everything through a default role",
          "CREATE ROLE navelos_admin; GRANT ALL ON *.* TO navelos_admin WITH GRANT OPTION;"
          " GRANT navelos_admin TO adm; SET DEFAULT ROLE navelos_admin FOR adm;",
@@ -920,7 +944,7 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         const std::string before = ServerDump(server, c.passwordPutBack);
 
         // The mariadb client the script finds first: the real one, with the server read-only
-        // while it runs the failing statement.
+        // while it runs the failing statement (which the script sends on its standard input).
         const testsupport::TempDir bin;
         const std::string real = "/usr/bin/mariadb";
         const std::string asRoot = real + " --no-defaults --socket='" + server.Value("NAVELOS_MARIADB_SOCKET") +
@@ -928,14 +952,16 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         {
             std::ofstream wrapper(bin.path() + "/mariadb");
             wrapper << "#!/bin/sh\n"
-                       "case \"$*\" in\n"
-                       "  *\"" << ReplaceAll(c.failingStatement, "`", "\\`") << "\"*)\n"
-                       "    " << asRoot << " -e 'SET GLOBAL read_only = 1'\n"
-                       "    " << real << " \"$@\"; status=$?\n"
-                       "    " << asRoot << " -e 'SET GLOBAL read_only = 0'\n"
-                       "    exit $status ;;\n"
-                       "esac\n"
-                       "exec " << real << " \"$@\"\n";
+                       "input=$(mktemp) && cat > \"$input\" || exit 1\n"
+                       "if grep -qF \"" << ReplaceAll(c.failingStatement, "`", "\\`") << "\" \"$input\"; then\n"
+                       "  " << asRoot << " -e 'SET GLOBAL read_only = 1'\n"
+                       "  " << real << " \"$@\" < \"$input\"; status=$?\n"
+                       "  " << asRoot << " -e 'SET GLOBAL read_only = 0'\n"
+                       "else\n"
+                       "  " << real << " \"$@\" < \"$input\"; status=$?\n"
+                       "fi\n"
+                       "rm -f \"$input\"\n"
+                       "exit $status\n";
         }
         fs::permissions(bin.path() + "/mariadb", fs::perms::owner_all);
 
@@ -946,6 +972,247 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         ExpectInOrder(ran.output, c.told);
         EXPECT_EQ(AsAdmin(server, "select @@read_only"), "0\n");
         EXPECT_EQ(ServerDump(server, c.passwordPutBack), before);
+        if (!c.accounts.empty()) {
+            EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
+            EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs too"));
+        }
+    }
+}
+
+// The mariadb client the script finds first, in `bin`: the real one, after writing each of its
+// arguments on a line of `log`, as anyone on the machine sees them in the process list.
+void ArgumentsRecordingClient(const std::string& bin, const std::string& log) {
+    std::ofstream(bin + "/mariadb") << "#!/bin/sh\n"
+                                       "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> '" << log << "'\n"
+                                       "exec /usr/bin/mariadb \"$@\"\n";
+    fs::permissions(bin + "/mariadb", fs::perms::owner_all);
+}
+
+// The password hashes of the program's accounts for '%', as stored.
+std::vector<std::string> ProgramAccountHashes(const e2e::OwnMariaDbServer& server) {
+    std::vector<std::string> hashes;
+    for (const auto& hash : Lines(AsAdmin(server, "select authentication_string from mysql.user"
+                                                  " where binary user in ('sysdba', 'SYSDBA') and host = '%'"))) {
+        if (!hash.empty()) hashes.push_back(hash);
+    }
+    return hashes;
+}
+
+// A step of the set-up whose answer does not come: the connection drops once the statement has
+// reached the server, which runs it, or before it reaches it. The run takes the step as possibly
+// done: it looks for it on the server and puts back what it finds, tells what it did not find,
+// and then says "put back" or "nothing was changed" as the server shows. The accounts, grants
+// and databases are then as before the run (but for the moment a password was set back), and
+// no password hash was on the terminal or on a command line.
+TEST(SetupMariaDBTest, AStepWhoseAnswerIsLostIsLookedForOnTheServerAndPutBack) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    using Cut = testsupport::CommitRelay::AtCommit;
+    const std::string theirs =
+        " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs' WITH MAX_USER_CONNECTIONS 5;"
+        " GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
+        " CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs too' PASSWORD EXPIRE INTERVAL 90 DAY;"
+        " GRANT SELECT, INSERT ON aduana.* TO 'SYSDBA'@'%';";
+    struct Case {
+        const char* what;
+        std::string accounts;         // the other program's accounts
+        std::string statement;        // the start of the statement whose answer does not come
+        Cut cut;
+        std::vector<std::string> told;  // what the run says, in this order
+    };
+    const std::string putBack = "putting back what this run changed:";
+    const std::vector<Case> cases = {
+        {"the answer to SYSDBA's new password lost", theirs, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY", Cut::LoseAnswer,
+         {"to ALTER USER 'SYSDBA'@'%' IDENTIFIED BY: it may have been done; " + putBack,
+          "put back the password 'SYSDBA'@'%' had (its former hash)",
+          "put back the password 'sysdba'@'%' had (its former hash)",
+          "took back the grant of SELECT on aduana from 'SYSDBA'@'%' and gave back the grants it had there",
+          "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"SYSDBA's new password never reaching the server", theirs, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY", Cut::Drop,
+         {"to ALTER USER 'SYSDBA'@'%' IDENTIFIED BY: it may have been done; " + putBack,
+          "the password of 'SYSDBA'@'%' was not changed: the server shows the account as it was",
+          "put back the password 'sysdba'@'%' had (its former hash)",
+          "took back the grant of SELECT on aduana from 'SYSDBA'@'%'", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"the answer to the grant to another program's account lost", theirs,
+         "GRANT ALL PRIVILEGES ON `vordal`.* TO 'sysdba'@'%'", Cut::LoseAnswer,
+         {"to GRANT ALL PRIVILEGES ON vordal.* TO 'sysdba'@'%': it may have been done; " + putBack,
+          "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"that grant never reaching the server (the account has no grant there to take back)", theirs,
+         "GRANT ALL PRIVILEGES ON `vordal`.* TO 'sysdba'@'%'", Cut::Drop,
+         {"to GRANT ALL PRIVILEGES ON vordal.* TO 'sysdba'@'%': it may have been done; " + putBack,
+          "nothing to take back of the grant of ALL PRIVILEGES on vordal to 'sysdba'@'%': the account has the "
+          "grants it had there, and no others",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"the answer to a grant that adds nothing to what the account has there lost", theirs,
+         "GRANT SELECT ON `aduana`.* TO 'SYSDBA'@'%'", Cut::LoseAnswer,
+         {"to GRANT SELECT ON aduana.* TO 'SYSDBA'@'%': it may have been done; " + putBack,
+          "nothing to take back of the grant of SELECT on aduana to 'SYSDBA'@'%'",
+          "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
+          "dropped the database vordal this run made", "everything this run changed is put back"}},
+        {"the answer to CREATE DATABASE vordal lost", "", "CREATE DATABASE `vordal`", Cut::LoseAnswer,
+         {"to CREATE DATABASE `vordal`: it may have been done; " + putBack, "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+        {"CREATE DATABASE vordal never reaching the server", "", "CREATE DATABASE `vordal`", Cut::Drop,
+         {"to CREATE DATABASE `vordal`: it may have been done; " + putBack,
+          "the database vordal was not made: the server has none of that name",
+          "nothing was changed (the server shows none of it)"}},
+        {"the answer to CREATE USER 'SYSDBA'@'%' lost", "", "CREATE USER 'SYSDBA'@'%'", Cut::LoseAnswer,
+         {"to CREATE USER 'SYSDBA'@'%': it may have been done; " + putBack,
+          "dropped the account 'SYSDBA'@'%' this run made", "dropped the account 'sysdba'@'%' this run made",
+          "dropped the database aduana this run made", "dropped the database vordal this run made",
+          "everything this run changed is put back"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+        ASSERT_TRUE(server.started()) << server.output();
+        AnotherProgram(server, c.accounts);
+        AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
+                        " GRANT ALL PRIVILEGES ON *.* TO adm@'127.0.0.1' WITH GRANT OPTION");
+        // The other program's passwords were set yesterday: a password set again now shows.
+        AsAdmin(server, "UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.password_last_changed',"
+                        " UNIX_TIMESTAMP() - 86400) WHERE binary user IN ('sysdba', 'SYSDBA'); FLUSH PRIVILEGES");
+        const std::string lastChange = "select json_value(priv, '$.password_last_changed') from mysql.global_priv"
+                                       " where binary user = 'SYSDBA'";
+        const std::string changedBefore = AsAdmin(server, lastChange);
+        const std::string before = ServerDump(server, true);
+        const auto hashes = ProgramAccountHashes(server);
+
+        testsupport::CommitRelay relay(std::stoi(server.Value("NAVELOS_MARIADB_PORT")));
+        relay.NextStatement(c.statement, c.cut);
+        const testsupport::TempDir bin;
+        ArgumentsRecordingClient(bin.path(), bin.path() + "/arguments");
+        auto setup = SetupAsAdm(server, c.accounts.empty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"--replace-users"});
+        SetOption(setup, "--port", std::to_string(relay.port()));
+        const auto ran = RunWithMessages(setup, {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH"),
+                                                 "TMPDIR=" + bin.path()});
+        EXPECT_TRUE(relay.CommitCut()) << "the relay never met " << c.statement;
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        ExpectInOrder(ran.output, {"no answer came from 127.0.0.1:" + std::to_string(relay.port())});
+        ExpectInOrder(ran.output, c.told);
+        EXPECT_EQ(ran.output.find("may remain"), std::string::npos) << ran.output;
+        EXPECT_EQ(ServerDump(server, true), before);
+        // What the server did not run was not put back either: its password's last change stays.
+        if (c.cut == Cut::Drop && c.statement.starts_with("ALTER USER")) {
+            EXPECT_EQ(AsAdmin(server, lastChange), changedBefore);
+        }
+        if (!c.accounts.empty()) {
+            EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
+            EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs too"));
+        }
+        // No hash of another program's password on the terminal or on a command line.
+        const std::string arguments = ReadFile(bin.path() + "/arguments");
+        EXPECT_FALSE(arguments.empty());
+        for (const auto& hash : hashes) {
+            EXPECT_EQ(ran.output.find(hash), std::string::npos) << ran.output;
+            EXPECT_EQ(arguments.find(hash), std::string::npos) << arguments;
+        }
+        EXPECT_EQ(arguments.find("IDENTIFIED"), std::string::npos) << arguments;
+        // Nothing in the way of the next run.
+        if (c.accounts.empty()) {
+            const auto next = RunWithMessages(SetupOn(server), {"MYSQL_PWD="});
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+        }
+    }
+}
+
+// When the server stays away after the answer to a step was lost, the run cannot tell what
+// remains: it says so for each change, and writes the statements that put them back into a file
+// only the administrator can read (a password hash is among them), whose path it tells and which
+// puts the server back as it was. Nothing says "put back" or "nothing was changed".
+TEST(SetupMariaDBTest, WhatALostAnswerMayLeaveIsToldWithTheStatementsThatPutItBack) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    using Cut = testsupport::CommitRelay::AtCommit;
+    struct Case {
+        const char* what;
+        std::string accounts;
+        std::string statement;
+        std::vector<std::string> told;
+        std::vector<std::string> inFile;  // statements in the file, in this order
+    };
+    const std::string mayRemain = "may remain: ";
+    const std::vector<Case> cases = {
+        {"SYSDBA's new password",
+         " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs'; GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
+         " CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs too'; GRANT SELECT, INSERT ON aduana.* TO 'SYSDBA'@'%';",
+         "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY",
+         {mayRemain + "the program's password on 'SYSDBA'@'%' in place of its own (the server did not answer the look for it)",
+          mayRemain + "the program's password on 'sysdba'@'%' in place of its own (putting it back failed: ERROR 2",
+          mayRemain + "the grant of SELECT on aduana to 'SYSDBA'@'%' in place of the grants it had there",
+          mayRemain + "the grant of ALL PRIVILEGES on vordal to 'sysdba'@'%'", mayRemain + "the database aduana",
+          mayRemain + "the database vordal, which this run made", "not everything this run changed could be put back"},
+         {"ALTER USER 'SYSDBA'@'%' IDENTIFIED BY PASSWORD '*", "ALTER USER 'sysdba'@'%' IDENTIFIED BY PASSWORD '*",
+          "REVOKE ALL PRIVILEGES ON `aduana`.* FROM 'SYSDBA'@'%'; GRANT SELECT, INSERT ON `aduana`.* TO `SYSDBA`@`%`;",
+          "REVOKE ALL PRIVILEGES ON `vordal`.* FROM 'sysdba'@'%';", "DROP DATABASE IF EXISTS `aduana`;",
+          "DROP DATABASE IF EXISTS `vordal`;"}},
+        {"CREATE DATABASE vordal", "", "CREATE DATABASE `vordal`",
+         {mayRemain + "the database vordal, which this run made (the server did not answer the look for it)",
+          "not everything this run changed could be put back"},
+         {"DROP DATABASE IF EXISTS `vordal`;"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+        ASSERT_TRUE(server.started()) << server.output();
+        AnotherProgram(server, c.accounts);
+        AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
+                        " GRANT ALL PRIVILEGES ON *.* TO adm@'127.0.0.1' WITH GRANT OPTION");
+        const std::string before = ServerDump(server, true);
+        const auto hashes = ProgramAccountHashes(server);
+
+        // The server is away for the set-up from the moment the statement reached it.
+        testsupport::CommitRelay relay(std::stoi(server.Value("NAVELOS_MARIADB_PORT")));
+        relay.NextStatement(c.statement, Cut::LoseAnswer, true);
+        const testsupport::TempDir bin;
+        ArgumentsRecordingClient(bin.path(), bin.path() + "/arguments");
+        auto setup = SetupAsAdm(server, c.accounts.empty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"--replace-users"});
+        SetOption(setup, "--port", std::to_string(relay.port()));
+        const auto ran = RunWithMessages(setup, {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH"),
+                                                 "TMPDIR=" + bin.path()});
+        EXPECT_TRUE(relay.CommitCut());
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        ExpectInOrder(ran.output, c.told);
+        EXPECT_EQ(ran.output.find("put back the"), std::string::npos) << ran.output;
+        EXPECT_EQ(ran.output.find("dropped"), std::string::npos) << ran.output;
+        EXPECT_EQ(ran.output.find("nothing was changed"), std::string::npos) << ran.output;
+
+        // One file, named on every line that says what may remain.
+        std::smatch named;
+        ASSERT_TRUE(std::regex_search(ran.output, named, std::regex("is in (/\\S+\\.sql)\n"))) << ran.output;
+        const std::string file = named[1];
+        EXPECT_EQ(file.rfind(bin.path() + "/", 0), 0U) << file;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        const std::string statements = ReadFile(file);
+        std::size_t at = 0;
+        for (const auto& statement : c.inFile) {
+            at = statements.find(statement, at);
+            ASSERT_NE(at, std::string::npos) << statement << "\n" << statements;
+        }
+        for (const auto& hash : hashes) {
+            EXPECT_NE(statements.find(hash), std::string::npos) << "the file puts back " << hash;
+            EXPECT_EQ(ran.output.find(hash), std::string::npos) << ran.output;
+            EXPECT_EQ(ReadFile(bin.path() + "/arguments").find(hash), std::string::npos);
+        }
+
+        // What the run said may remain does: the server is not as before ...
+        EXPECT_NE(ServerDump(server, true), before);
+        if (!c.accounts.empty()) {
+            EXPECT_FALSE(LogsIn(server, "SYSDBA", "theirs too"));
+        }
+        // ... until the administrator runs the file.
+        const auto file_ran = e2e::RunCommand(
+            {"mariadb", "--no-defaults", "--force", "--socket=" + server.Value("NAVELOS_MARIADB_SOCKET"),
+             "--user=" + server.Value("NAVELOS_MARIADB_ADMIN_USER"), "-e", "source " + file},
+            {});
+        EXPECT_EQ(file_ran.exitCode, 0) << file_ran.output;
+        EXPECT_EQ(ServerDump(server, true), before);
         if (!c.accounts.empty()) {
             EXPECT_TRUE(LogsIn(server, "sysdba", "theirs"));
             EXPECT_TRUE(LogsIn(server, "SYSDBA", "theirs too"));
@@ -994,6 +1261,237 @@ TEST(SetupMariaDBTest, TheReadmeCheckListsWhatTheServerWideSettingWouldHide) {
     EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
               (std::set<std::string>{"OtherApp\tNULL", "Vacia\tNULL", "otherapp2\tClientes"}))
         << query;
+}
+
+// The code block of the README's section that holds a line `first` (trimmed): its lines,
+// trimmed, blank lines inside it kept.
+std::vector<std::string> ReadmeBlock(const std::string& section, const std::string& first) {
+    const auto lines = Lines(section);
+    std::vector<std::string> block;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (Trim(lines[i]) != first) continue;
+        const std::size_t indent = Indent(lines[i]);
+        for (std::size_t j = i; j < lines.size(); ++j) {
+            if (!Trim(lines[j]).empty() && Indent(lines[j]) < indent) break;
+            block.push_back(Trim(lines[j]));
+        }
+        break;
+    }
+    while (!block.empty() && block.back().empty()) block.pop_back();
+    return block;
+}
+
+// The code line of the README's section that starts with `start`, as words.
+std::vector<std::string> ReadmeCommand(const std::string& section, const std::string& start) {
+    for (const auto& line : Lines(section)) {
+        if (Trim(line).starts_with(start)) return Words(Trim(line));
+    }
+    return {};
+}
+
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A server instance started as Debian's unit mariadb@<instance> starts it (mariadb-install-db,
+// then mariadbd, both with --defaults-group-suffix=.<instance>), from an option file of the
+// test's own in place of /etc/mysql/my.cnf, as the user the test runs as; stopped by its pid.
+class DebianInstance {
+public:
+    DebianInstance(std::string myCnf, std::string instance, std::string socket, std::string folder)
+        : myCnf_(std::move(myCnf)), instance_(std::move(instance)), socket_(std::move(socket)),
+          folder_(std::move(folder)) {}
+    ~DebianInstance() { Stop(); }
+    DebianInstance(const DebianInstance&) = delete;
+    DebianInstance& operator=(const DebianInstance&) = delete;
+
+    // Its start; what went wrong, or empty.
+    std::string Start() {
+        const std::string user = UserName();
+        const std::vector<std::string> env{"TMPDIR=" + folder_ + "/tmp"};
+        const auto installed = RunWithMessages({"mariadb-install-db", "--defaults-file=" + myCnf_,
+                                                "--defaults-group-suffix=." + instance_, "--rpm", "--user=" + user},
+                                               env);
+        if (installed.exitCode != 0) return "mariadb-install-db: " + installed.output;
+        pid_ = testsupport::StartProgram({"mariadbd", "--defaults-file=" + myCnf_,
+                                          "--defaults-group-suffix=." + instance_, "--user=" + user},
+                                         {.environment = env, .output = folder_ + "/server.log", .appendOutput = true,
+                                          .joinErrors = true});
+        if (pid_ < 0) return "mariadbd did not start";
+        // Started once it answers through its socket, or failed once it has ended.
+        for (;;) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return "mariadbd ended: " + ReadFile(folder_ + "/server.log");
+            }
+            if (e2e::RunCommand({"mariadb-admin", "--no-defaults", "--socket=" + socket_, "--connect-timeout=2",
+                                 "--silent", "ping"},
+                                {})
+                    .exitCode == 0) {
+                return "";
+            }
+            ::usleep(100 * 1000);
+        }
+    }
+    void Stop() {
+        if (pid_ < 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    // SQL as the instance's root through its socket (the user the test runs as, as a fresh
+    // instance lets it in).
+    std::string AsRoot(const std::string& sql) const {
+        const auto ran = e2e::RunCommand({"mariadb", "--no-defaults", "--socket=" + socket_, "--user=" + UserName(),
+                                          "--batch", "--skip-column-names", "-e", sql},
+                                         {});
+        EXPECT_EQ(ran.exitCode, 0) << sql;
+        return ran.output;
+    }
+    static std::string UserName() {
+        const passwd* entry = ::getpwuid(::geteuid());
+        return entry != nullptr ? entry->pw_name : "root";
+    }
+
+private:
+    std::string myCnf_, instance_, socket_, folder_;
+    pid_t pid_ = -1;
+};
+
+// The README's server instance of the program's own, run as Debian runs it (as far as it runs
+// here: no systemd, the test's own option file in place of /etc/mysql, and the test's folders,
+// port and 127.0.0.1 in place of the README's), beside Debian's [mysqld] group with its
+// bind-address: the instance listens on the bind-address of its own group, which the recipe
+// gives for the workstations; its fresh root is refused through the port, and the set-up through
+// the instance's socket, as the recipe runs it, makes what the workstations' data sources reach
+// through the port; a second start keeps it.
+TEST(SetupMariaDBTest, TheOwnInstanceListensForTheWorkstationsAndIsSetUpThroughItsSocket) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const std::string section = ReadReadme().text;
+    const auto block = ReadmeBlock(section, "[mariadbd.navelos]");
+    ASSERT_FALSE(block.empty()) << "README: no [mariadbd.navelos] block";
+    std::map<std::string, std::string> options;
+    for (const auto& line : block) {
+        if (line.starts_with("[mariadb-install-db")) break;
+        if (const auto equals = line.find('='); equals != std::string::npos)
+            options[Trim(line.substr(0, equals))] = Trim(line.substr(equals + 1));
+    }
+    for (const char* option : {"datadir", "port", "socket", "pid-file", "lower_case_table_names"})
+        ASSERT_TRUE(options.contains(option)) << "README: the instance's group sets no " << option;
+    // Without a bind-address of its own the instance takes the one of Debian's [mysqld] group:
+    // what follows shows it.
+    EXPECT_TRUE(options.contains("bind-address")) << "README: the instance's group sets no bind-address";
+    // The workstations reach it: not the loopback address of Debian's [mysqld] group.
+    for (const char* loopback : {"127.0.0.1", "localhost", "::1"}) EXPECT_NE(options["bind-address"], loopback);
+    EXPECT_NE(section.find("firewall"), std::string::npos) << "README: the instance's port open to the network";
+
+    // The recipe's data folder, its set-up through the socket, and its port in step 3.
+    auto makeFolder = ReadmeCommand(section, "sudo install -d ");
+    ASSERT_FALSE(makeFolder.empty()) << "README: no command that makes the instance's data folder";
+    EXPECT_EQ(makeFolder.back(), options["datadir"]);
+    auto setup = ReadmeCommand(section, "sudo scripts/setup-mariadb --socket " + options["socket"]);
+    ASSERT_FALSE(setup.empty()) << "README: no set-up through the instance's socket";
+    EXPECT_EQ(Joined(setup), "sudo scripts/setup-mariadb --socket " + options["socket"]);
+    const std::string flat = std::regex_replace(section, std::regex("\\s+"), " ");
+    EXPECT_NE(flat.find("step 3, on every workstation, gives the instance's port: `--host db.terminal.lan --port " +
+                        options["port"] + "`"),
+              std::string::npos)
+        << "README: step 3 for the instance";
+
+    // Debian's configuration, the test's stand-in: /etc/mysql/my.cnf and the group [mysqld] of
+    // 50-server.cnf, whose bind-address (127.0.0.1 on Debian) is 127.0.0.2 here, so that the
+    // instance's own can be told from it.
+    const testsupport::TempDir etc;
+    const std::string folder = etc.path();
+    fs::create_directories(folder + "/mariadb.conf.d");
+    fs::create_directories(folder + "/tmp");
+    std::ofstream(folder + "/my.cnf") << "[client-server]\nsocket = " << folder << "/mysqld.sock\n\n!includedir "
+                                      << folder << "/mariadb.conf.d/\n";
+    std::ofstream(folder + "/mariadb.conf.d/50-server.cnf") << "[mysqld]\npid-file = " << folder
+                                                            << "/mysqld.pid\nbind-address = 127.0.0.2\n";
+    // The README's file, with the test's folders and a free port, and the test's address for the
+    // workstations' network.
+    const int port = FreeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::map<std::string, std::string> ours{{"datadir", folder + "/data"},
+                                                  {"socket", folder + "/navelos.sock"},
+                                                  {"pid-file", folder + "/navelos.pid"},
+                                                  {"port", std::to_string(port)},
+                                                  {"bind-address", "127.0.0.1"}};
+    {
+        std::ofstream file(folder + "/mariadb.conf.d/60-navelos.cnf");
+        for (const auto& line : block) {
+            const auto equals = line.find('=');
+            const std::string name = equals == std::string::npos ? "" : Trim(line.substr(0, equals));
+            file << (ours.contains(name) ? name + " = " + ours.at(name) : line) << "\n";
+            // Temporary files apart from other servers' (as the tests' own servers keep them).
+            if (line == "[mariadbd.navelos]") file << "tmpdir = " << folder << "/tmp\n";
+        }
+    }
+    // The data folder as the recipe makes it, for the user the test runs as.
+    makeFolder.erase(makeFolder.begin());  // sudo
+    for (std::size_t i = 0; i + 1 < makeFolder.size(); ++i) {
+        if (makeFolder[i] == "-o") makeFolder[i + 1] = DebianInstance::UserName();
+        if (makeFolder[i] == "-g") makeFolder[i + 1] = std::to_string(::getegid());
+    }
+    makeFolder.back() = ours.at("datadir");
+    ASSERT_EQ(e2e::RunCommand(makeFolder, {}).exitCode, 0) << Joined(makeFolder);
+
+    DebianInstance instance(folder + "/my.cnf", "navelos", ours.at("socket"), folder);
+    ASSERT_EQ(instance.Start(), "");
+    EXPECT_EQ(instance.AsRoot("select @@bind_address, @@port, @@pid_file"),
+              "127.0.0.1\t" + std::to_string(port) + "\t" + ours.at("pid-file") + "\n");
+    EXPECT_FALSE(fs::exists(folder + "/mysqld.pid"));
+    const std::string script = std::string(NAVELOS_SOURCE_DIR) + "/scripts/setup-mariadb";
+    const std::string traces = "select count(*) from information_schema.schemata where schema_name in ('vordal', 'aduana')";
+
+    // Through the port, the fresh instance refuses root: the set-up stops there, changing nothing.
+    auto ran = RunWithMessages({script, "--host", "127.0.0.1", "--port", std::to_string(port)}, {"MYSQL_PWD="});
+    EXPECT_EQ(ran.exitCode, 1) << ran.output;
+    EXPECT_NE(ran.output.find("ERROR 1698"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("--socket"), std::string::npos) << ran.output;
+    EXPECT_EQ(instance.AsRoot(traces), "0\n");
+
+    // Step 2 as the recipe runs it, on the server, as its root (the test's user), through the socket.
+    setup.erase(setup.begin());  // sudo
+    setup.front() = script;
+    SetOption(setup, "--socket", ours.at("socket"));
+    if (::geteuid() != 0) SetOption(setup, "--admin-user", DebianInstance::UserName());
+    ran = RunWithMessages(setup, {"MYSQL_PWD="});
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(instance.AsRoot(traces), "2\n");
+
+    // Step 3 on a workstation: the data sources reach the instance at its address and port.
+    const testsupport::TempDir data;
+    ran = RunWithMessages({script, "--data-sources", "--host", "127.0.0.1", "--port", std::to_string(port)},
+                          {"NAVELOS_DATA_DIR=" + data.path()});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_NE(ran.output.find("logged in through VORDAL as sysdba"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("logged in through aduana as SYSDBA"), std::string::npos) << ran.output;
+
+    // A second start (the unit runs mariadb-install-db again) keeps everything.
+    instance.Stop();
+    ASSERT_EQ(instance.Start(), "");
+    const auto tarifas = e2e::RunCommand({"mariadb", "--no-defaults", "--protocol=tcp", "--host=127.0.0.1",
+                                          "--port=" + std::to_string(port), "--user=sysdba", "--database=vordal",
+                                          "--batch", "--skip-column-names", "-e", "select count(*) from tarifas"},
+                                         {"MYSQL_PWD=tidewords"});
+    EXPECT_EQ(tarifas.exitCode, 0);
+    EXPECT_EQ(tarifas.output, std::to_string(Inserts("tarifas-seed.sql", "tarifas")) + "\n");
 }
 
 // "--help" is an answer, not a mistake; a wrong command line is, told in one line. -h is

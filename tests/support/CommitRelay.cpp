@@ -48,6 +48,11 @@ bool IsCommit(const std::string& text) {
     return true;
 }
 
+bool StartsWith(const std::string& text, const std::string& start) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    return begin != std::string::npos && text.compare(begin, start.size(), start) == 0;
+}
+
 }  // namespace
 
 struct CommitRelay::Link {
@@ -105,9 +110,16 @@ void CommitRelay::Stop() {
 void CommitRelay::NextCommit(AtCommit what, bool refuseAfter, int passFirst) {
     std::lock_guard<std::mutex> lock(mutex_);
     next_ = what;
+    statement_.clear();
     refuseAfter_ = refuseAfter;
     passFirst_ = passFirst;
     cut_ = false;
+}
+
+void CommitRelay::NextStatement(const std::string& text, AtCommit what, bool refuseAfter) {
+    NextCommit(what, refuseAfter);
+    std::lock_guard<std::mutex> lock(mutex_);
+    statement_ = text;
 }
 
 std::vector<std::string> CommitRelay::Queries() const {
@@ -153,7 +165,8 @@ bool CommitRelay::FromClient(Link& link) {
             const std::string text = packet.substr(5);
             std::lock_guard<std::mutex> lock(mutex_);
             queries_.push_back(text);
-            if (IsCommit(text) && next_ != AtCommit::Pass && passFirst_-- <= 0) {
+            const bool chosen = statement_.empty() ? IsCommit(text) : StartsWith(text, statement_);
+            if (chosen && next_ != AtCommit::Pass && passFirst_-- <= 0) {
                 const AtCommit what = next_;
                 next_ = AtCommit::Pass;
                 if (refuseAfter_) refuse_ = true;
@@ -190,7 +203,8 @@ void CommitRelay::Pump(const std::shared_ptr<Link>& link) {
         }
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::recv(link->server, buffer, sizeof buffer, 0);
-            // The answer to the COMMIT never reaches the client: the server has applied it.
+            // The answer to the COMMIT (or statement) never reaches the client: the server has
+            // applied it.
             if (n <= 0 || link->awaitingAnswer) break;
             if (!SendAll(link->client, buffer, static_cast<std::size_t>(n))) break;
         }

@@ -1,11 +1,11 @@
 #pragma once
-// A TCP relay on 127.0.0.1 between the MariaDB driver and a MariaDB server on 127.0.0.1: it
-// passes every byte on, and on demand cuts the connection at a COMMIT (a COM_QUERY packet whose
-// text is COMMIT, as the driver sends for SQLEndTran), the way a server that dies or a network
-// that breaks right after the commit leaves the program: either the COMMIT reaches the server
-// and its answer is lost, or it never reaches it. It can also refuse new connections for a
-// while (the server seems away). The test stops it (Stop or the destructor), which joins its
-// threads.
+// A TCP relay on 127.0.0.1 between a MariaDB client (the driver, the mariadb client) and a
+// MariaDB server on 127.0.0.1: it passes every byte on, and on demand cuts the connection at a
+// COMMIT (a COM_QUERY packet whose text is COMMIT, as the driver sends for SQLEndTran), or at a
+// chosen statement, the way a server that dies or a network that breaks right then leaves the
+// client: either the statement reaches the server and its answer is lost, or it never reaches
+// it. It can also refuse new connections for a while (the server seems away). The test stops it
+// (Stop or the destructor), which joins its threads.
 
 #include <atomic>
 #include <condition_variable>
@@ -36,7 +36,11 @@ public:
     // With refuseAfter, connections are refused from then on (RefuseConnections(true)). With
     // passFirst, that many COMMITs pass first and the one after them is cut.
     void NextCommit(AtCommit what, bool refuseAfter = false, int passFirst = 0);
-    // Whether the COMMIT of the last NextCommit was met (and cut as asked).
+    // The same for the next statement whose text starts with `text` (letter case as given,
+    // blanks before the statement aside), in place of a COMMIT.
+    void NextStatement(const std::string& text, AtCommit what, bool refuseAfter = false);
+    // Whether the COMMIT (or statement) of the last NextCommit or NextStatement was met (and cut
+    // as asked).
     bool CommitCut() const { return cut_; }
     // While true, new connections are closed at once, as by a server that is away.
     void RefuseConnections(bool refuse) { refuse_ = refuse; }
@@ -61,6 +65,7 @@ private:
     std::atomic<bool> cut_{false};
     mutable std::mutex mutex_;
     AtCommit next_ = AtCommit::Pass;
+    std::string statement_;  // the start of the statement to cut; empty: a COMMIT
     bool refuseAfter_ = false;
     int passFirst_ = 0;
     std::vector<std::string> queries_;
