@@ -109,7 +109,7 @@ void Booking::GrabarContenedores() {
                 const cnt_linea& cnt = linea->cnts.Contenedor(i);
                 const bool asignado =
                     OpenLines({"select numero, booking from cntdescarga", "where id = " + SqlInt(cnt.id)}) &&
-                    Field("numero").AsString() == cnt.numero && Field("booking").AsInteger() == ID;
+                    Field("numero").AsString() == cnt.numero && Field("booking").AsLargeInt() == ID;
                 Close();
                 if (!asignado) throw ContenedorNoDisponible(cnt.numero);
             }
