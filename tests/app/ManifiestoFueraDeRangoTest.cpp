@@ -316,7 +316,7 @@ TEST_P(CadaDialogoTest, RefusesTheManifestInsteadOfActingOnAnother) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogos, CadaDialogoTest, ::testing::ValuesIn(Dialogos()),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+                         [](const ::testing::TestParamInfo<Dialogo>& caso) { return std::string(caso.param.nombre); });
 
 // The refusal as the operator sees it: the program's own message box, on the laptop's screen
 // when the tests have it, wraps the text and stays on the screen. With NAVELOS_SCREENSHOT_DIR
