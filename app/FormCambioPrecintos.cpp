@@ -189,6 +189,9 @@ void TfrmCambioPrecintos::cboNombreBarcoChange() {
 }
 
 void TfrmCambioPrecintos::tipoExit() {
+    // A manifest that is refused (an id past the key range) leaves none chosen, not the one before.
+    ManifiestoSeleccionado = 0;
+    ui->btnAgregar->setEnabled(false);
     ManifiestoSeleccionado = objetos_.manif.ObtenerId(ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje),
                                                       ui->tipo->currentIndex());
     ui->btnAgregar->setEnabled(ManifiestoSeleccionado >= 1);

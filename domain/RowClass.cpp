@@ -71,7 +71,7 @@ bool RowClass::ProbeLines(const SqlLines& lines, std::string_view column) {
     try {
         SetLines(query, lines);
         query.OpenFirstRowOnly();
-        if (!column.empty() && !query.Eof()) (void)query.FieldByName(column).AsInteger();
+        if (!column.empty() && !query.Eof()) (void)query.FieldByName(column).AsLargeInt();
         return true;
     } catch (const platform::odbc::OdbcError& error) {
         // A lost connection says nothing about the table: the caller would create a table that
@@ -118,7 +118,7 @@ std::optional<bool> RowClass::HasKeyIndex(const RowTable& table) {
         return std::nullopt;  // no catalog this check knows
     }
     OpenLines(lines);
-    const bool found = !query.Eof() && query.FieldByName("n").AsInteger() > 0;
+    const bool found = !query.Eof() && query.FieldByName("n").AsLargeInt() > 0;
     Close();
     return found;
 }

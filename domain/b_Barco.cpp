@@ -117,11 +117,11 @@ void Barco::Grabar() {
                 return false;
             }
         };
-        return Field("IDArmador").AsInteger() == idArmador && Field("IDNombreBarco").AsInteger() == IDNombreBarco &&
-               Field("IDServicio").AsInteger() == idServicio && Field("Viaje").AsString() == Viaje &&
-               Field("NumCiep").AsString() == NumCiep && Field("IDManifiesto").AsInteger() == IDManifiesto &&
-               Field("status").AsInteger() == status && Field("Tipo").AsInteger() == Tipo &&
-               Field("Recinto").AsInteger() == Recinto && Field("ViajeANP").AsString() == ViajeANP &&
+        return Field("IDArmador").AsLargeInt() == idArmador && Field("IDNombreBarco").AsLargeInt() == IDNombreBarco &&
+               Field("IDServicio").AsLargeInt() == idServicio && Field("Viaje").AsString() == Viaje &&
+               Field("NumCiep").AsString() == NumCiep && Field("IDManifiesto").AsLargeInt() == IDManifiesto &&
+               Field("status").AsLargeInt() == status && Field("Tipo").AsLargeInt() == Tipo &&
+               Field("Recinto").AsLargeInt() == Recinto && Field("ViajeANP").AsString() == ViajeANP &&
                sameArrival();
     });
 }

@@ -116,7 +116,7 @@ void ContenedorDescarga::Cargar(int key) {
     numero = Field("numero").AsString();
     calificador = Field("calificador").AsString();
     tamano = Field("tamano").AsString();
-    indicador = Field("indicador").AsInteger() != 0;
+    indicador = Field("indicador").AsLargeInt() != 0;
     precinto01 = Field("precinto01").AsString();
     precinto02 = Field("precinto02").AsString();
     precinto03 = Field("precinto03").AsString();
@@ -126,7 +126,7 @@ void ContenedorDescarga::Cargar(int key) {
     precinto07 = Field("precinto07").AsString();
     precinto08 = Field("precinto08").AsString();
     precinto09 = Field("precinto09").AsString();
-    numerado = Field("numerado").AsInteger() != 0;
+    numerado = Field("numerado").AsLargeInt() != 0;
     pesobruto = Field("pesobruto").AsFloat();
     estado = Field("estado").AsInteger();
     operacion = Field("operacion").AsString();
@@ -281,8 +281,8 @@ std::string ContenedorDescarga::Contenido() const {
 std::string ContenedorDescarga::ContenidoLeido() const {
     std::string texto;
     for (const auto& c : kTextos) AppendContent(texto, Field(c.nombre).AsString());
-    for (const auto& c : kEnteros) AppendContent(texto, SqlInt(Field(c.nombre).AsInteger()));
-    for (const auto& c : kMarcas) AppendContent(texto, SqlFlag(Field(c.nombre).AsInteger() != 0));
+    for (const auto& c : kEnteros) AppendContent(texto, SqlInt(Field(c.nombre).AsLargeInt()));
+    for (const auto& c : kMarcas) AppendContent(texto, SqlFlag(Field(c.nombre).AsLargeInt() != 0));
     for (const auto& c : kReales) AppendContent(texto, SqlFloat(Field(c.nombre).AsFloat()));
     return texto;
 }
@@ -359,7 +359,7 @@ platform::ListItem FilaDeLista(const foundation::TImpQuery& q, std::string clase
                      std::move(clase),
                      codigo,
                      field("observaciones").AsString(),
-                     field("sobredimension").AsInteger() == 1 ? "SI" : "NO"};
+                     field("sobredimension").AsLargeInt() == 1 ? "SI" : "NO"};
     item.imageIndex = 0;
     item.stateIndex = field("indicador").AsInteger();
     return item;
@@ -440,7 +440,7 @@ void ContenedorDescarga::LlenarListaConvalidada(platform::ListItems& lista, int 
                                   Field("pol").AsString(),
                                   Field("pod").AsString(),
                                   Field("fdest").AsString(),
-                                  Field("indicador").AsInteger() == 1 ? "CAR" : "VAC",
+                                  Field("indicador").AsLargeInt() == 1 ? "CAR" : "VAC",
                                   Field("precinto01").AsString(),
                                   Field("precinto02").AsString(),
                                   Field("imo").AsString()};

@@ -62,7 +62,7 @@ std::string MaestroCNT::ContenidoLeido() const {
     std::string texto;
     AppendContent(texto, Field("Descr").AsString());
     AppendContent(texto, Field("obs").AsString());
-    for (const char* columna : {"armador", "cliente", "tipo"}) AppendContent(texto, SqlInt(Field(columna).AsInteger()));
+    for (const char* columna : {"armador", "cliente", "tipo"}) AppendContent(texto, SqlInt(Field(columna).AsLargeInt()));
     for (const char* columna : {"tara", "wMax", "fecha_Manufactura"}) AppendContent(texto, SqlFloat(Field(columna).AsFloat()));
     return texto;
 }

@@ -41,7 +41,8 @@ manif::manif(foundation::TADOConnectionEx& connection, Armador& armador, Servici
 
 bool manif::Cargar(std::uint32_t key) {
     if (!OpenLines({"select * from manifiestos where id=" + SqlUnsigned(key)})) return false;
-    id = static_cast<std::uint32_t>(Field("id").AsLargeInt());
+    // Read first: a manifest whose id is refused leaves the record as it was.
+    id = static_cast<std::uint32_t>(ClaveLeida(Field("id")));
     clave = Field("clave").AsString();
     transportista = Field("transportista").AsString();
     nombre = Field("nombre").AsString();
@@ -54,7 +55,7 @@ bool manif::Cargar(std::uint32_t key) {
     llegada = Field("llegada").AsDateTime();
     observacion = Field("observacion").AsString();
     estado = Field("estado").AsString();
-    numerado = Field("numerado").AsInteger() != 0;
+    numerado = Field("numerado").AsLargeInt() != 0;
     operacion = Field("operacion").AsString();
     arribo = Field("arribo").AsDateTime();
     opera = Field("opera").AsInteger();
@@ -63,14 +64,14 @@ bool manif::Cargar(std::uint32_t key) {
     tipo = LeadingNumber(CharSlice(clave, 4, 1));
     tipoTransporte = LeadingNumber(CharSlice(clave, 1, 3));
     recinto = LeadingNumber(CharSlice(clave, 13, 4));
-    archivado = Field("archivado").AsInteger() == 1;
+    archivado = Field("archivado").AsLargeInt() == 1;
     ult_puerto = Field("ult_puerto").AsString();
     fin_descarga = Field("fin_descarga").AsFloat();
     tipo_oper = Field("tipo_oper").AsString();
     idcapitan = Field("idcapitan").AsInteger();
     llegada_pdestino = Field("llegada_pdestino").AsDateTime();
     salida_pdestino = Field("salida_pdestino").AsDateTime();
-    puerto_escala = Field("puerto_escala").AsInteger() > 0;
+    puerto_escala = Field("puerto_escala").AsLargeInt() > 0;
     // Every column with the SQL value its field was loaded as: what still reads so at the save
     // was not changed by the program.
     cargado_ = {};
@@ -82,7 +83,7 @@ bool manif::Cargar(std::uint32_t key) {
 
 bool manif::BuscarClave(const std::string& key) {
     if (!OpenLines({"select * from manifiestos where clave=" + Quote(key)})) return false;
-    return Cargar(static_cast<std::uint32_t>(Field("id").AsLargeInt()));
+    return Cargar(static_cast<std::uint32_t>(ClaveLeida(Field("id"))));
 }
 
 void manif::Reservar(int key) {
@@ -91,9 +92,13 @@ void manif::Reservar(int key) {
 
 int manif::ObtenerId(const std::string& nombreBarco, const std::string& viaje,
                      int tipoManifiesto) {
-    return LookupInt({"select id", "from manifiestos", "where Nombre=" + Quote(nombreBarco),
-                      "and NroViaje = " + Quote(viaje), "and tipo= " + SqlInt(tipoManifiesto)},
-                     "id");
+    // The id is read as a key: one past the key range is refused, never taken for another manifest.
+    int result = 0;
+    if (OpenLines({"select id", "from manifiestos", "where Nombre=" + Quote(nombreBarco),
+                   "and NroViaje = " + Quote(viaje), "and tipo= " + SqlInt(tipoManifiesto)})) {
+        result = ClaveLeida(Field("id"));
+    }
+    return result;
 }
 
 int manif::ContarPorNombre(const std::string& nombreBarco) {
@@ -242,7 +247,7 @@ void manif::LlenarLista(platform::ListItems& list, const std::string& nombreBarc
     FillList(list, lines, [&] {
         platform::ListItem item;
         item.caption = Field("nombre").AsString();
-        const int tipoM = Field("tipoM").AsInteger();
+        const std::int64_t tipoM = Field("tipoM").AsLargeInt();
         std::string areaName;
         recintos_.ObtenerNombre(Field("recinto").AsInteger(), areaName);
         item.subItems = {Field("viaje").AsString(),
@@ -253,7 +258,7 @@ void manif::LlenarLista(platform::ListItems& list, const std::string& nombreBarc
                          tipoM != 0 ? "CARGA" : "DESCARGA",
                          Field("viajeANP").AsString(),
                          areaName};
-        item.imageIndex = tipoM == Field("tipoB").AsInteger() ? 1 : 0;
+        item.imageIndex = tipoM == Field("tipoB").AsLargeInt() ? 1 : 0;
         return item;
     });
 }

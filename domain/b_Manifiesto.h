@@ -58,6 +58,10 @@ public:
           recintos& areas);
 
     // True and the manifest loaded when the row exists; false and the record unchanged otherwise.
+    // Here, in BuscarClave and in ObtenerId, an id outside the key range (1 to 2147483647, which
+    // other software can store on SQLite) is refused (ClaveFueraDeRango::Leida, the record
+    // unchanged): the program keeps ids in 32-bit integers (`navelos.IDManifiesto`,
+    // `cntdescarga.manifiesto`), where it would stand for another manifest or a negative one.
     bool Cargar(std::uint32_t key);
     // True and the manifest loaded when a row has this key text.
     bool BuscarClave(const std::string& key);

@@ -201,14 +201,13 @@ void Booking::GrabarUnaVez(const Asignaciones& tenidas) {
             bool sigue = false;
             if (cargado) {
                 sigue = OpenLines({"select numero, booking from cntdescarga", "where id = " + SqlInt(cnt.id)}) &&
-                        Field("numero").AsString() == cnt.numero && Field("booking").AsInteger() == ID;
+                        Field("numero").AsString() == cnt.numero && Field("booking").AsLargeInt() == ID;
             } else if (OpenLines({"select numero, tamano, indicador, booking from cntdescarga",
                                   "where id = " + SqlInt(cnt.id)})) {
                 // Assigned just now by this save, or not at all when another booking holds it.
-                const int booking = Field("booking").AsInteger();
-                sigue = booking == ID &&
+                sigue = Field("booking").AsLargeInt() == ID &&
                         ContenedorDescarga::EsLibre(Field("numero").AsString(), Field("tamano").AsString(),
-                                                    Field("indicador").AsInteger(), 0, cnt.numero,
+                                                    Field("indicador").AsLargeInt() != 0 ? 1 : 0, 0, cnt.numero,
                                                     CharSlice(cnt.tamano, 1, 1), cnt.indicador != 0 ? 1 : 0);
             }
             Close();

@@ -73,7 +73,7 @@ void ListaCnt::Cargar(int manifiesto) {
                    c.id = Field("id").AsInteger();
                    c.numero = Field("numero").AsString();
                    c.tamano = Field("tamano").AsString();
-                   c.cargado = Field("indicador").AsInteger() == 1;
+                   c.cargado = Field("indicador").AsLargeInt() == 1;
                    c.transito = Field("transito").AsInteger();
                    c.pol = Field("pol").AsString();
                    c.pod = Field("pod").AsString();
@@ -86,7 +86,7 @@ void ListaCnt::Cargar(int manifiesto) {
                    c.imo = Field("imo").AsString();
                    c.seleccionado = false;
                    c.codigoimo = Field("CodigoImo").AsString();
-                   c.numerado = Field("numerado").AsInteger() == 1;
+                   c.numerado = Field("numerado").AsLargeInt() == 1;
                    c.operacion = Field("operacion").AsString();
                });
     Close();
@@ -166,7 +166,7 @@ void ListaCnt::ActualizarOperacion(int id, bool numerado, const std::string& ope
 
 bool ListaCnt::TieneOperacion(int id, bool numerado, const std::string& operacion) {
     const bool tiene = OpenLines({"select numerado, operacion from cntdescarga", "where id=" + SqlInt(id)}) &&
-                       (Field("numerado").AsInteger() != 0) == numerado && Field("operacion").AsString() == operacion;
+                       (Field("numerado").AsLargeInt() != 0) == numerado && Field("operacion").AsString() == operacion;
     Close();
     return tiene;
 }

@@ -1,6 +1,7 @@
 #include "foundation/ImpQuery.h"
 
 #include <cmath>
+#include <limits>
 
 #include "foundation/ADOConnectionEx.h"
 #include "foundation/DBobj.h"
@@ -87,8 +88,16 @@ std::optional<platform::TDateTime> ParseDateTimeText(std::string_view text) {
     return platform::EncodeDateTime(p);
 }
 
-[[noreturn]] void NotA(const std::string& what, const std::string& text, const std::string& field) {
-    throw EDatabaseError("'" + text + "' no es un valor " + what + " válido (campo " + field + ")");
+[[noreturn]] void NotA(const std::string& what, const std::string& text, const TField& field) {
+    throw EDatabaseError("'" + text + "' no es un valor " + what + " válido " + field.Where());
+}
+
+// A number that the program would have to cut to read: refused, naming the value and where it
+// stands, as text that is not a number is.
+[[noreturn]] void DoesNotFit(const std::string& text, const TField& field, long long lowest, long long highest) {
+    throw EDatabaseError("'" + text + "' no es un valor entero válido " + field.Where() +
+                         ": el programa admite en ese campo enteros de " + platform::FormatInt(lowest) + " a " +
+                         platform::FormatInt(highest) + ".");
 }
 
 }  // namespace
@@ -110,22 +119,42 @@ std::string TField::AsString() const {
     return {};
 }
 
+std::string TField::Where() const {
+    return TableName().empty() ? "(campo " + FieldName() + ")" : "(tabla " + TableName() + ", campo " + FieldName() + ")";
+}
+
 std::int64_t TField::AsLargeInt() const {
     switch (value_->kind) {
         case Value::Kind::Null: return 0;
         case Value::Kind::Integer: return value_->integer;
-        case Value::Kind::Float: return static_cast<std::int64_t>(std::llround(value_->number));
+        case Value::Kind::Float: {
+            // Only doubles that round into the 64-bit range (2^63 itself does not) have an integer.
+            constexpr double kLimit = 9223372036854775808.0;
+            const double rounded = std::round(value_->number);
+            if (!(rounded >= -kLimit && rounded < kLimit)) {
+                DoesNotFit(platform::FormatFloat(value_->number), *this, std::numeric_limits<std::int64_t>::min(),
+                           std::numeric_limits<std::int64_t>::max());
+            }
+            return static_cast<std::int64_t>(rounded);
+        }
         case Value::Kind::Timestamp: return static_cast<std::int64_t>(std::trunc(value_->timestamp.value));
         case Value::Kind::Text: {
             if (value_->text.find_first_not_of(' ') == std::string::npos) return 0;
             if (auto n = platform::ParseInt(value_->text)) return *n;
-            NotA("entero", value_->text, name_);
+            NotA("entero", value_->text, *this);
         }
     }
     return 0;
 }
 
-int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
+int TField::AsInteger() const {
+    const std::int64_t value = AsLargeInt();
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        DoesNotFit(value_->kind == Value::Kind::Text ? value_->text : AsString(), *this,
+                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
+    return static_cast<int>(value);
+}
 
 double TField::AsFloat() const {
     switch (value_->kind) {
@@ -136,7 +165,7 @@ double TField::AsFloat() const {
         case Value::Kind::Text: {
             if (value_->text.find_first_not_of(' ') == std::string::npos) return 0.0;
             if (auto d = platform::ParseDecimal(value_->text)) return *d;
-            NotA("numérico", value_->text, name_);
+            NotA("numérico", value_->text, *this);
         }
     }
     return 0.0;
@@ -152,7 +181,7 @@ platform::TDateTime TField::AsDateTime() const {
             if (value_->text.find_first_not_of(' ') == std::string::npos) return {};
             if (auto d = ParseDateTimeText(value_->text)) return *d;
             if (auto n = platform::ParseDecimal(value_->text)) return platform::TDateTime(*n);
-            NotA("de fecha", value_->text, name_);
+            NotA("de fecha", value_->text, *this);
         }
     }
     return {};
@@ -333,12 +362,12 @@ TField TImpQuery::FieldByName(std::string_view name) const {
         if (hint_ < columns.size() && firstOfName_[hint_] && SameNoCase(columns[hint_].name, name)) {
             const std::size_t i = hint_;
             hint_ = i + 1;
-            return TField(&row[i], columns[i].name);
+            return TField(&row[i], &columns[i]);
         }
         const int i = ibx_ ? ibx_->FindColumn(name) : statement_->FindColumn(name);
         if (i >= 0) {
             hint_ = static_cast<std::size_t>(i) + 1;
-            return TField(&row[static_cast<std::size_t>(i)], columns[static_cast<std::size_t>(i)].name);
+            return TField(&row[static_cast<std::size_t>(i)], &columns[static_cast<std::size_t>(i)]);
         }
     }
     throw EDatabaseError("Campo '" + std::string(name) + "' no encontrado");

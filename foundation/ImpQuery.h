@@ -31,23 +31,36 @@ public:
 
 // A value of the current row. NULL reads as 0, "", 0.0 and the date-time 0. The object shows
 // the row that is current when it is read.
+//
+// A value is never read as another one: text that is not a number, or a number that does not
+// fit what it is read into (AsInteger of a 64-bit value past the int range), throws
+// EDatabaseError naming the value, the table (when the driver reports it) and the column.
 class TField {
 public:
-    TField(const platform::odbc::Value* value, std::string name) : value_(value), name_(std::move(name)) {}
+    TField(const platform::odbc::Value* value, const platform::odbc::Column* column)
+        : value_(value), column_(column) {}
 
-    const std::string& FieldName() const { return name_; }
+    const std::string& FieldName() const { return column_->name; }
+    // The table the value is read from; empty for a computed column, or when the driver does
+    // not say.
+    const std::string& TableName() const { return column_->table; }
     bool IsNull() const { return value_->IsNull(); }
     // Numbers as digits with "." ; date-times as dd/mm/yyyy, with hh:nn:ss when the time is set.
     std::string AsString() const;
+    // -2147483648 to 2147483647; any other value is refused, never cut to 32 bits.
     int AsInteger() const;
     std::int64_t AsLargeInt() const;
     double AsFloat() const;
     platform::TDateTime AsDateTime() const;
     bool AsBoolean() const { return AsLargeInt() != 0; }
 
+    // "(tabla T, campo C)", or "(campo C)" when the table is not known: where a refused value
+    // stands, as the refusals say it.
+    std::string Where() const;
+
 private:
     const platform::odbc::Value* value_;
-    std::string name_;
+    const platform::odbc::Column* column_;
 };
 
 // Lines of text (the statement, or the name=value parameter list).

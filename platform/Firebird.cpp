@@ -409,6 +409,7 @@ void Statement::Run(const std::string& sql) {
         var.sqlind = &nulls_[i];
         columns_[i].name.assign(var.aliasname, static_cast<std::size_t>(std::max<short>(var.aliasname_length, 0)));
         columns_[i].sqlType = static_cast<short>(var.sqltype & ~1);
+        columns_[i].table.assign(var.relname, static_cast<std::size_t>(std::clamp<short>(var.relname_length, 0, 31)));
     }
 
     if (select) {

@@ -103,6 +103,18 @@ SQLSMALLINT CTypeFor(SQLSMALLINT sqlType) {
     }
 }
 
+// The table a result-set column is read from, as the driver reports it: empty for a computed
+// column, or when the driver does not say. Errors that name a value name its table with it.
+std::string ColumnTable(void* stmt, SQLUSMALLINT column) {
+    SQLCHAR table[256] = {0};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLColAttribute(Stmt(stmt), column, SQL_DESC_BASE_TABLE_NAME, table, sizeof table, &length,
+                                   nullptr))) {
+        return {};
+    }
+    return reinterpret_cast<const char*>(table);
+}
+
 }  // namespace
 
 OdbcError::OdbcError(std::string sqlstate, int nativeError, const std::string& message)
@@ -701,6 +713,7 @@ void Statement::Execute(const std::string& sql) {
             }
             columns_[i].name = reinterpret_cast<const char*>(name);
             columns_[i].sqlType = type;
+            columns_[i].table = ColumnTable(stmt_, i + 1);
             cTypes_[i] = CTypeFor(type);
         }
         cursorOpen_ = true;

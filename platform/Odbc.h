@@ -66,10 +66,12 @@ struct Value {
     bool IsNull() const { return kind == Kind::Null; }
 };
 
-// A column of a result set: its name as the driver reports it and its SQL type.
+// A column of a result set: its name as the driver reports it, its SQL type, and the table it
+// is read from (empty for a computed column, or when the driver does not say).
 struct Column {
     std::string name;
     short sqlType = 0;
+    std::string table;
 };
 
 class Statement;

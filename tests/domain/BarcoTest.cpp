@@ -5,6 +5,8 @@
 #include "domain/b_NombreBarco.h"
 #include "platform/DateTime.h"
 
+#include <functional>
+
 namespace domaintest {
 namespace {
 
@@ -215,6 +217,33 @@ TEST_P(BarcoTest, ManifestKey) {
         barco.Recinto = c.recinto;
         EXPECT_EQ(barco.ClaveManifiesto(), c.key);
     }
+}
+
+// Other software's vessel calls on SQLite may hold any 64-bit value in an integer column. The
+// table probe reads the key of the first row only to see the table there: such a key is no
+// missing table. A call read into the record refuses what does not fit its int fields, with the
+// table, column and value, instead of cutting 4294967337 to manifest 41.
+TEST_P(BarcoTest, ValuesPastTheIntRangeAreNoMissingTableAndAreRefusedOnLoad) {
+    if (db().product() != Product::SQLite) GTEST_SKIP() << "an integer column of MariaDB holds 32 bits";
+    { domain::Barco creates(db().ado()); }
+    db().Exec("insert into navelos (idBarco, IDNombreBarco, Viaje, IDManifiesto, Tipo) values (4294967297, 1, 'G0', 7, 0)");
+    db().Exec("insert into navelos (idBarco, IDNombreBarco, Viaje, IDManifiesto, Tipo) values (5, 1, 'G1', 4294967337, 0)");
+    const auto stored = db().Column("select idBarco || '|' || IDManifiesto from navelos order by idBarco");
+    domain::Barco barco(db().ado());  // the probe finds the table: nothing is created or altered
+    const auto refused = [&](const std::function<void()>& load, const std::string& what) {
+        try {
+            load();
+            ADD_FAILURE() << what << " was loaded: call " << barco.idBarco << ", manifest " << barco.IDManifiesto;
+        } catch (const foundation::EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), what + " no es un valor entero válido (tabla navelos, campo " +
+                                                 (what == "'4294967297'" ? "idBarco" : "IDManifiesto") +
+                                                 "): el programa admite en ese campo enteros de -2147483648 a "
+                                                 "2147483647.");
+        }
+    };
+    refused([&] { barco.Cargar(5); }, "'4294967337'");
+    refused([&] { barco.CargarPorManifiesto(7); }, "'4294967297'");
+    EXPECT_EQ(db().Column("select idBarco || '|' || IDManifiesto from navelos order by idBarco"), stored);
 }
 
 DOMAIN_TEST_SUITE(BarcoTest);

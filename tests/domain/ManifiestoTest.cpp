@@ -10,6 +10,8 @@
 #include "domain/ob_recintos.h"
 #include "platform/DateTime.h"
 
+#include <functional>
+
 namespace domaintest {
 namespace {
 
@@ -337,6 +339,67 @@ TEST_P(ManifiestoTest, ANewManifestWhoseIdWouldNotFitIsRefusedAndNothingIsStored
     EXPECT_EQ(manif->id, 0u);
     EXPECT_EQ(db().Column("select id from manifiestos order by id"), std::vector<std::string>{"2147483646"});
     EXPECT_EQ(manif->ObtenerId("CAP SAN ANTONIO", "V07", 0), 0);
+}
+
+// Other software's manifests on SQLite may hold any 64-bit id; the program keeps manifest ids in
+// 32-bit integers, where 4294967337 would be manifest 41 and 3000000000 a negative id. Every
+// read of a manifest id (by name, voyage and type; by its key text; by id) refuses an id outside
+// 1 to 2147483647 with the table, column and value, and leaves the record as it was. Ids of 0
+// and below fit an integer column on MariaDB too.
+TEST_P(ManifiestoTest, AnIdOutsideTheKeyRangeIsRefusedWhereverItIsRead) {
+    const bool sqlite = db().product() == Product::SQLite;
+    InsertManifest(41, "1  0000041  100220240101", "CUAU-000041-1", "V41", 0);
+    InsertManifest(-5, "1  0000005  100220240101", "NEGATIVO", "N5", 0);
+    if (sqlite) {
+        db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo) values "
+                  "(4294967337, '1  0000337  100220240101', 'GRANDE', 'G1', 0)");
+        db().Exec("insert into manifiestos (id, clave, nombre, nroviaje, tipo) values "
+                  "(3000000000, '1  0000300  100220240101', 'GRANDE', 'G2', 1)");
+    }
+    const auto before = db().Column("select " + std::string(kCarriedColumns) + " from manifiestos order by id");
+    const auto refusal = [](const std::string& id) {
+        return "'" + id + "' no es una clave válida (tabla manifiestos, campo id): el programa admite claves de 1 a "
+                          "2147483647 y no trabaja con esa fila.";
+    };
+    // Each read gives the id it found (or the id of the record it loaded).
+    const auto refused = [&](const std::function<long long()>& read, const std::string& id) {
+        try {
+            const long long found = read();
+            ADD_FAILURE() << "manifest " << id << " was read as " << found;
+        } catch (const domain::ClaveFueraDeRango& e) {
+            EXPECT_EQ(e.tabla(), "manifiestos");
+            EXPECT_EQ(std::string(e.what()), refusal(id));
+        }
+    };
+
+    ASSERT_TRUE(manif->Cargar(41));
+    struct Caso {
+        std::string id;
+        std::function<long long()> read;
+    };
+    std::vector<Caso> casos = {
+        {"-5", [&] { return manif->ObtenerId("NEGATIVO", "N5", 0); }},
+        {"-5", [&] { return manif->BuscarClave("1  0000005  100220240101") ? manif->id : -1LL; }},
+    };
+    if (sqlite) {
+        casos.push_back({"4294967337", [&] { return manif->ObtenerId("GRANDE", "G1", 0); }});
+        casos.push_back({"4294967337", [&] { return manif->BuscarClave("1  0000337  100220240101") ? manif->id : -1LL; }});
+        casos.push_back({"3000000000", [&] { return manif->ObtenerId("GRANDE", "G2", 1); }});
+        casos.push_back({"3000000000", [&] { return manif->BuscarClave("1  0000300  100220240101") ? manif->id : -1LL; }});
+        casos.push_back({"3000000000", [&] { return manif->Cargar(3000000000U) ? manif->id : -1LL; }});
+    }
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.id);
+        refused(caso.read, caso.id);
+        // The manifest loaded before is still the one in the record.
+        EXPECT_EQ(manif->id, 41U);
+        EXPECT_EQ(manif->nombre, "CUAU-000041-1");
+    }
+    // The record saves as the manifest it is, and nothing else changed.
+    manif->Grabar();
+    EXPECT_EQ(db().Column("select " + std::string(kCarriedColumns) + " from manifiestos order by id"), before);
+    EXPECT_EQ(manif->ObtenerId("CUAU-000041-1", "V41", 0), 41);
+    EXPECT_EQ(manif->ObtenerId("GRANDE", "G9", 0), 0);  // none is still none
 }
 
 TEST_P(ManifiestoTest, ClearGivesZeroDatesAndStateZero) {

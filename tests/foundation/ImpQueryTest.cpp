@@ -416,3 +416,89 @@ TEST_F(ImpQueryDb, ProbeReadsTheFirstRowOnly) { FirstRowOnlyThenAll(ado); }
 TEST_F(ImpQueryMariaDB, ProbeReadsTheFirstRowOnly) {
     FirstRowOnlyThenAll(ado);
 }
+
+namespace {
+
+// What AsInteger gives for a field: the number, or the refusal's text.
+std::string ReadAsInteger(const foundation::TField& field) {
+    try {
+        return std::to_string(field.AsInteger());
+    } catch (const EDatabaseError& refused) {
+        return "refused: " + std::string(refused.what());
+    }
+}
+
+std::string Refused(const std::string& value, const std::string& where) {
+    return "refused: '" + value + "' no es un valor entero válido " + where +
+           ": el programa admite en ese campo enteros de -2147483648 a 2147483647.";
+}
+
+// Values at and just past the ends of the int range, as other software stores them in an
+// integer column (SQLite keeps any 64-bit value there; MariaDB in a bigint), as text and as a
+// double: the ends are read, anything past them is refused with the table, column and value,
+// never cut to 32 bits (4294967337 would read as 41, 2147483648 as -2147483648).
+void ValuesAtTheEndsOfTheIntRange(TADOConnectionEx& ado, const std::string& integerType) {
+    TImpQuery q(ado, false);
+    Exec(q, {"create table limites (n integer, v " + integerType + ", t varchar(30), f double)"});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"2147483647", "2147483647"},   {"2147483648", Refused("2147483648", "(tabla limites, campo v)")},
+        {"-2147483648", "-2147483648"}, {"-2147483649", Refused("-2147483649", "(tabla limites, campo v)")},
+        {"4294967337", Refused("4294967337", "(tabla limites, campo v)")},
+        {"9223372036854775807", Refused("9223372036854775807", "(tabla limites, campo v)")},
+        {"0", "0"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string& v = cases[i].first;
+        Exec(q, {"insert into limites values (" + std::to_string(i) + ", " + v + ", '" + v + "', " + v + ")"});
+    }
+    q.SQL().Clear();
+    q.SQL().Add("select n, v, t, f, v + 0 as calculado from limites order by n");
+    q.SetActive(true);
+    for (const auto& [value, expected] : cases) {
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(ReadAsInteger(q.FieldByName("v")), expected) << value;
+        // The whole value is still there for a reader that takes 64 bits.
+        EXPECT_EQ(std::to_string(q.FieldByName("v").AsLargeInt()), value);
+        std::string asText = expected;
+        if (const auto at = asText.find("campo v"); at != std::string::npos) asText.replace(at, 7, "campo t");
+        EXPECT_EQ(ReadAsInteger(q.FieldByName("t")), asText) << value;
+        if (value.size() < 15) {  // a double holds these exactly
+            std::string asDouble = expected;
+            if (const auto at = asDouble.find("campo v"); at != std::string::npos) asDouble.replace(at, 7, "campo f");
+            EXPECT_EQ(ReadAsInteger(q.FieldByName("f")), asDouble) << value;
+        }
+        // A computed column belongs to no table: the refusal names the column alone.
+        std::string computed = expected;
+        if (const auto at = computed.find("(tabla limites, campo v)"); at != std::string::npos)
+            computed.replace(at, 24, "(campo calculado)");
+        EXPECT_EQ(ReadAsInteger(q.FieldByName("calculado")), computed) << value;
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+}
+
+}  // namespace
+
+TEST_F(ImpQueryDb, ValuesPastTheIntRangeAreRefusedNotCut) { ValuesAtTheEndsOfTheIntRange(ado, "integer"); }
+
+TEST_F(ImpQueryMariaDB, ValuesPastTheIntRangeAreRefusedNotCut) { ValuesAtTheEndsOfTheIntRange(ado, "bigint"); }
+
+// Text that is not a number is refused in the same form, with the table; a double too large for
+// any integer is refused also by AsLargeInt, instead of an undefined conversion.
+TEST_F(ImpQueryDb, TextThatIsNotANumberAndHugeDoublesAreRefusedWithTheTable) {
+    TImpQuery q(ado, false);
+    Exec(q, {"create table raros (t varchar(10), f double)"});
+    Exec(q, {"insert into raros values ('41abc', 1e300)"});
+    q.SQL().Clear();
+    q.SQL().Add("select * from raros");
+    q.SetActive(true);
+    EXPECT_EQ(ReadAsInteger(q.FieldByName("t")),
+              "refused: '41abc' no es un valor entero válido (tabla raros, campo t)");
+    try {
+        (void)q.FieldByName("f").AsLargeInt();
+        ADD_FAILURE() << "1e300 was read as an integer";
+    } catch (const EDatabaseError& refused) {
+        EXPECT_EQ(std::string(refused.what()).rfind("'1e+300' no es un valor entero válido (tabla raros, campo f)", 0), 0U)
+            << refused.what();
+    }
+}
