@@ -436,10 +436,10 @@ TEST_F(ConfirmacionPerdidaMariaDB, ListaNotKnownIsLookedForBeforeTheNextAceptar)
 // cannot tell a stored save from one rolled back. The lists as stored (HLXU, TGHU); another
 // program adds a line of TGHU that the lists do not show ("under the top key"), or removed the
 // master records; "Buscar", "Aceptar" unchanged, OK to the question; the COMMIT is cut. Applied,
-// the save is reported stored; never reached, it is reported not stored (server up) or not
-// known (server away) and then not stored once the server is back, never stored with TGHU
-// twice in the manifest or without its master records. The next "Aceptar" stores it, asking
-// again.
+// the save is found stored, at once or (server away) at the next "Aceptar", which writes nothing
+// again. Never reached, it is reported not stored (server up) or not known (server away), and
+// the next "Aceptar" finds it not stored and saves the rows, asking again: it is never taken
+// for stored with TGHU twice in the manifest or without its master records.
 TEST_F(ConfirmacionPerdidaMariaDB, ListaThatReplacedALineOrMadeMasterRecordsIsNotTakenForStored) {
     const std::string question =
         "Estos contenedores tienen en el manifiesto una línea que las listas no muestran: TGHU-000001-3.\n"
@@ -452,6 +452,7 @@ TEST_F(ConfirmacionPerdidaMariaDB, ListaThatReplacedALineOrMadeMasterRecordsIsNo
     };
     const Case cases[] = {
         {"line replaced, answer lost", AtCommit::LoseAnswer, false, true},
+        {"line replaced, answer lost, server away and back", AtCommit::LoseAnswer, true, true},
         {"line replaced, COMMIT dropped", AtCommit::Drop, false, true},
         {"line replaced, COMMIT dropped, server away and back", AtCommit::Drop, true, true},
         {"master records made, COMMIT dropped", AtCommit::Drop, false, false},
@@ -490,30 +491,44 @@ TEST_F(ConfirmacionPerdidaMariaDB, ListaThatReplacedALineOrMadeMasterRecordsIsNo
         relay_->NextCommit(c.commit, c.away);
         const int result = Aceptar();
         EXPECT_TRUE(relay_->CommitCut());
+        const bool applied = c.commit == AtCommit::LoseAnswer;
         const std::vector<std::string> texts = boxes_->Texts();
         const std::size_t questions = c.replaceLine ? 1 : 0;
-        if (c.commit == AtCommit::LoseAnswer) {
+        if (result == app::mrOk) {
+            // Reported stored: each container once, with its master record.
+            EXPECT_EQ(numbers(), stored);
+            EXPECT_EQ(Masters(), 2);
+        }
+        if (applied && !c.away) {
             EXPECT_EQ(result, app::mrOk);
             EXPECT_EQ(texts, std::vector<std::string>{question});
-            EXPECT_EQ(numbers(), stored);
             continue;
         }
         EXPECT_EQ(result, app::mrNone);
-        ASSERT_EQ(texts.size(), questions + 1);
+        EXPECT_EQ(texts.size(), questions + 1);
+        if (result != app::mrNone || texts.size() != questions + 1) continue;  // the other cases still run
         if (c.replaceLine) {
             EXPECT_EQ(texts[0], question);
         }
         EXPECT_TRUE(texts.back().starts_with(c.away ? kNotKnownYet : kNotSaved)) << texts.back();
-        EXPECT_EQ(Lines(), before);
+        if (!applied) {
+            EXPECT_EQ(Lines(), before);
+        }
 
-        // Back: the next "Aceptar" finds the save not stored and saves the rows, asking again.
+        // Back: the next "Aceptar" finds what became of the save. Stored, it writes nothing
+        // again; not stored, it saves the rows, asking again.
         relay_->RefuseConnections(false);
         boxes_->boxes().QueueAnswer(true);
+        const std::vector<std::string> found = Lines();
         EXPECT_EQ(Aceptar(), app::mrOk);
         const std::vector<std::string> after = boxes_->Texts();
-        ASSERT_EQ(after.size(), texts.size() + questions);
-        if (c.replaceLine) {
+        const std::size_t asked = applied ? 0 : questions;
+        EXPECT_EQ(after.size(), texts.size() + asked);
+        if (asked > 0 && after.size() == texts.size() + asked) {
             EXPECT_EQ(after.back(), question);
+        }
+        if (applied) {
+            EXPECT_EQ(Lines(), found);
         }
         EXPECT_EQ(numbers(), stored);
         EXPECT_EQ(Masters(), 2);

@@ -254,6 +254,26 @@ TEST_P(LineasFueraDeListas, ALineWithoutANumberStandsTwiceWithNothing) {
     EXPECT_EQ(Outside(), kept);
 }
 
+// A server whose comparison ignores some characters (a Unicode collation, as other software may
+// have created the table with) takes a row numbered with such a character alone for equal to an
+// empty number: that row is still a line of its own and does not overwrite the line of a row
+// without a number written before it.
+TEST_P(LineasFueraDeListas, ARowTheServerTakesForEqualToNoNumberIsALineOfItsOwn) {
+    if (!GetParam()) GTEST_SKIP() << "SQLite compares the bytes";
+    db_->Exec("alter table cntdescarga convert to character set utf8mb4 collate utf8mb4_unicode_ci");
+    db_->Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (30, " +
+              std::to_string(manifest_) + ", '', 1)");
+    ASSERT_EQ(db_->Count("from cntdescarga where id = 30 and numero = '\u200B'"), 1);
+    Buscar();
+    full_.push_back(Fila("\u200B", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    const auto result = Aceptar();
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(db_->Column("select hex(numero) from cntdescarga where manifiesto = " + std::to_string(manifest_) +
+                          " and indicador = 1 and numero not like 'MSCU%' order by id"),
+              (std::vector<std::string>{"", "E2808B"}));
+}
+
 TEST_P(LineasFueraDeListas, ALineOutsideTheListsStoredSinceLoadingIsAskedAbout) {
     const std::string m = std::to_string(manifest_);
     const std::vector<std::string> changes{
