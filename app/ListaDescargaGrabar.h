@@ -96,9 +96,9 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 // that the manifest keeps one line per number. A number that is empty (NULL read as empty) or
 // only blanks and control characters names no container: it matches nothing, so the save
 // neither asks about it nor replaces a line for it, and each row without a number is stored as
-// a line of its own. With `aceptados` (the numbers the operator
-// agreed to), a save that finds other such numbers (NumerosDobles) writes nothing and the
-// result is Repetidos with the numbers found and the question to ask. Before anything is
+// a line of its own. With `aceptados` (the numbers the operator agreed to), a save that finds
+// other such numbers (NumerosDobles) writes nothing and the result is Repetidos with the
+// numbers found and the question to ask. Before anything is
 // written, every weight that is not a non-negative number with "." decimals (PesoInvalido) and
 // then every cell longer than its column (DatoLargo) is named in the message, with its container. F.DEST is stored trimmed, and emptied (in the row too) when the customs place
 // table does not hold it; with no customs master connection it is kept. Any exception of the
@@ -125,8 +125,8 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
 
 // Looks for what a save whose outcome was not known (`incierta`) did: true when all of it is
 // stored, as GrabarListaDescarga looks after a lost answer. Afterwards there is nothing more to
-// look for. While they
-// cannot be read it throws, saying that it is still not known, and keeps `incierta`.
+// look for. While it cannot be read it throws, saying that it is still not known, and keeps
+// `incierta`.
 bool GrabacionInciertaHecha(ObjetosLista& objetos, GrabacionIncierta& incierta);
 
 }  // namespace app
