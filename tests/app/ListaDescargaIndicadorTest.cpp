@@ -258,8 +258,10 @@ TEST_P(LineasFueraDeListas, ALineWithoutANumberStandsTwiceWithNothing) {
 // have created the table with) takes a row numbered with such a character alone for equal to an
 // empty number: that row is still a line of its own and does not overwrite the line of a row
 // without a number written before it.
-TEST_P(LineasFueraDeListas, ARowTheServerTakesForEqualToNoNumberIsALineOfItsOwn) {
-    if (!GetParam()) GTEST_SKIP() << "SQLite compares the bytes";
+// On the shared server only: SQLite compares the bytes.
+class LineasFueraDeListasServidor : public LineasFueraDeListas {};
+
+TEST_P(LineasFueraDeListasServidor, ARowTheServerTakesForEqualToNoNumberIsALineOfItsOwn) {
     db_->Exec("alter table cntdescarga convert to character set utf8mb4 collate utf8mb4_unicode_ci");
     db_->Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (30, " +
               std::to_string(manifest_) + ", '', 1)");
@@ -309,5 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, LineasFueraDeListas, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool>& base) {
                              return std::string(base.param ? "MariaDB" : "SQLite");
                          });
+INSTANTIATE_TEST_SUITE_P(Bases, LineasFueraDeListasServidor, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("MariaDB"); });
 
 }  // namespace
