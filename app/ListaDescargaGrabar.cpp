@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -90,6 +91,11 @@ void ComprobarAnchos(const platform::ListItems& rows, std::string& errores) {
 // The number as stored: ISO 6346 numbers are upper case.
 std::string NumeroGuardado(const std::string& caption) { return platform::AsciiUpper(caption); }
 
+// A number that is empty (a NULL column reads empty) or only blanks and control characters names
+// no container. Two such numbers are not the same container: they match nothing, neither in the
+// question about numbers that stand twice nor in the look-ups of the save.
+bool SinNumero(const std::string& number) { return Recortar(number).empty(); }
+
 // The width of the text column cntdescarga.numero.
 constexpr std::size_t kAnchoNumero = 17;
 
@@ -152,7 +158,7 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
     for (const platform::ListItems* rows : {&llenos, &vacios}) {
         for (const platform::ListItem& row : *rows) {
             const std::string number = NumeroGuardado(Recortar(row.caption));
-            if (seen.insert(number).second) continue;
+            if (SinNumero(number) || seen.insert(number).second) continue;
             if (reported.insert(number).second) repeated.push_back(number);
         }
     }
@@ -181,36 +187,56 @@ std::string PreguntaNumerosDobles(const NumerosDobles& dobles) {
 
 namespace {
 
-// The lines that neither list shows whose number a row of the lists holds: their keys, and the
-// numbers that stand twice (NumerosDobles).
-std::vector<int> LineasReemplazadas(domain::ContenedorDescarga& line, int idManifiesto,
-                                    const platform::ListItems& llenos, const platform::ListItems& vacios,
-                                    NumerosDobles& dobles) {
-    std::vector<int> keys;
+// The lines that neither list shows whose number a row of the lists holds: their keys and
+// numbers as read, and the numbers that stand twice (NumerosDobles). A line or a row without a
+// number matches nothing.
+std::vector<std::pair<int, std::string>> LineasReemplazadas(domain::ContenedorDescarga& line, int idManifiesto,
+                                                            const platform::ListItems& llenos,
+                                                            const platform::ListItems& vacios, NumerosDobles& dobles) {
+    std::vector<std::pair<int, std::string>> replaced;
     const std::vector<std::pair<int, std::string>> fuera = line.NumerosFueraDeListas(idManifiesto);
-    if (fuera.empty()) return keys;
+    if (fuera.empty()) return replaced;
     std::unordered_set<std::string> enFilas;
     for (const platform::ListItems* rows : {&llenos, &vacios}) {
-        for (const platform::ListItem& row : *rows) enFilas.insert(NumeroGuardado(Recortar(row.caption)));
+        for (const platform::ListItem& row : *rows) {
+            if (!SinNumero(row.caption)) enFilas.insert(NumeroGuardado(Recortar(row.caption)));
+        }
     }
     std::unordered_set<std::string> named;
     for (const auto& [key, stored] : fuera) {
+        if (SinNumero(stored)) continue;
         std::string number = NumeroGuardado(Recortar(stored));
         if (enFilas.count(number) == 0) continue;
-        keys.push_back(key);
+        replaced.emplace_back(key, stored);
         if (named.insert(number).second) dobles.fueraDeListas.push_back(std::move(number));
     }
-    return keys;
+    return replaced;
 }
 
-// After a commit whose answer was lost: whether the manifest's lines of the lists are those the
-// save wrote; Unknown while they cannot be read.
+// After a commit whose answer was lost: whether everything the save did is stored (Si), or
+// something of it is not (No: the transaction was rolled back); NoSeSabe while it cannot be read.
+// The lines of the lists alone do not tell: a save that changed nothing writes the lines it
+// found, under the keys they had, so a rolled-back save that replaced a line outside the lists,
+// or created a master record, leaves the same lines of the lists as a stored one.
 enum class Encontrada { Si, No, NoSeSabe };
-Encontrada BuscarLineasEscritas(domain::ContenedorDescarga& line, int idManifiesto,
-                                const std::vector<std::pair<int, std::string>>& escritas,
-                                std::optional<platform::odbc::OdbcError>& failure) {
+Encontrada BuscarGrabacion(ObjetosLista& objetos, const GrabacionIncierta& grabacion,
+                           std::optional<platform::odbc::OdbcError>& failure) {
     try {
-        return line.LineasDeListas(idManifiesto) == escritas ? Encontrada::Si : Encontrada::No;
+        domain::ContenedorDescarga& line = objetos.linea;
+        if (line.LineasDeListas(grabacion.idManifiesto) != grabacion.lineas) return Encontrada::No;
+        if (!grabacion.reemplazadas.empty()) {
+            // A replaced line stands while a line outside the lists keeps its key and number.
+            // Another program may since have taken its key for a line of another number.
+            const std::vector<std::pair<int, std::string>> fuera = line.NumerosFueraDeListas(grabacion.idManifiesto);
+            const std::set<std::pair<int, std::string>> standing(fuera.begin(), fuera.end());
+            for (const auto& replaced : grabacion.reemplazadas) {
+                if (standing.count(replaced) > 0) return Encontrada::No;
+            }
+        }
+        for (const std::string& number : grabacion.maestros) {
+            if (!objetos.maestro.Existe(number)) return Encontrada::No;
+        }
+        return Encontrada::Si;
     } catch (const platform::odbc::OdbcError& error) {
         failure = error;
     } catch (const std::exception& error) {
@@ -267,7 +293,7 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
     // Lines that neither list shows (an `indicador` other than 0 and 1) are not the editor's:
     // they stay as stored, but for those whose number a row holds, which the row replaces.
     NumerosDobles dobles;
-    const std::vector<int> reemplazadas = LineasReemplazadas(line, key, llenos, vacios, dobles);
+    std::vector<std::pair<int, std::string>> reemplazadas = LineasReemplazadas(line, key, llenos, vacios, dobles);
     if (aceptados != nullptr) {
         dobles.enListas = NumerosRepetidos(llenos, vacios);
         if (!dobles.empty() && dobles != *aceptados) {
@@ -278,15 +304,22 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
         }
     }
     line.BorrarLineasDeListas(key);
-    line.BorrarLineas(reemplazadas);
+    std::vector<int> replacedKeys;
+    replacedKeys.reserve(reemplazadas.size());
+    for (const auto& replaced : reemplazadas) replacedKeys.push_back(replaced.first);
+    line.BorrarLineas(replacedKeys);
+    std::vector<std::string> maestros;  // the numbers whose master record this save creates
     const auto write = [&](platform::ListItems& rows, const std::vector<Pesos>& weights, bool full) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             platform::ListItem& row = rows[r];
             // After the deletion this finds a line of the lists only when the number was written
-            // earlier in this save: the row then overwrites it.
+            // earlier in this save: the row then overwrites it. A row without a number is a line
+            // of its own, and no row overwrites a line without a number, whatever the database's
+            // comparison takes as equal to it.
             const std::string number = NumeroGuardado(row.caption);
-            if (written.PuedeEstar(number)) {
+            if (!SinNumero(number) && written.PuedeEstar(number)) {
                 line.CargarPorNumeroDeListas(number, key);
+                if (line.id != 0 && SinNumero(line.numero)) line.Limpiar();
             } else {
                 line.Limpiar();
             }
@@ -324,6 +357,7 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
                 master.Descr = line.numero;
                 master.armador = shipowner;
                 master.Grabar();
+                maestros.push_back(line.numero);
             }
         }
     };
@@ -333,16 +367,17 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
         transaction.Commit();
     } catch (const platform::odbc::CommitOutcomeUnknown& lost) {
         using platform::odbc::LostWork;
-        const std::vector<std::pair<int, std::string>> lineas(escritas.begin(), escritas.end());
+        GrabacionIncierta hecha{key, {escritas.begin(), escritas.end()}, FirmaFilas(llenos, vacios),
+                                std::move(reemplazadas), std::move(maestros)};
         std::optional<platform::odbc::OdbcError> failure;
-        switch (BuscarLineasEscritas(line, key, lineas, failure)) {
+        switch (BuscarGrabacion(objetos, hecha, failure)) {
             case Encontrada::Si:
                 break;  // stored: as after any save
             case Encontrada::No:
                 throw platform::odbc::LostConnectionError(lost, LostWork::NotSaved);
             case Encontrada::NoSeSabe:
                 if (incierta == nullptr) throw platform::odbc::LostConnectionError(lost, LostWork::Unknown);
-                *incierta = GrabacionIncierta{key, lineas, FirmaFilas(llenos, vacios)};
+                *incierta = std::move(hecha);
                 throw platform::odbc::LostConnectionError(lost, LostWork::Unchecked);
         }
     }
@@ -368,12 +403,11 @@ ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionMan
 bool GrabacionInciertaHecha(ObjetosLista& objetos, GrabacionIncierta& incierta) {
     if (incierta.idManifiesto <= 0) return false;
     std::optional<platform::odbc::OdbcError> failure;
-    const Encontrada found = BuscarLineasEscritas(objetos.linea, incierta.idManifiesto, incierta.lineas, failure);
+    const Encontrada found = BuscarGrabacion(objetos, incierta, failure);
     if (found == Encontrada::NoSeSabe) {
         throw platform::odbc::LostConnectionError(*failure, platform::odbc::LostWork::Unchecked);
     }
-    incierta.idManifiesto = 0;
-    incierta.lineas.clear();
+    incierta = GrabacionIncierta{};
     return found == Encontrada::Si;
 }
 

@@ -64,12 +64,16 @@ struct ResultadoGrabacion {
     NumerosDobles dobles;       // Repetidos: the numbers found
 };
 
-// A save whose commit lost its answer with the connection and whose lines could not be looked
-// for yet: what it wrote, looked for before the next save (GrabarListaDescarga).
+// What a save did, to be looked for when the answer to its commit was lost with the connection;
+// kept while it could not be looked for yet, and looked for before the next save
+// (GrabarListaDescarga).
 struct GrabacionIncierta {
     int idManifiesto = 0;                             // 0: nothing to look for
     std::vector<std::pair<int, std::string>> lineas;  // key and Contenido of each line written
     std::string filas;                                // FirmaFilas of the rows it saved
+    // Key and number (as read) of each line outside the lists that a row replaced: deleted.
+    std::vector<std::pair<int, std::string>> reemplazadas;
+    std::vector<std::string> maestros;  // the numbers whose master record it created
 };
 
 // The port check before the save: the lines of "logcnt.txt" for the two lists (empty when every
@@ -80,8 +84,8 @@ std::vector<std::string> VerificarPuertosListas(domain::ContenedorDescarga& line
                                                 const platform::ListItems& vacios);
 
 // The container numbers that occur more than once in the two lists together (letter case and
-// surrounding blanks aside), each once, in the order they first repeat. The save keeps one
-// line per number, so the editor asks before saving such lists.
+// surrounding blanks aside, rows without a number left out), each once, in the order they first
+// repeat. The save keeps one line per number, so the editor asks before saving such lists.
 std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
                                           const platform::ListItems& vacios);
 
@@ -89,9 +93,12 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 // rows of `vacios` with indicador 0. Numbers are stored with their letters a-z upper-cased. A
 // number that occurs more than once is stored once, with its last values. Lines that neither
 // list shows stay as stored, but for those whose number a row holds: the row replaces them, so
-// that the manifest keeps one line per number. With `aceptados` (the numbers the operator
-// agreed to), a save that finds other such numbers (NumerosDobles) writes nothing and the
-// result is Repetidos with the numbers found and the question to ask. Before anything is
+// that the manifest keeps one line per number. A number that is empty (NULL read as empty) or
+// only blanks and control characters names no container: it matches nothing, so the save
+// neither asks about it nor replaces a line for it, and each row without a number is stored as
+// a line of its own. With `aceptados` (the numbers the operator agreed to), a save that finds
+// other such numbers (NumerosDobles) writes nothing and the result is Repetidos with the
+// numbers found and the question to ask. Before anything is
 // written, every weight that is not a non-negative number with "." decimals (PesoInvalido) and
 // then every cell longer than its column (DatoLargo) is named in the message, with its container. F.DEST is stored trimmed, and emptied (in the row too) when the customs place
 // table does not hold it; with no customs master connection it is kept. Any exception of the
@@ -101,21 +108,25 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
 // and compares its stored lines with that signature (FirmaCargada of the lists as loaded); when
 // they differ nothing is written and the result is ListaCambiada with the signature found.
 //
-// When the answer to the commit is lost with the connection, the lines of the lists of the
-// manifest are read again once the connection is back: when they are the lines this save wrote
-// (keys and every column), the list is stored and the result is Grabada as after any save;
-// otherwise nothing was stored and the error says so. When they cannot be read (the server is
-// still away), the error says that it is not known whether the list was saved, and `incierta`
-// (when given) keeps what was written for GrabarDesdeEditor to look for before the next save.
+// When the answer to the commit is lost with the connection, every effect of the save is looked
+// for once the connection is back: the lines of the lists of the manifest are the lines this
+// save wrote (keys and every column), none of the lines outside the lists that it replaced
+// stands any more, and every master record it created is there. Only when all of it is found
+// is the list stored and the result Grabada as after any save (a save that changed nothing
+// writes the very lines it found, so the lines alone cannot tell); otherwise nothing was
+// stored and the error says so. When they cannot be read (the server is still away), the error
+// says that it is not known whether the list was saved, and `incierta` (when given) keeps what
+// the save did for GrabarDesdeEditor to look for before the next save.
 ResultadoGrabacion GrabarListaDescarga(ObjetosLista& objetos, const SeleccionManifiesto& seleccion,
                                        platform::ListItems& llenos, platform::ListItems& vacios,
                                        const std::string* firmaEsperada = nullptr,
                                        GrabacionIncierta* incierta = nullptr,
                                        const NumerosDobles* aceptados = nullptr);
 
-// Looks for the lines of a save whose outcome was not known (`incierta`): true when they are
-// stored as that save wrote them. Afterwards there is nothing more to look for. While they
-// cannot be read it throws, saying that it is still not known, and keeps `incierta`.
+// Looks for what a save whose outcome was not known (`incierta`) did: true when all of it is
+// stored, as GrabarListaDescarga looks after a lost answer. Afterwards there is nothing more to
+// look for. While it cannot be read it throws, saying that it is still not known, and keeps
+// `incierta`.
 bool GrabacionInciertaHecha(ObjetosLista& objetos, GrabacionIncierta& incierta);
 
 }  // namespace app

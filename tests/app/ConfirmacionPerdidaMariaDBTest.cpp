@@ -129,12 +129,15 @@ protected:
         }
         return form_;
     }
-    // "Buscar", then "Pegar" of the numbers into the full list.
-    void BuscarYPegar(const std::vector<std::string>& numbers) {
+    void Buscar() {
         apptest::Pick(Form().get(), "cboNombreBarco", kVessel);
         apptest::Pick(form_.get(), "cboViaje", kVoyage);
         apptest::Pick(form_.get(), "tipo", "DESCARGA");
         apptest::Click(form_.get(), "SpeedButton1");
+    }
+    // "Buscar", then "Pegar" of the numbers into the full list.
+    void BuscarYPegar(const std::vector<std::string>& numbers) {
+        Buscar();
         std::string text;
         for (const std::string& number : numbers) {
             text += "1\t" + number + "\t22G1\t12500\t2300\tS1\tS2\tCONSIG\tMSC\t\tUY MVD\tBR SSZ\tAR BUE\t\tOBS\tNO\r\n";
@@ -425,6 +428,110 @@ TEST_F(ConfirmacionPerdidaMariaDB, ListaNotKnownIsLookedForBeforeTheNextAceptar)
         } else {
             EXPECT_EQ(Lines().size(), 2u);
         }
+    }
+}
+
+// A save that changes no line of the lists but replaces a line outside them, or creates master
+// records, writes the very lines of the lists it found, under the same keys: those lines alone
+// cannot tell a stored save from one rolled back. The lists as stored (HLXU, TGHU); another
+// program adds a line of TGHU that the lists do not show ("under the top key"), or removed the
+// master records; "Buscar", "Aceptar" unchanged, OK to the question; the COMMIT is cut. Applied,
+// the save is found stored, at once or (server away) at the next "Aceptar", which writes nothing
+// again. Never reached, it is reported not stored (server up) or not known (server away), and
+// the next "Aceptar" finds it not stored and saves the rows, asking again: it is never taken
+// for stored with TGHU twice in the manifest or without its master records.
+TEST_F(ConfirmacionPerdidaMariaDB, ListaThatReplacedALineOrMadeMasterRecordsIsNotTakenForStored) {
+    const std::string question =
+        "Estos contenedores tienen en el manifiesto una línea que las listas no muestran: TGHU-000001-3.\n"
+        "Al grabar, esa línea se reemplaza por la fila de la lista.\n\n¿Desea grabar?";
+    struct Case {
+        const char* name;
+        AtCommit commit;
+        bool away;         // connections refused after the cut, until the next "Aceptar"
+        bool replaceLine;  // another program's line of TGHU outside the lists; else no master records
+    };
+    const Case cases[] = {
+        {"line replaced, answer lost", AtCommit::LoseAnswer, false, true},
+        {"line replaced, answer lost, server away and back", AtCommit::LoseAnswer, true, true},
+        {"line replaced, COMMIT dropped", AtCommit::Drop, false, true},
+        {"line replaced, COMMIT dropped, server away and back", AtCommit::Drop, true, true},
+        {"master records made, COMMIT dropped", AtCommit::Drop, false, false},
+        {"master records made, COMMIT dropped, server away and back", AtCommit::Drop, true, false},
+    };
+    const std::string m = std::to_string(manifest_);
+    const std::vector<std::string> stored{"HLXU-111111-9:1", "TGHU-000001-3:1"};
+    const auto numbers = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines()) lines.push_back(line.substr(line.find('=') + 1));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        direct_.Execute("delete from cntdescarga");
+        direct_.Execute("delete from cntmaestro");
+        form_.reset();
+        boxes_->boxes().Clear();
+        BuscarYPegar({"HLXU1111119", "TGHU0000013"});
+        ASSERT_EQ(Aceptar(), app::mrOk);
+        ASSERT_EQ(numbers(), stored);
+        ASSERT_EQ(Masters(), 2);
+        if (c.replaceLine) {
+            direct_.Execute("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, precinto01, Booking, "
+                            "LineaBooking, numerado) select max(id) + 1, " + m + ", 'TGHU-000001-3', 2, '22G1', 'P9', "
+                            "4, 1, 1 from cntdescarga");
+        } else {
+            direct_.Execute("delete from cntmaestro");
+        }
+        const std::vector<std::string> before = Lines();
+        form_.reset();
+        Buscar();
+
+        boxes_->boxes().QueueAnswer(true);
+        relay_->NextCommit(c.commit, c.away);
+        const int result = Aceptar();
+        EXPECT_TRUE(relay_->CommitCut());
+        const bool applied = c.commit == AtCommit::LoseAnswer;
+        const std::vector<std::string> texts = boxes_->Texts();
+        const std::size_t questions = c.replaceLine ? 1 : 0;
+        if (result == app::mrOk) {
+            // Reported stored: each container once, with its master record.
+            EXPECT_EQ(numbers(), stored);
+            EXPECT_EQ(Masters(), 2);
+        }
+        if (applied && !c.away) {
+            EXPECT_EQ(result, app::mrOk);
+            EXPECT_EQ(texts, std::vector<std::string>{question});
+            continue;
+        }
+        EXPECT_EQ(result, app::mrNone);
+        EXPECT_EQ(texts.size(), questions + 1);
+        if (result != app::mrNone || texts.size() != questions + 1) continue;  // the other cases still run
+        if (c.replaceLine) {
+            EXPECT_EQ(texts[0], question);
+        }
+        EXPECT_TRUE(texts.back().starts_with(c.away ? kNotKnownYet : kNotSaved)) << texts.back();
+        if (!applied) {
+            EXPECT_EQ(Lines(), before);
+        }
+
+        // Back: the next "Aceptar" finds what became of the save. Stored, it writes nothing
+        // again; not stored, it saves the rows, asking again.
+        relay_->RefuseConnections(false);
+        boxes_->boxes().QueueAnswer(true);
+        const std::vector<std::string> found = Lines();
+        EXPECT_EQ(Aceptar(), app::mrOk);
+        const std::vector<std::string> after = boxes_->Texts();
+        const std::size_t asked = applied ? 0 : questions;
+        EXPECT_EQ(after.size(), texts.size() + asked);
+        if (asked > 0 && after.size() == texts.size() + asked) {
+            EXPECT_EQ(after.back(), question);
+        }
+        if (applied) {
+            EXPECT_EQ(Lines(), found);
+        }
+        EXPECT_EQ(numbers(), stored);
+        EXPECT_EQ(Masters(), 2);
     }
 }
 

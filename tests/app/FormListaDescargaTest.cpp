@@ -341,6 +341,34 @@ TEST_F(FormListaDescargaTest, ARowOfTheNumberOfALineOutsideTheListsIsAskedAbout)
               (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:1", "TGHU0000013:0"}));
 }
 
+// "Pegar Adicional" of a clipboard whose lines have a blank number field gives rows without a
+// number; the manifest holds lines outside the lists without a number, one with a booking
+// assignment and seals. "Aceptar" asks nothing, stores each row as a line of its own and leaves
+// those lines as they were.
+TEST_F(FormListaDescargaTest, RowsAndLinesWithoutANumberAreNotAskedAbout) {
+    const std::string m = std::to_string(manifest_);
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, precinto01, Booking, numerado) "
+             "values (3, " + m + ", NULL, 2, '22G1', 'S3', 8, 1), (4, " + m + ", '', NULL, '45G1', 'S4', 9, 1)");
+    const std::string outside = "select id || ':' || ifnull(numero, 'NULL') || ':' || ifnull(indicador, 'NULL') || "
+                                "':' || precinto01 || ':' || Booking || ':' || numerado from cntdescarga "
+                                "where indicador is null or indicador not in (0, 1) "
+                                "order by id";
+    const std::vector<std::string> before = db_.Column(outside);
+    ASSERT_EQ(before, (std::vector<std::string>{"3:NULL:2:S3:8:1", "4::NULL:S4:9:1"}));
+    Buscar();
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(ClipboardLine("", "UY MVD", "BR SSZ", "") + ClipboardLine("  ", "UY MVD", "BR SSZ", "")));
+    form_->PegarAdicional1Click();
+    ASSERT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")),
+              (std::vector<std::string>{"MSCU-123456-6", "", "  "}));
+
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+    EXPECT_EQ(db_.Column(outside), before);
+    EXPECT_EQ(db_.Column("select numero || ':' || indicador from cntdescarga where indicador in (0, 1) order by id"),
+              (std::vector<std::string>{"MSCU-123456-6:1", ":1", "  :1", "CSQU-305438-3:0"}));
+}
+
 // Another workstation stored the manifest's lines after "Buscar": "Aceptar" asks before it
 // replaces them; No keeps the dialog open with the operator's rows and the other's lines stored.
 TEST_F(FormListaDescargaTest, AceptarAsksBeforeReplacingLinesStoredMeanwhile) {

@@ -261,6 +261,8 @@ TEST(NumerosRepetidos, EachRepeatedNumberOnceInBothListsLetterCaseAside) {
         {{Fila("A1", {})}, {Fila("B2", {}), Fila("a1 ", {})}, {"A1"}},  // in both lists
         {{Fila("B2", {}), Fila("A1", {})}, {Fila("A1", {}), Fila("B2", {})}, {"A1", "B2"}},
         {{}, {Fila("x9", {}), Fila("X9", {})}, {"X9"}},
+        // Rows without a number name no container: they repeat nothing.
+        {{Fila("", {}), Fila(" ", {}), Fila("A1", {})}, {Fila("\t\r", {}), Fila("", {})}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(app::NumerosRepetidos(c.full, c.empty), c.repeated);

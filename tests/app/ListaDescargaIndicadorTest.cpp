@@ -192,6 +192,90 @@ TEST_P(LineasFueraDeListas, ANumberThatStandsTwiceOnlySinceTheQuestionIsAskedAbo
                                                   "MSCU-000004-4", "MSCU-000005-5"}));
 }
 
+// A line or a row without a number (NULL, empty, only blanks and control characters) names no
+// container: it stands twice with nothing. Lines outside the lists without a number, with their
+// seals, booking assignment and customs state, stay as stored whatever rows without a number the
+// lists hold; the save neither asks about them nor refuses, and stores each row without a number
+// as a line of its own. A number that does stand twice is still asked about, alone.
+TEST_P(LineasFueraDeListas, ALineWithoutANumberStandsTwiceWithNothing) {
+    const std::string m = std::to_string(manifest_);
+    db_->Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pol, pod) values "
+              "(20, " + m + ", NULL, 1, '22G1', 'UY MVD', 'BR SSZ'), "
+              "(21, " + m + ", '', 0, '22G1', 'UY MVD', 'BR SSZ')");
+    db_->Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano, precinto01, precinto02, Booking, "
+              "LineaBooking, numerado, operacion, transito) values "
+              "(22, " + m + ", NULL, NULL, '22G1', 'S22', 'T22', 5, 2, 1, 'A', 1), "
+              "(23, " + m + ", '', 2, '45G1', 'S23', 'T23', 6, 1, 1, 'M', 0), "
+              "(24, " + m + ", ' \t', -1, '22G1', 'S24', '', 7, 3, 0, 'B', 0), "
+              "(25, " + m + ", NULL, 2, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+    const std::string listLines = "from cntdescarga where manifiesto = " + m + " and indicador in (0, 1)";
+
+    Buscar();
+    ASSERT_EQ(full_.size(), 2u);
+    ASSERT_EQ(empty_.size(), 2u);
+    const std::vector<std::string> outside = Outside();
+    ASSERT_EQ(outside.size(), 7u);
+
+    // Unchanged.
+    auto result = Aceptar();
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(Outside(), outside);
+    EXPECT_EQ(db_->Count(listLines), 4);
+
+    // Rows without a number added, as "Pegar Adicional" of a clipboard with lines whose number
+    // field is blank gives them.
+    Buscar();
+    full_.push_back(Fila("", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    empty_.push_back(Fila(" \t", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    result = Aceptar();
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(Outside(), outside);
+    EXPECT_EQ(db_->Count(listLines), 6);
+
+    // A row of the number of a line outside the lists: the question names that number alone,
+    // and only that line is replaced.
+    Buscar();
+    full_.push_back(Fila("mscu-000003-3", {"22G1", "3000", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    std::vector<std::string> asked;
+    app::ObjetosLista objetos = db_->objetos().Lista();
+    result = app::GrabarPreguntandoSiCambio(objetos, {kVessel, kVoyage, 0}, full_, empty_, firma_,
+                                            [&](const std::string& question) {
+                                                asked.push_back(question);
+                                                return true;
+                                            });
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(asked, std::vector<std::string>{"Estos contenedores tienen en el manifiesto una línea que las listas no "
+                                              "muestran: MSCU-000003-3.\nAl grabar, esa línea se reemplaza por la fila "
+                                              "de la lista.\n\n¿Desea grabar?"});
+    std::vector<std::string> kept = outside;
+    kept.erase(kept.begin() + 1);  // key 15, MSCU-000003-3
+    EXPECT_EQ(Outside(), kept);
+}
+
+// A server whose comparison ignores some characters (a Unicode collation, as other software may
+// have created the table with) takes a row numbered with such a character alone for equal to an
+// empty number: that row is still a line of its own and does not overwrite the line of a row
+// without a number written before it.
+// On the shared server only: SQLite compares the bytes.
+class LineasFueraDeListasServidor : public LineasFueraDeListas {};
+
+TEST_P(LineasFueraDeListasServidor, ARowTheServerTakesForEqualToNoNumberIsALineOfItsOwn) {
+    db_->Exec("alter table cntdescarga convert to character set utf8mb4 collate utf8mb4_unicode_ci");
+    db_->Exec("insert into cntdescarga (id, manifiesto, numero, indicador) values (30, " +
+              std::to_string(manifest_) + ", '', 1)");
+    ASSERT_EQ(db_->Count("from cntdescarga where id = 30 and numero = '\u200B'"), 1);
+    Buscar();
+    full_.push_back(Fila("\u200B", {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "BR SSZ"}));
+    const auto result = Aceptar();
+    ASSERT_EQ(result.estado, EstadoGrabacion::Grabada) << result.mensaje;
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(db_->Column("select hex(numero) from cntdescarga where manifiesto = " + std::to_string(manifest_) +
+                          " and indicador = 1 and numero not like 'MSCU%' order by id"),
+              (std::vector<std::string>{"", "E2808B"}));
+}
+
 TEST_P(LineasFueraDeListas, ALineOutsideTheListsStoredSinceLoadingIsAskedAbout) {
     const std::string m = std::to_string(manifest_);
     const std::vector<std::string> changes{
@@ -227,5 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, LineasFueraDeListas, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool>& base) {
                              return std::string(base.param ? "MariaDB" : "SQLite");
                          });
+INSTANTIATE_TEST_SUITE_P(Bases, LineasFueraDeListasServidor, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("MariaDB"); });
 
 }  // namespace
