@@ -166,15 +166,11 @@ protected:
     void NuevaEscala(const std::string& voyage, const std::string& arrival) {
         app::TForm1& window = Window();
         auto driver = apptest::DriveModal({[&](QWidget* d) {
-            apptest::Pick(d, "cboNombreBarco", kVessel);
-            Type(d, "edtViaje", voyage);
-            apptest::Pick(d, "cboArmador", "MSC");
-            apptest::Pick(d, "cboServicio", "SAEC");
-            Type(d, "edtFecha", arrival);
-            Type(d, "edtNumCiep", "20100123");
-            apptest::Pick(d, "cboTipo", "DESCARGA");
-            Type(d, "edtViajeANP", "45");
-            apptest::Pick(d, "recintos", "MONTECON");
+            apptest::EscalaNueva escala;
+            escala.nombre = kVessel;
+            escala.viaje = voyage;
+            escala.fecha = arrival;
+            apptest::LlenarEscala(d, escala);
             Click(d, "BitBtn1");
         }});
         window.MenuItem("Nuevo1")->trigger();

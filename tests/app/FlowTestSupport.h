@@ -61,4 +61,28 @@ inline std::string Focused(QWidget* dialog) {
     return focus != nullptr ? focus->objectName().toStdString() : std::string();
 }
 
+// A vessel call as the tests enter it in "Navelos" > "Nuevo" (shipowner MSC, service SAEC).
+struct EscalaNueva {
+    std::string nombre = "MSC ALFA";
+    std::string viaje = "V01";
+    std::string fecha = "15/03/2024";
+    std::string ciep = "20100123";
+    std::string tipo = "DESCARGA";
+    std::string anp = "45";
+    std::string recinto = "MONTECON";  // code 1002
+};
+
+// Fills the vessel-call dialog with that call, as the operator would, without accepting it.
+inline void LlenarEscala(QWidget* dialog, const EscalaNueva& e) {
+    Pick(dialog, "cboNombreBarco", e.nombre);
+    Type(dialog, "edtViaje", e.viaje);
+    Pick(dialog, "cboArmador", "MSC");
+    Pick(dialog, "cboServicio", "SAEC");
+    Type(dialog, "edtFecha", e.fecha);
+    Type(dialog, "edtNumCiep", e.ciep);
+    Pick(dialog, "cboTipo", e.tipo);
+    Type(dialog, "edtViajeANP", e.anp);
+    Pick(dialog, "recintos", e.recinto);
+}
+
 }  // namespace apptest

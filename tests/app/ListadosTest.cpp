@@ -75,15 +75,7 @@ protected:
     // A discharge call of MSC ALFA, voyage V01, through "Navelos" > "Nuevo"; its manifest id.
     std::string NewCall() {
         auto driver = apptest::DriveModal({[&](QWidget* d) {
-            Pick(d, "cboNombreBarco", "MSC ALFA");
-            Type(d, "edtViaje", "V01");
-            Pick(d, "cboArmador", "MSC");
-            Pick(d, "cboServicio", "SAEC");
-            Type(d, "edtFecha", "15/03/2024");
-            Type(d, "edtNumCiep", "20100123");
-            Pick(d, "cboTipo", "DESCARGA");
-            Type(d, "edtViajeANP", "45");
-            Pick(d, "recintos", "MONTECON");
+            apptest::LlenarEscala(d, apptest::EscalaNueva{});
             Click(d, "BitBtn1");
         }});
         window.Nuevo1Click();

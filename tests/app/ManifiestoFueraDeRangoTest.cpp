@@ -109,15 +109,10 @@ protected:
 
     // The call entered in "Navelos" > "Nuevo".
     static void Fill(QWidget* d, const std::string& nombre, const std::string& viaje) {
-        Pick(d, "cboNombreBarco", nombre);
-        Type(d, "edtViaje", viaje);
-        Pick(d, "cboArmador", "MSC");
-        Pick(d, "cboServicio", "SAEC");
-        Type(d, "edtFecha", "15/03/2024");
-        Type(d, "edtNumCiep", "20100123");
-        Pick(d, "cboTipo", "DESCARGA");
-        Type(d, "edtViajeANP", "45");
-        Pick(d, "recintos", "MONTECON");
+        apptest::EscalaNueva escala;
+        escala.nombre = nombre;
+        escala.viaje = viaje;
+        apptest::LlenarEscala(d, escala);
     }
 
     void Nuevo(const std::string& nombre, const std::string& viaje) {

@@ -22,15 +22,7 @@ using apptest::Selected;
 using apptest::Text;
 using apptest::Type;
 
-struct Call {
-    std::string nombre = "MSC ALFA";
-    std::string viaje = "V01";
-    std::string fecha = "15/03/2024";
-    std::string ciep = "20100123";
-    std::string tipo = "DESCARGA";
-    std::string anp = "45";
-    std::string recinto = "MONTECON";  // code 1002
-};
+using Call = apptest::EscalaNueva;
 
 // The key of that call: "1  " type, CIEP serial and port-authority voyage (8), area, year, "0101".
 const std::string kClave = "1  0012345  100220100101";
@@ -45,17 +37,7 @@ protected:
                 "insert into servicios values (1, 'SAEC');");
     }
 
-    static void Fill(QWidget* d, const Call& c) {
-        Pick(d, "cboNombreBarco", c.nombre);
-        Type(d, "edtViaje", c.viaje);
-        Pick(d, "cboArmador", "MSC");
-        Pick(d, "cboServicio", "SAEC");
-        Type(d, "edtFecha", c.fecha);
-        Type(d, "edtNumCiep", c.ciep);
-        Pick(d, "cboTipo", c.tipo);
-        Type(d, "edtViajeANP", c.anp);
-        Pick(d, "recintos", c.recinto);
-    }
+    static void Fill(QWidget* d, const Call& c) { apptest::LlenarEscala(d, c); }
 
     void NewCall(const Call& c) {
         auto driver = apptest::DriveModal({[&](QWidget* d) {
