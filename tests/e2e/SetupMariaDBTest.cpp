@@ -748,6 +748,56 @@ TEST(SetupMariaDBTest, AProgramUserTheServerRefusesIsReported) {
     EXPECT_EQ(Sections(ReadFile(data.path() + "/odbc/odbc-user.ini")).size(), 2U);
 }
 
+// A server that tells table names apart by letter case (lower_case_table_names = 0) stops the
+// set-up before anything is made, also when the client warns on every connection of an option
+// it does not know in an option file of the administrator's (found through HOME or MYSQL_HOME):
+// a warning is no answer. On a server that runs with 1, the same warnings stop nothing.
+TEST(SetupMariaDBTest, AServerWithLowerCaseTableNamesZeroIsRefusedWhateverTheClientWarns) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const testsupport::TempDir nothing, home, mysqlHome;
+    std::ofstream(home.path() + "/.my.cnf") << "[client]\nloose-foo-bar=1\n";
+    std::ofstream(mysqlHome.path() + "/my.cnf") << "[client]\nloose-foo-bar=1\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"no option file", {"MYSQL_PWD=", "HOME=" + nothing.path()}, false},
+        {"~/.my.cnf with an option the client does not know", {"MYSQL_PWD=", "HOME=" + home.path()}, true},
+        {"$MYSQL_HOME/my.cnf with it",
+         {"MYSQL_PWD=", "HOME=" + nothing.path(), "MYSQL_HOME=" + mysqlHome.path()},
+         true},
+    };
+    {
+        const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1", "NAVELOS_MARIADB_LOWER_CASE_TABLE_NAMES=0"});
+        ASSERT_TRUE(server.started()) << server.output();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto ran = RunWithMessages(SetupOn(server), c.env);
+            // The client did warn where the case says it does.
+            EXPECT_EQ(ran.output.find("unknown variable") != std::string::npos, c.warns) << ran.output;
+            EXPECT_EQ(ran.exitCode, 1) << ran.output;
+            EXPECT_EQ(Refusals(ran.output),
+                      (std::vector<std::string>{
+                          "the server on " + server.Value("NAVELOS_MARIADB_SOCKET") +
+                              " runs with lower_case_table_names = 0: start it with lower_case_table_names = 1 "
+                              "first, after checking that no other program's tables would be hidden (README, "
+                              "\"Embedded default and a MariaDB server\")",
+                          "nothing was changed"}))
+                << ran.output;
+            EXPECT_EQ(ProgramsTraces(server), "");
+        }
+    }
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    const auto ran = RunWithMessages(SetupOn(server), cases[1].env);
+    EXPECT_NE(ran.output.find("unknown variable"), std::string::npos) << ran.output;
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(ProgramsTraces(server), "SYSDBA@%\naduana\nsysdba@%\nvordal\n");
+    EXPECT_TRUE(LogsIn(server, "sysdba", "tidewords"));
+}
+
 // Everything on the server that accounts, grants and databases are made of, one item a line:
 // the account tables as stored, every account's grants as the server tells them, and the
 // databases with their tables. `maskPasswordTimes` leaves out when each password was last set.
@@ -910,6 +960,7 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         std::string failingStatement;  // the statement of the set-up during which the server is read-only
         std::vector<std::string> told;  // what the run says it put back, in this order
         bool passwordPutBack;
+        std::vector<std::string> names;  // --cargo-db and --customs-db, when not the defaults
     };
     const std::vector<Case> cases = {
         {"the accounts made, the customs grant fails", "", false, "GRANT SELECT ON `aduana`.* TO 'SYSDBA'@'%'",
@@ -917,7 +968,8 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
           "dropped the account 'SYSDBA'@'%' this run made", "dropped the account 'sysdba'@'%' this run made",
           "dropped the database aduana this run made", "dropped the database vordal this run made",
           "everything this run changed is put back"},
-         false},
+         false,
+         {}},
         {"the other program's accounts with --replace-users, the second password fails",
          " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs' WITH MAX_USER_CONNECTIONS 5;"
          " GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
@@ -930,7 +982,24 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
           "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
           "dropped the database aduana this run made", "dropped the database vordal this run made",
           "everything this run changed is put back"},
-         true},
+         true,
+         {}},
+        // The grants of this run are on exactly carga_t and adu_t: taken back there, and there
+        // alone (sysdba's grant on the pattern carga_t is the other program's and stays), with
+        // SYSDBA's grants on exactly adu_t given back as they were.
+        {"names with _, the other program's accounts with --replace-users, the second password fails",
+         " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs'; GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
+         " GRANT SELECT ON `carga_t`.* TO 'sysdba'@'%';"
+         " CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs too'; GRANT SELECT, INSERT ON `adu\\_t`.* TO 'SYSDBA'@'%';",
+         true, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY",
+         {"the password of 'SYSDBA'@'%' could not be set; putting back what this run changed:",
+          "put back the password 'sysdba'@'%' had (its former hash)",
+          "took back the grant of SELECT on adu_t from 'SYSDBA'@'%' and gave back the grants it had there",
+          "took back the grant of ALL PRIVILEGES on carga_t from 'sysdba'@'%'\n",
+          "dropped the database adu_t this run made", "dropped the database carga_t this run made",
+          "everything this run changed is put back"},
+         true,
+         {"--cargo-db", "carga_t", "--customs-db", "adu_t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -965,9 +1034,10 @@ TEST(SetupMariaDBTest, AStepThatFailsAfterTheChecksPutsBackEveryChange) {
         }
         fs::permissions(bin.path() + "/mariadb", fs::perms::owner_all);
 
-        const auto ran = RunWithMessages(
-            SetupAsAdm(server, c.replaceUsers ? std::vector<std::string>{"--replace-users"} : std::vector<std::string>{}),
-            {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH")});
+        auto setup =
+            SetupAsAdm(server, c.replaceUsers ? std::vector<std::string>{"--replace-users"} : std::vector<std::string>{});
+        setup.insert(setup.end(), c.names.begin(), c.names.end());
+        const auto ran = RunWithMessages(setup, {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH")});
         EXPECT_EQ(ran.exitCode, 1) << ran.output;
         ExpectInOrder(ran.output, c.told);
         EXPECT_EQ(AsAdmin(server, "select @@read_only"), "0\n");
@@ -1018,6 +1088,7 @@ TEST(SetupMariaDBTest, AStepWhoseAnswerIsLostIsLookedForOnTheServerAndPutBack) {
         std::string statement;        // the start of the statement whose answer does not come
         Cut cut;
         std::vector<std::string> told;  // what the run says, in this order
+        std::vector<std::string> names;  // --cargo-db and --customs-db, when not the defaults
     };
     const std::string putBack = "putting back what this run changed:";
     const std::vector<Case> cases = {
@@ -1028,44 +1099,62 @@ TEST(SetupMariaDBTest, AStepWhoseAnswerIsLostIsLookedForOnTheServerAndPutBack) {
           "took back the grant of SELECT on aduana from 'SYSDBA'@'%' and gave back the grants it had there",
           "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
           "dropped the database aduana this run made", "dropped the database vordal this run made",
-          "everything this run changed is put back"}},
+          "everything this run changed is put back"},
+         {}},
         {"SYSDBA's new password never reaching the server", theirs, "ALTER USER 'SYSDBA'@'%' IDENTIFIED BY", Cut::Drop,
          {"to ALTER USER 'SYSDBA'@'%' IDENTIFIED BY: it may have been done; " + putBack,
           "the password of 'SYSDBA'@'%' was not changed: the server shows the account as it was",
           "put back the password 'sysdba'@'%' had (its former hash)",
           "took back the grant of SELECT on aduana from 'SYSDBA'@'%'", "dropped the database vordal this run made",
-          "everything this run changed is put back"}},
+          "everything this run changed is put back"},
+         {}},
         {"the answer to the grant to another program's account lost", theirs,
          "GRANT ALL PRIVILEGES ON `vordal`.* TO 'sysdba'@'%'", Cut::LoseAnswer,
          {"to GRANT ALL PRIVILEGES ON vordal.* TO 'sysdba'@'%': it may have been done; " + putBack,
           "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
           "dropped the database aduana this run made", "dropped the database vordal this run made",
-          "everything this run changed is put back"}},
+          "everything this run changed is put back"},
+         {}},
         {"that grant never reaching the server (the account has no grant there to take back)", theirs,
          "GRANT ALL PRIVILEGES ON `vordal`.* TO 'sysdba'@'%'", Cut::Drop,
          {"to GRANT ALL PRIVILEGES ON vordal.* TO 'sysdba'@'%': it may have been done; " + putBack,
           "nothing to take back of the grant of ALL PRIVILEGES on vordal to 'sysdba'@'%': the account has the "
           "grants it had there, and no others",
           "dropped the database aduana this run made", "dropped the database vordal this run made",
-          "everything this run changed is put back"}},
+          "everything this run changed is put back"},
+         {}},
         {"the answer to a grant that adds nothing to what the account has there lost", theirs,
          "GRANT SELECT ON `aduana`.* TO 'SYSDBA'@'%'", Cut::LoseAnswer,
          {"to GRANT SELECT ON aduana.* TO 'SYSDBA'@'%': it may have been done; " + putBack,
           "nothing to take back of the grant of SELECT on aduana to 'SYSDBA'@'%'",
           "took back the grant of ALL PRIVILEGES on vordal from 'sysdba'@'%'",
-          "dropped the database vordal this run made", "everything this run changed is put back"}},
+          "dropped the database vordal this run made", "everything this run changed is put back"},
+         {}},
         {"the answer to CREATE DATABASE vordal lost", "", "CREATE DATABASE `vordal`", Cut::LoseAnswer,
          {"to CREATE DATABASE `vordal`: it may have been done; " + putBack, "dropped the database vordal this run made",
-          "everything this run changed is put back"}},
+          "everything this run changed is put back"},
+         {}},
         {"CREATE DATABASE vordal never reaching the server", "", "CREATE DATABASE `vordal`", Cut::Drop,
          {"to CREATE DATABASE `vordal`: it may have been done; " + putBack,
           "the database vordal was not made: the server has none of that name",
-          "nothing was changed (the server shows none of it)"}},
+          "nothing was changed (the server shows none of it)"},
+         {}},
         {"the answer to CREATE USER 'SYSDBA'@'%' lost", "", "CREATE USER 'SYSDBA'@'%'", Cut::LoseAnswer,
          {"to CREATE USER 'SYSDBA'@'%': it may have been done; " + putBack,
           "dropped the account 'SYSDBA'@'%' this run made", "dropped the account 'sysdba'@'%' this run made",
           "dropped the database aduana this run made", "dropped the database vordal this run made",
-          "everything this run changed is put back"}},
+          "everything this run changed is put back"},
+         {}},
+        // A name with "_": the grant looked for is the one on exactly that database, not on
+        // the pattern carga_t (the other program's grant, which stays).
+        {"names with _: the answer to the grant to another program's account lost",
+         theirs + " GRANT SELECT ON `carga_t`.* TO 'sysdba'@'%';", "GRANT ALL PRIVILEGES ON `carga\\_t`.* TO 'sysdba'@'%'",
+         Cut::LoseAnswer,
+         {"to GRANT ALL PRIVILEGES ON carga_t.* TO 'sysdba'@'%': it may have been done; " + putBack,
+          "took back the grant of ALL PRIVILEGES on carga_t from 'sysdba'@'%'",
+          "dropped the database adu_t this run made", "dropped the database carga_t this run made",
+          "everything this run changed is put back"},
+         {"--cargo-db", "carga_t", "--customs-db", "adu_t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1089,6 +1178,7 @@ TEST(SetupMariaDBTest, AStepWhoseAnswerIsLostIsLookedForOnTheServerAndPutBack) {
         ArgumentsRecordingClient(bin.path(), bin.path() + "/arguments");
         auto setup = SetupAsAdm(server, c.accounts.empty() ? std::vector<std::string>{}
                                                            : std::vector<std::string>{"--replace-users"});
+        setup.insert(setup.end(), c.names.begin(), c.names.end());
         SetOption(setup, "--port", std::to_string(relay.port()));
         const auto ran = RunWithMessages(setup, {"MYSQL_PWD=admin", "PATH=" + bin.path() + ":" + std::getenv("PATH"),
                                                  "TMPDIR=" + bin.path()});
@@ -1220,6 +1310,61 @@ TEST(SetupMariaDBTest, WhatALostAnswerMayLeaveIsToldWithTheStatementsThatPutItBa
     }
 }
 
+// Every question the set-up asks before its first change ends the run when its answer does not
+// come (the connection drops as it is asked), saying which one; none is taken for an empty
+// answer and passed over. The server stays as it was.
+TEST(SetupMariaDBTest, AQuestionWhoseAnswerDoesNotComeEndsTheRunBeforeAnyChange) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    using Cut = testsupport::CommitRelay::AtCommit;
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    // Another program's accounts, which --replace-users changes: every question is asked.
+    AnotherProgram(server, " CREATE USER 'sysdba'@'%' IDENTIFIED BY 'theirs'; GRANT ALL ON otherapp.* TO 'sysdba'@'%';"
+                           " CREATE USER 'SYSDBA'@'%' IDENTIFIED BY 'theirs too';");
+    AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
+                    " GRANT ALL PRIVILEGES ON *.* TO adm@'127.0.0.1' WITH GRANT OPTION");
+    const std::string before = ServerDump(server);
+    // The start of each question, and what the run says when its answer does not come
+    // ("run": which question; "read", "do": what the administrator's privileges were checked for).
+    const std::vector<std::pair<std::string, std::string>> questions = {
+        {"select @@lower_case_table_names", "run"},
+        {"select schema_name from information_schema.schemata", "run"},
+        {"select current_user()", "run"},
+        {"select 1 from mysql.user limit 0", "read"},
+        {"SHOW GRANTS FOR 'navelos-setup-check'@'%'", "read"},
+        {"select user, host, plugin in", "run"},
+        {"select host from mysql.user where user = ''", "run"},
+        {"select 1 from mysql.user where user = 'navelos-setup-check'", "run"},
+        {"GRANT ALL PRIVILEGES ON `vordal`.* TO 'navelos-setup-check'@'%'", "do"},
+        {"GRANT SELECT ON `aduana`.* TO 'navelos-setup-check'@'%'", "do"},
+        {"ALTER USER 'navelos-setup-check'@'%' ACCOUNT LOCK", "do"},
+        {"SHOW GRANTS FOR 'sysdba'@'%'", "run"},
+        {"SHOW CREATE USER 'sysdba'@'%'", "run"},
+        {"SHOW GRANTS FOR 'SYSDBA'@'%'", "run"},
+        {"SHOW CREATE USER 'SYSDBA'@'%'", "run"},
+    };
+    for (const auto& [question, told] : questions) {
+        SCOPED_TRACE(question);
+        testsupport::CommitRelay relay(std::stoi(server.Value("NAVELOS_MARIADB_PORT")));
+        relay.NextStatement(question, Cut::Drop);
+        auto setup = SetupAsAdm(server, {"--replace-users"});
+        SetOption(setup, "--port", std::to_string(relay.port()));
+        const auto ran = RunWithMessages(setup, {"MYSQL_PWD=admin"});
+        EXPECT_TRUE(relay.CommitCut()) << "the relay never met " << question;
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        const std::string where = "127.0.0.1:" + std::to_string(relay.port());
+        if (told == "run") {
+            ExpectInOrder(ran.output, {"ERROR 2013", "cannot run on " + where + " as adm: " + question,
+                                       "; nothing was changed"});
+        } else {
+            ExpectInOrder(ran.output, {"cannot check on " + where + " what adm@127.0.0.1 may " + told + ": ERROR 2013"});
+        }
+        EXPECT_EQ(ran.output.find("created the databases"), std::string::npos) << ran.output;
+        EXPECT_EQ(ran.output.find("done"), std::string::npos) << ran.output;
+        ASSERT_EQ(ServerDump(server), before);
+    }
+}
+
 // A role of the program's user name is no account: it neither stops the set-up nor is
 // changed by it.
 TEST(SetupMariaDBTest, ARoleOfTheProgramsUserNameIsNoAccount) {
@@ -1239,6 +1384,51 @@ TEST(SetupMariaDBTest, ARoleOfTheProgramsUserNameIsNoAccount) {
     EXPECT_EQ(AsAdmin(server, "SHOW GRANTS FOR SYSDBA"), "GRANT USAGE ON *.* TO `SYSDBA`\n"
                                                          "GRANT SELECT ON `otherapp`.* TO `SYSDBA`\n");
     EXPECT_TRUE(LogsIn(server, "SYSDBA", "tidewords"));
+}
+
+// A database name with "_", which a database grant takes for any one character (as it takes "%"
+// for any characters), is granted as that database alone: the program's users reach their own
+// databases and not another program's that the name, taken as a pattern, would match. An
+// administrator whose grant option is on exactly those databases may run the set-up.
+TEST(SetupMariaDBTest, ANameWithAnUnderscoreIsGrantedAsThatDatabaseAlone) {
+    if (!testsupport::MariaDbAvailable()) GTEST_SKIP() << "no MariaDB test server";
+    const e2e::OwnMariaDbServer server({"NAVELOS_MARIADB_BARE=1"});
+    ASSERT_TRUE(server.started()) << server.output();
+    AsAdmin(server, "CREATE DATABASE cargaxt; CREATE TABLE cargaxt.clientes (id int); INSERT INTO cargaxt.clientes VALUES (1);"
+                    " CREATE DATABASE aduxt; CREATE TABLE aduxt.clientes (id int); INSERT INTO aduxt.clientes VALUES (2);");
+    auto ran = RunWithMessages(SetupOn(server, {"--cargo-db", "carga_t", "--customs-db", "adu_t"}), {"MYSQL_PWD="});
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+
+    // SQL as one of the program's users, as another program on the network would send it.
+    const auto as = [&](const std::string& user, const std::string& sql) {
+        return e2e::RunCommand({"mariadb", "--no-defaults", "--protocol=tcp", "--host=127.0.0.1",
+                                "--port=" + server.Value("NAVELOS_MARIADB_PORT"), "--user=" + user, "--batch",
+                                "--skip-column-names", "-e", sql},
+                               {"MYSQL_PWD=tidewords"});
+    };
+    EXPECT_EQ(as("sysdba", "SHOW DATABASES").output, "carga_t\ninformation_schema\n");
+    EXPECT_EQ(as("SYSDBA", "SHOW DATABASES").output, "adu_t\ninformation_schema\n");
+    EXPECT_NE(as("sysdba", "SELECT * FROM cargaxt.clientes").exitCode, 0);
+    EXPECT_NE(as("sysdba", "DROP DATABASE cargaxt").exitCode, 0);
+    EXPECT_NE(as("SYSDBA", "SELECT * FROM aduxt.clientes").exitCode, 0);
+    EXPECT_EQ(AsAdmin(server, "SELECT id FROM cargaxt.clientes UNION ALL SELECT id FROM aduxt.clientes"), "1\n2\n");
+    // Their own databases as the set-up grants them.
+    EXPECT_EQ(as("sysdba", "CREATE TABLE carga_t.prueba (id int); DROP TABLE carga_t.prueba").exitCode, 0);
+    EXPECT_EQ(as("sysdba", "SELECT count(*) > 0 FROM carga_t.tarifas").output, "1\n");
+    EXPECT_EQ(as("SYSDBA", "SELECT count(*) > 0 FROM adu_t.dua00132").output, "1\n");
+    EXPECT_NE(as("SYSDBA", "CREATE TABLE adu_t.prueba (id int)").exitCode, 0);
+
+    // A second pair, by an administrator who may grant on those two databases alone (a backslash
+    // before "_" in its grants, as the set-up's own).
+    AsAdmin(server, "CREATE USER adm@'127.0.0.1' IDENTIFIED BY 'admin';"
+                    " GRANT ALL ON `carga\\_u`.* TO adm@'127.0.0.1' WITH GRANT OPTION;"
+                    " GRANT ALL ON `adu\\_u`.* TO adm@'127.0.0.1' WITH GRANT OPTION;"
+                    " GRANT SELECT ON mysql.* TO adm@'127.0.0.1'");
+    ran = RunWithMessages(SetupAsAdm(server, {"--cargo-db", "carga_u", "--customs-db", "adu_u", "--replace-users"}),
+                          {"MYSQL_PWD=admin"});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(as("sysdba", "SHOW DATABASES").output, "carga_t\ncarga_u\ninformation_schema\n");
+    EXPECT_EQ(as("SYSDBA", "SHOW DATABASES").output, "adu_t\nadu_u\ninformation_schema\n");
 }
 
 // The README's check of what lower_case_table_names 1 would hide on a server running with 0:
