@@ -34,6 +34,14 @@ std::string NumeroVerificado(const std::string& number) {
     return foundation::CheckContainerNumber(number).formatted;
 }
 
+// A container number as the lists keep it: a valid number in its form with hyphens, any other
+// text as it stands, upper-cased. Two numbers of one container give the same text, whether
+// written with hyphens or without them and in either letter case.
+std::string NumeroDeLista(const std::string& number) {
+    std::string verified = NumeroVerificado(number);
+    return verified.empty() ? platform::AsciiUpper(number) : verified;
+}
+
 // Fields 3 to 16 into the sub-items, except "CodIMO" and the weights.
 void CopiarCampos(platform::ListItem& row, const Campos& fields) {
     FijarCelda(row, colTipo, Campo(fields, 3));
@@ -181,29 +189,30 @@ void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>&
     if (!clipboard) return;
     for (const std::string& line : LineasPortapapeles(*clipboard)) {
         const Campos fields = CamposDeLinea(line);
-        rows.push_back(FilaPegada(platform::AsciiUpper(Campo(fields, 2)), fields, callbacks));
+        rows.push_back(FilaPegada(NumeroDeLista(Campo(fields, 2)), fields, callbacks));
     }
 }
 
 void PegarModificaciones(platform::ListItems& rows, const std::optional<std::string>& clipboard,
                          const PegarCallbacks& callbacks) {
     if (!clipboard) return;
-    // The rows present before the paste by number, letter case aside, each number's rows in list
-    // order; rows this paste appends are never matched. A changed row's caption becomes the
-    // upper-cased number, which keeps it under the same entry.
+    // The rows present before the paste by container (NumeroDeLista of the caption), each
+    // container's rows in list order; rows this paste appends are never matched. A changed row
+    // keeps its caption as it was written (an older line's number without hyphens included),
+    // upper-cased.
     std::unordered_map<std::string, std::vector<std::size_t>> rowsByNumber;
     rowsByNumber.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        rowsByNumber[platform::AsciiUpper(rows[r].caption)].push_back(r);
+        rowsByNumber[NumeroDeLista(rows[r].caption)].push_back(r);
     }
     for (const std::string& line : LineasPortapapeles(*clipboard)) {
         const Campos fields = CamposDeLinea(line);
-        const std::string number = platform::AsciiUpper(Campo(fields, 2));
+        std::string number = NumeroDeLista(Campo(fields, 2));
         const auto found = rowsByNumber.find(number);
         if (found != rowsByNumber.end()) {
             for (const std::size_t r : found->second) {
                 platform::ListItem& row = rows[r];
-                row.caption = number;
+                row.caption = platform::AsciiUpper(row.caption);
                 CopiarCampos(row, fields);
                 FijarCelda(row, colPeso, PesoFormateado(Campo(fields, 4)));
                 FijarCelda(row, colTara, PesoFormateado(Campo(fields, 5)));
@@ -213,7 +222,7 @@ void PegarModificaciones(platform::ListItems& rows, const std::optional<std::str
         }
         // A new row keeps its weights as pasted and checks the code as pasted.
         platform::ListItem row = FilaVacia();
-        row.caption = number;
+        row.caption = std::move(number);
         CopiarCampos(row, fields);
         FijarCelda(row, colPeso, Campo(fields, 4));
         FijarCelda(row, colTara, Campo(fields, 5));

@@ -6,7 +6,8 @@
 // is used too. A line break inside a cell a spreadsheet wrote in double quotes becomes a blank.
 // Fields are TAB-separated and numbered from 1 (GetToken, not trimmed); field 1 is ignored,
 // fields 2-16 feed the caption and the sub-items, later fields are ignored. The container
-// number (field 2) is taken with its letters a-z upper-cased.
+// number (field 2) is taken with its letters a-z upper-cased, and a number that
+// CheckContainerNumber accepts in its form with hyphens (AAAA-NNNNNN-C), however it was pasted.
 
 #include <functional>
 #include <optional>
@@ -41,12 +42,15 @@ std::string PesoFormateado(std::string_view field);
 void PegarLista(platform::ListItems& rows, const std::optional<std::string>& clipboard,
                 const PegarCallbacks& callbacks);
 
-// "Pegar Adicional": appends one row per line, the number taken as pasted.
+// "Pegar Adicional": appends one row per line without asking anything; a number the check
+// refuses is taken as pasted (upper-cased), blanks included.
 void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>& clipboard,
                     const PegarCallbacks& callbacks);
 
 // "Pegar Modificaciones": changes every row (of those present before the paste) whose caption
-// equals a line's number, letter case aside; a line that matches none is appended as a new row.
+// equals a line's number, letter case aside, or has the same form with hyphens (a caption
+// without hyphens included); the row keeps its caption. A line that matches none is appended as
+// a new row.
 void PegarModificaciones(platform::ListItems& rows, const std::optional<std::string>& clipboard,
                          const PegarCallbacks& callbacks);
 

@@ -265,10 +265,12 @@ TEST_F(FormListaDescargaTest, PasteFromTheClipboardIntoTheListWhoseMenuWasUsed) 
             << column;
     }
 
-    form_->PegarAdicional1Click();
-    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
-    form_->PegarModificaciones1Click();  // the numbers without hyphens match nothing
-    EXPECT_EQ(Control<QTreeWidget>(form_.get(), "lvContenedores")->topLevelItemCount(), 3);
+    form_->PegarAdicional1Click();  // the numbers take their hyphens
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")),
+              (std::vector<std::string>{"MSCU-123456-6", "TGHU-000001-3", "HLXU-111111-9"}));
+    form_->PegarModificaciones1Click();  // the numbers without hyphens find those rows
+    EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvContenedores")),
+              (std::vector<std::string>{"MSCU-123456-6", "TGHU-000001-3", "HLXU-111111-9"}));
     EXPECT_TRUE(boxes_.Texts().empty());
 
     // A number whose check digit fails is asked about in a box with the information icon.
@@ -287,7 +289,7 @@ TEST_F(FormListaDescargaTest, AceptarSavesBothListsAndCloses) {
     EXPECT_EQ(Aceptar(), app::mrOk);
     EXPECT_TRUE(boxes_.Texts().empty());
     EXPECT_EQ(db_.Column("select numero || ':' || indicador || ':' || Booking from cntdescarga order by numero"),
-              (std::vector<std::string>{"CSQU-305438-3:0:0", "MSCU-123456-6:1:0", "TGHU0000013:0:0"}));
+              (std::vector<std::string>{"CSQU-305438-3:0:0", "MSCU-123456-6:1:0", "TGHU-000001-3:0:0"}));
     EXPECT_EQ(db_.Count("from cntmaestro where armador = 7"), 3);
     EXPECT_TRUE(runner_->started().empty());
 }
@@ -302,17 +304,17 @@ TEST_F(FormListaDescargaTest, RepeatedNumbersAreAskedAboutBeforeTheSave) {
     EXPECT_EQ(Aceptar(), app::mrNone);  // answered No
     ASSERT_EQ(boxes_.boxes().shown().size(), 1u);
     EXPECT_EQ(boxes_.boxes().shown()[0].kind, platform::MessageKind::Confirmation);
-    EXPECT_EQ(boxes_.Texts()[0], "Estos contenedores figuran más de una vez en las listas: MSCU-123456-6, TGHU0000013.\n"
+    EXPECT_EQ(boxes_.Texts()[0], "Estos contenedores figuran más de una vez en las listas: MSCU-123456-6, TGHU-000001-3.\n"
                                  "Al grabar queda una sola línea de cada uno, con los datos de la última.\n\n¿Desea grabar?");
     EXPECT_EQ(Captions(Control<QTreeWidget>(form_.get(), "lvVacios")),
-              (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6", "TGHU0000013", "TGHU0000013"}));
+              (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6", "TGHU-000001-3", "TGHU-000001-3"}));
     EXPECT_EQ(db_.Count("from cntdescarga where Booking = 4"), 1);  // nothing written
 
     boxes_.boxes().Clear();
     boxes_.boxes().QueueAnswer(true);
     EXPECT_EQ(Aceptar(), app::mrOk);
     EXPECT_EQ(db_.Column("select numero || ':' || indicador from cntdescarga order by numero"),
-              (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:0", "TGHU0000013:0"}));
+              (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:0", "TGHU-000001-3:0"}));
 }
 
 // A row whose number a line of the manifest outside the lists holds (an `indicador` other than
@@ -320,7 +322,7 @@ TEST_F(FormListaDescargaTest, RepeatedNumbersAreAskedAboutBeforeTheSave) {
 // replaces that line with the row.
 TEST_F(FormListaDescargaTest, ARowOfTheNumberOfALineOutsideTheListsIsAskedAbout) {
     db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano) values (3, " +
-             std::to_string(manifest_) + ", 'TGHU0000013', 2, '22G1')");
+             std::to_string(manifest_) + ", 'TGHU-000001-3', 2, '22G1')");
     Buscar();
     QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardLine("tghu0000013", "UY MVD", "BR SSZ", "")));
     form_->PegarAdicional2Click();
@@ -328,17 +330,17 @@ TEST_F(FormListaDescargaTest, ARowOfTheNumberOfALineOutsideTheListsIsAskedAbout)
     ASSERT_EQ(boxes_.boxes().shown().size(), 1u);
     EXPECT_EQ(boxes_.boxes().shown()[0].kind, platform::MessageKind::Confirmation);
     EXPECT_EQ(boxes_.Texts()[0], "Estos contenedores tienen en el manifiesto una línea que las listas no muestran: "
-                                 "TGHU0000013.\nAl grabar, esa línea se reemplaza por la fila de la lista.\n\n"
+                                 "TGHU-000001-3.\nAl grabar, esa línea se reemplaza por la fila de la lista.\n\n"
                                  "¿Desea grabar?");
     EXPECT_EQ(db_.Column("select id || ':' || numero || ':' || indicador from cntdescarga order by id"),
-              (std::vector<std::string>{"1:MSCU-123456-6:1", "2:CSQU-305438-3:0", "3:TGHU0000013:2"}));
+              (std::vector<std::string>{"1:MSCU-123456-6:1", "2:CSQU-305438-3:0", "3:TGHU-000001-3:2"}));
 
     boxes_.boxes().Clear();
     boxes_.boxes().QueueAnswer(true);
     EXPECT_EQ(Aceptar(), app::mrOk);
     EXPECT_EQ(boxes_.Texts().size(), 1u);
     EXPECT_EQ(db_.Column("select numero || ':' || indicador from cntdescarga order by numero"),
-              (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:1", "TGHU0000013:0"}));
+              (std::vector<std::string>{"CSQU-305438-3:0", "MSCU-123456-6:1", "TGHU-000001-3:0"}));
 }
 
 // "Pegar Adicional" of a clipboard whose lines have a blank number field gives rows without a
@@ -404,9 +406,9 @@ TEST_F(FormListaDescargaTest, UnknownPortsAreListedInLogcntAndOpened) {
     std::string text(static_cast<std::size_t>(fs::file_size(path)), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     EXPECT_EQ(text,
-              "Contenedor: TGHU0000013 Puerto de Carga Invalido\r\n"
-              "Contenedor: TGHU0000013 Puerto de Destino Invalido\r\n"
-              "Contenedor: TGHU0000013 Puerto de Destino Final Invalido\r\n");
+              "Contenedor: TGHU-000001-3 Puerto de Carga Invalido\r\n"
+              "Contenedor: TGHU-000001-3 Puerto de Destino Invalido\r\n"
+              "Contenedor: TGHU-000001-3 Puerto de Destino Final Invalido\r\n");
     ASSERT_EQ(runner_->started().size(), 1u);
     EXPECT_EQ(runner_->started()[0].arguments.back(), path);
     EXPECT_EQ(db_.Count("from cntdescarga where Booking = 4"), 1);  // nothing written

@@ -51,7 +51,7 @@ TEST(ListaDescargaMenuTest, TrabajarConListasLoadsPastesEditsAndSaves) {
         Click(dialog, "SpeedButton1");
         auto* full = Child<QTreeWidget>(dialog, "lvContenedores");
         ASSERT_EQ(full->topLevelItemCount(), 1);
-        Child<QAction>(dialog, "PegarAdicional1")->trigger();  // numbers as pasted
+        Child<QAction>(dialog, "PegarAdicional1")->trigger();  // valid numbers: with hyphens
         ASSERT_EQ(full->topLevelItemCount(), 3);
         full->topLevelItem(0)->setSelected(true);
         Child<QAction>(dialog, "Eliminar1")->trigger();
@@ -61,10 +61,10 @@ TEST(ListaDescargaMenuTest, TrabajarConListasLoadsPastesEditsAndSaves) {
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(db.Column("select numero || ':' || indicador || ':' || pesobruto || ':' || fdest || ':' || "
                         "transito || ':' || sobredimension || ':' || CodigoImo from cntdescarga order by id"),
-              (std::vector<std::string>{"MSCU1234566:1:12500.0:AR BUE:1:0:",
-                                        "TGHU0000013:1:9000.5::0:1:1203"}));
+              (std::vector<std::string>{"MSCU-123456-6:1:12500.0:AR BUE:1:0:",
+                                        "TGHU-000001-3:1:9000.5::0:1:1203"}));
     EXPECT_EQ(db.Column("select descr || ':' || armador from cntmaestro order by id"),
-              (std::vector<std::string>{"MSCU1234566:7", "TGHU0000013:7"}));
+              (std::vector<std::string>{"MSCU-123456-6:7", "TGHU-000001-3:7"}));
 }
 
 // Tab to "Cancelar" after deleting a row and Enter: the dialog closes with cancel and the stored

@@ -8,6 +8,7 @@
 
 #include "app/ListaDescargaFilas.h"
 #include "app/ListaDescargaPegar.h"
+#include "foundation/Funciones.h"
 
 namespace app {
 namespace {
@@ -276,7 +277,7 @@ TEST(PegarModificaciones, ChangesMatchingRowsAndAppendsTheRest) {
         LineaCompleta("MSCU-123456-6", "CLASE 3", "7.5", "") + "\n" +  // both rows of that number
         LineaCompleta("CSQU-305438-3", "1203") + "\n" +                // known code: mark kept
         LineaCompleta("HLXU-111111-9") + "\n" +                        // case differs: changed
-        LineaCompleta("CSQU3054383", "", " 12,5 ", "1") + "\n" +       // no hyphens: appended
+        LineaCompleta("SEGU4000013", "", " 12,5 ", "1") + "\n" +       // new: appended, hyphens given
         LineaCompleta("TGHU-000001-3", "BAD") + "\n" +
         LineaCompleta("tghu-000001-3", "1203") + "\n";                 // appended twice
     PegarModificaciones(rows, text, op.Callbacks());
@@ -300,7 +301,7 @@ TEST(PegarModificaciones, ChangesMatchingRowsAndAppendsTheRest) {
     EXPECT_EQ(rows[3].subItems[colTipo], "22G1");
     EXPECT_EQ(rows[3].subItems[colPeso], "      12500.000");
 
-    EXPECT_EQ(rows[4].caption, "CSQU3054383");
+    EXPECT_EQ(rows[4].caption, "SEGU-400001-3");
     EXPECT_EQ(rows[4].subItems[colPeso], " 12,5 ");  // appended rows keep the weights as pasted
     EXPECT_EQ(rows[4].subItems[colTara], "1");
     EXPECT_EQ(rows[4].imageIndex, kImagenNormal);
@@ -313,16 +314,20 @@ TEST(PegarModificaciones, ChangesMatchingRowsAndAppendsTheRest) {
     for (const ListItem& r : rows) EXPECT_EQ(r.subItems.size(), kSubItemsLinea);
 }
 
-// Rows of one number are found by the number, letter case aside: every row present before the
-// paste that carries it is changed by every line that names it, in the order of the lines (the
-// last line's values stay); a line that names none is appended, each such line once more, and
-// rows appended by the paste are not matched by its later lines. Checked against the rule itself
-// over random lists drawn from a few numbers in mixed case, an empty number among them: each
-// pasted line carries its own seal, so every row tells which line changed it last.
+// Rows of one number are found by the number, letter case aside, or by the form with hyphens of
+// a valid number: every row present before the paste that carries it is changed by every line
+// that names it, in the order of the lines (the last line's values stay), its caption kept but
+// upper-cased; a line that names none is appended, a valid number with its hyphens, each such
+// line once more, and rows appended by the paste are not matched by its later lines. Checked
+// against the rule itself over random lists drawn from a few numbers with and without hyphens,
+// in mixed case, with wrong check digits, an empty number among them: each pasted line carries
+// its own seal, so every row tells which line changed it last.
 TEST(PegarModificaciones, EveryRowOfANumberTakesItsLastLineAndTheRestIsAppended) {
     const std::vector<std::string> pool{"MSCU-123456-6", "mscu-123456-6", "Mscu-123456-6", "CSQU-305438-3",
                                         "csqu-305438-3", "TGHU-000001-3", "",  "TGHU0000013",
-                                        "hlxu-111111-9", "NEWU-000000-0", "newu-000000-0"};
+                                        "hlxu-111111-9", "NEWU-000000-0", "newu-000000-0", "tghu0000013",
+                                        "CSQU3054383", "TGHU0000014", "tghu0000014", "TGHU-000001-4",
+                                        " TGHU0000013"};
     unsigned seed = 12345;
     const auto next = [&seed](std::size_t below) {
         seed = seed * 1103515245u + 12345u;
@@ -333,6 +338,10 @@ TEST(PegarModificaciones, EveryRowOfANumberTakesItsLastLineAndTheRestIsAppended)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         }
         return text;
+    };
+    const auto hyphens = [](const std::string& text) { return foundation::CheckContainerNumber(text).formatted; };
+    const auto same = [&](const std::string& a, const std::string& b) {
+        return upper(a) == upper(b) || (!hyphens(a).empty() && hyphens(a) == hyphens(b));
     };
     for (int round = 0; round < 50; ++round) {
         ListItems rows;
@@ -360,10 +369,10 @@ TEST(PegarModificaciones, EveryRowOfANumberTakesItsLastLineAndTheRestIsAppended)
         for (std::size_t l = 0; l < numbers.size(); ++l) {
             bool matched = false;
             for (std::size_t r = 0; r < rows.size(); ++r) {
-                if (upper(rows[r].caption) != upper(numbers[l])) continue;
+                if (!same(rows[r].caption, numbers[l])) continue;
                 matched = true;
                 seals[r] = "L" + std::to_string(l);
-                captions[r] = upper(numbers[l]);
+                captions[r] = upper(rows[r].caption);
             }
             if (!matched) appended.push_back(l);
         }
@@ -380,10 +389,108 @@ TEST(PegarModificaciones, EveryRowOfANumberTakesItsLastLineAndTheRestIsAppended)
         }
         for (std::size_t a = 0; a < appended.size(); ++a) {
             const ListItem& row = rows[seals.size() + a];
-            EXPECT_EQ(row.caption, upper(numbers[appended[a]])) << "round " << round;
+            const std::string& number = numbers[appended[a]];
+            EXPECT_EQ(row.caption, hyphens(number).empty() ? upper(number) : hyphens(number)) << "round " << round;
             EXPECT_EQ(row.subItems[colPrecinto], "L" + std::to_string(appended[a])) << "round " << round;
             EXPECT_EQ(row.subItems[colPeso], "1") << "round " << round;  // as pasted
         }
+    }
+}
+
+// The number each command gives a pasted field 2: a number the check accepts takes its form with
+// hyphens under all three; one it refuses stays as pasted (upper-cased; "Pegar" trims it and
+// asks, answered OK here), and only "Pegar" asks.
+TEST(NumeroPegado, EveryCommandGivesAValidNumberItsHyphens) {
+    struct Case {
+        std::string pasted;
+        std::vector<std::string> pegar;  // the rows of "Pegar"
+        bool asked;                      // by "Pegar"
+        std::string adicional;           // the row of "Pegar Adicional" and the new row of "Pegar Modificaciones"
+    };
+    const std::vector<Case> cases{
+        {"TCLU1000148", {"TCLU-100014-8"}, false, "TCLU-100014-8"},
+        {"TCLU-100014-8", {"TCLU-100014-8"}, false, "TCLU-100014-8"},
+        {"tclu1000148", {"TCLU-100014-8"}, false, "TCLU-100014-8"},
+        {"Tclu-100014-8", {"TCLU-100014-8"}, false, "TCLU-100014-8"},
+        {"TCLU-1000-148", {"TCLU-100014-8"}, false, "TCLU-100014-8"},
+        {"TCLU1000147", {"TCLU1000147"}, true, "TCLU1000147"},      // wrong check digit
+        {"tclu1000147", {"TCLU1000147"}, true, "TCLU1000147"},
+        {"TCLU-100014-7", {"TCLU-100014-7"}, true, "TCLU-100014-7"},
+        {"TCLU100014", {"TCLU100014"}, true, "TCLU100014"},         // too short
+        {" TCLU1000148 ", {"TCLU-100014-8"}, false, " TCLU1000148 "},  // only "Pegar" trims
+        {"", {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pasted: [" + c.pasted + "]");
+        const std::string text = LineaCompleta(c.pasted) + "\r\n";
+        Operador op;
+        op.respuestas = {true};
+        ListItems rows;
+        PegarLista(rows, text, op.Callbacks());
+        std::vector<std::string> captions;
+        for (const ListItem& r : rows) captions.push_back(r.caption);
+        EXPECT_EQ(captions, c.pegar);
+        EXPECT_EQ(op.preguntas.size(), c.asked ? 1u : 0u);
+
+        ListItems adicional{FilaCargada("MSCU-123456-6")};
+        PegarAdicional(adicional, text, op.Callbacks());
+        ASSERT_EQ(adicional.size(), 2u);
+        EXPECT_EQ(adicional[1].caption, c.adicional);
+
+        ListItems modificaciones{FilaCargada("MSCU-123456-6")};
+        PegarModificaciones(modificaciones, text, op.Callbacks());
+        ASSERT_EQ(modificaciones.size(), 2u);
+        EXPECT_EQ(modificaciones[0], FilaCargada("MSCU-123456-6"));
+        EXPECT_EQ(modificaciones[1].caption, c.adicional);
+        EXPECT_EQ(op.preguntas.size(), c.asked ? 1u : 0u);  // the other two never ask
+    }
+}
+
+// "Pegar Modificaciones" takes a row for the line's container when the row's caption and the
+// line's number are equal letter case aside, or have the same form with hyphens (a row stored
+// without hyphens by older software included). The changed row keeps its caption, upper-cased.
+// A number the check refuses is compared as it stands.
+TEST(PegarModificaciones, FindsTheRowOfTheContainerWithOrWithoutHyphens) {
+    struct Case {
+        std::string caption;  // of the row present before the paste
+        std::string pasted;   // field 2
+        bool changed;
+        std::string after;    // the row's caption when changed, else the appended row's caption
+    };
+    const std::vector<Case> cases{
+        {"TCLU-100014-8", "TCLU1000148", true, "TCLU-100014-8"},
+        {"TCLU-100014-8", "tclu1000148", true, "TCLU-100014-8"},
+        {"TCLU-100014-8", "TCLU-100014-8", true, "TCLU-100014-8"},
+        {"tclu-100014-8", "TCLU-100014-8", true, "TCLU-100014-8"},
+        {"TCLU1000148", "TCLU-100014-8", true, "TCLU1000148"},   // stored without hyphens
+        {"TCLU1000148", "TCLU1000148", true, "TCLU1000148"},
+        {"tclu1000148", "tclu-100014-8", true, "TCLU1000148"},
+        {"TCLU1000147", "TCLU1000147", true, "TCLU1000147"},     // wrong check digit: as it stands
+        {"tclu1000147", "TCLU1000147", true, "TCLU1000147"},
+        {"", "", true, ""},
+        {"TCLU-100014-7", "TCLU1000147", false, "TCLU1000147"},
+        {"TCLU-100014-8", " TCLU1000148", false, " TCLU1000148"},
+        {"TCLU-100014-8", "TCLU1000147", false, "TCLU1000147"},
+        {"TCLU-100014-8", "GESU5000013", false, "GESU-500001-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row [" + c.caption + "], pasted [" + c.pasted + "]");
+        Operador op;
+        ListItems rows{FilaCargada(c.caption), FilaCargada("MSCU-123456-6")};
+        PegarModificaciones(rows, LineaCompleta(c.pasted) + "\n", op.Callbacks());
+        EXPECT_EQ(rows[1], FilaCargada("MSCU-123456-6"));
+        if (c.changed) {
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].caption, c.after);
+            EXPECT_EQ(rows[0].subItems[colPrecinto], "S1");
+            EXPECT_EQ(rows[0].subItems[colPeso], "      12500.000");
+        } else {
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[0], FilaCargada(c.caption));
+            EXPECT_EQ(rows[2].caption, c.after);
+            EXPECT_EQ(rows[2].subItems[colPeso], "12500");
+        }
+        EXPECT_TRUE(op.preguntas.empty());
     }
 }
 
