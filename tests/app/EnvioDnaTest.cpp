@@ -629,6 +629,44 @@ TEST_F(EnvioDnaTest, AfterTheSelectionChangedNothingIsSentUntilBuscar) {
     }
 }
 
+// The list on screen is another call's while the selection names none that "Buscar" loaded:
+// another vessel name chosen (its voyages listed, none chosen), or "Buscar" on a voyage without
+// manifest (the list stays as it was). "Enviar a DNA" sends and marks nothing either way.
+TEST_F(EnvioDnaTest, ASelectionThatBuscarDidNotLoadSendsNothing) {
+    Escala("PACIFIC DAWN", "5", 0, "20245678", "9");
+    domain::Barco& b = *app::oBarco;  // a call of ATLANTIC STAR without manifest
+    b.Limpiar();
+    b.IDNombreBarco = std::stoi(db.Value("select idNombreBarco from NOMBRESNAVELOS where NombreBarco = 'ATLANTIC STAR'"));
+    b.Viaje = "14";
+    b.NumCiep = "20241414";
+    b.ViajeANP = "4";
+    b.Grabar();
+    struct Case {
+        const char* what;
+        std::function<void(app::TfrmEnvioDna&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"another vessel name alone", [](app::TfrmEnvioDna& d) { apptest::Pick(&d, "cboNombreBarco", "PACIFIC DAWN"); }},
+        {"Buscar on a voyage without manifest",
+         [](app::TfrmEnvioDna& d) {
+             apptest::Pick(&d, "cboViaje", "14");
+             apptest::Click(&d, "SpeedButton1");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.boxes().Clear();
+        auto d = Dialogo();
+        c.change(*d);
+        EXPECT_EQ(C<QTreeWidget>(*d, "lista")->topLevelItemCount(), 4);  // voyage 12's lines still shown
+        apptest::Click(d.get(), "enviar");
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+        EXPECT_EQ(d->ModalResult(), app::mrNone);
+    }
+    EXPECT_TRUE(gateway.Requests().empty());
+    EXPECT_EQ(Estado(), (std::vector<std::string>{"0/", "1/M", "1/B", "1/"}));
+}
+
 // The operator's way without a mouse: after a change, the space bar on "Enviar a DNA" gives the
 // box and leaves the focus on "Buscar"; Enter there loads the call shown, and the space bar on
 // "Enviar a DNA" sends it.

@@ -381,6 +381,39 @@ TEST_F(FormEnvioAnpTest, AfterTheSelectionChangedNothingIsSentUntilBuscar) {
     foundation::oMailClient.reset();
 }
 
+// The list on screen is another call's while the selection names none that "Buscar" loaded:
+// another vessel name chosen (its voyages listed, none chosen), or "Buscar" on a voyage without
+// manifest (the list stays as it was). "Enviar a ANP" sends nothing either way.
+TEST_F(FormEnvioAnpTest, ASelectionThatBuscarDidNotLoadSendsNothing) {
+    db_.Exec("insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (2, 'MSC BETA');"
+             "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+             "values (6, 2, 7, '7W', 0, 0, '20245555', '555');");
+    struct Case {
+        const char* what;
+        std::function<void(app::TfrmEnvioAnp&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"another vessel name alone", [](app::TfrmEnvioAnp& d) { Pick(&d, "cboNombreBarco", "MSC BETA"); }},
+        {"Buscar on a voyage without manifest",
+         [](app::TfrmEnvioAnp& d) {
+             Pick(&d, "cboViaje", "127E");
+             Click(&d, "SpeedButton1");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.boxes().Clear();
+        app::TfrmEnvioAnp d;
+        Prepare(d);
+        c.change(d);
+        EXPECT_EQ(Child<QTreeWidget>(&d, "lista")->topLevelItemCount(), 2);  // 124E's lines still shown
+        Click(&d, "enviar");
+        EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+        EXPECT_EQ(d.ModalResult(), app::mrNone);
+    }
+    EXPECT_TRUE(peer_.Requests().empty());
+}
+
 // The operator's way without a mouse: after a change, the space bar on "Enviar a ANP" gives the
 // box and leaves the focus on "Buscar"; Enter there loads the call shown, and the space bar on
 // "Enviar a ANP" sends it.
