@@ -617,7 +617,7 @@ TEST_F(EnvioDnaTest, AfterTheSelectionChangedNothingIsSentUntilBuscar) {
         apptest::Click(&d, "enviar");
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ingreso a DNA Ok"});
         EXPECT_FALSE(d.isVisible());
-        ASSERT_EQ(gateway.Requests().size(), posted + 1);
+        EXPECT_EQ(gateway.Requests().size(), posted + 1);
         const std::string firmado = Recibido();
         EXPECT_NE(firmado.find("<Manifiesto>" + c.manifiesto + "</Manifiesto>"), std::string::npos) << firmado;
         const std::string numero = db.Value("select numero from cntdescarga where id = " + std::to_string(c.line));
