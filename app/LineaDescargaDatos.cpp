@@ -126,7 +126,7 @@ CamposLineaDescarga CamposDeFila(const platform::ListItem& row) {
     campos.imo = Celda(row, colIMO);
     campos.codImo = Celda(row, colCodIMO);
     campos.obs = Celda(row, colObservaciones);
-    campos.sobredimension = Celda(row, colSobredimension) == "SI";
+    campos.sobredimension = SobredimensionSi(row);
     return campos;
 }
 

@@ -44,4 +44,10 @@ std::string Mayusculas(std::string_view text) {
     return out;
 }
 
+bool SobredimensionSi(const platform::ListItem& row) {
+    const std::string text = Mayusculas(Recortar(Celda(row, colSobredimension)));
+    // The accented I written as one character (U+00CD) or as I and a combining acute (U+0301).
+    return text == "SI" || text == "S\xC3\x8D" || text == "SI\xCC\x81";
+}
+
 }  // namespace app

@@ -49,4 +49,9 @@ std::string Recortar(std::string_view text);
 // Upper case of a UTF-8 text: the letters a-z and the accented Latin letters (ñ, á, ü ...).
 std::string Mayusculas(std::string_view text);
 
+// True when the row's "Sobredimension" cell reads yes: "SI" once trimmed, whatever the letter
+// case and with or without the accent ("SI", "si", " Si ", "SÍ", "sí"). Any other text, the empty
+// one included, reads no. The save stores it as `sobredimension` and the line dialog ticks it.
+bool SobredimensionSi(const platform::ListItem& row);
+
 }  // namespace app

@@ -339,7 +339,7 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
             line.imo = Celda(row, colIMO);
             line.CodigoImo = Celda(row, colCodIMO);
             line.observaciones = Celda(row, colObservaciones);
-            line.sobredimension = Celda(row, colSobredimension) == "SI" ? 1 : 0;
+            line.sobredimension = SobredimensionSi(row) ? 1 : 0;
             // A blank-only F.DEST is no place either: stored empty, its cell emptied.
             const bool unknown = placesCheckable && (line.fdest.empty() ? !destination.empty()
                                                                         : !line.ExisteLugar(line.fdest));

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/CertificadoEnvio.h"
 #include "app/FirmaEnvio.h"
+#include "app/ListaCargada.h"
 #include "app/objetos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_Manifiesto.h"
@@ -85,6 +86,10 @@ TfrmEnvioAnp::TfrmEnvioAnp(QWidget* parent) : TDialog(parent), ui_(std::make_uni
     BindPlainOkButton(ui_->enviar, [this] { enviarClick(); });
     BindCancelButton(ui_->BitBtn2);
     connect(ui_->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
+    // Another voyage or type shown, however it was chosen (mouse, keys, wheel): the list on screen
+    // is not that selection's.
+    connect(ui_->cboViaje, &QComboBox::currentIndexChanged, this, Guarded([this] { cboViajeChange(); }));
+    connect(ui_->tipo, &QComboBox::currentIndexChanged, this, Guarded([this] { tipoChange(); }));
     connect(ui_->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
     FormCreate();
 }
@@ -94,14 +99,20 @@ TfrmEnvioAnp::~TfrmEnvioAnp() {
 }
 
 void TfrmEnvioAnp::FormCreate() {
+    listaCargada_ = false;
     platform::ComboItems names;
     oNombreBarco->LlenarCombo(names);
     FillCombo(ui_->cboNombreBarco, names);
 }
 
 void TfrmEnvioAnp::cboNombreBarcoChange() {
+    listaCargada_ = false;
     LlenarViajesDelNombre(*oBarco, ui_->cboNombreBarco, ui_->cboViaje);
 }
+
+void TfrmEnvioAnp::cboViajeChange() { listaCargada_ = false; }
+
+void TfrmEnvioAnp::tipoChange() { listaCargada_ = false; }
 
 int TfrmEnvioAnp::Manifiesto() const {
     return oManif->ObtenerId(ComboText(ui_->cboNombreBarco), ComboText(ui_->cboViaje), ui_->tipo->currentIndex());
@@ -112,6 +123,9 @@ void TfrmEnvioAnp::SpeedButton1Click() {
         foundation::ShowError("Debe seleccionar tipo de Manifiesto");
         return;
     }
+    // Loaded only once the lines of this selection are on screen: a selection without manifest
+    // leaves the list as it was, which is not this selection's.
+    listaCargada_ = false;
     const int manifiesto = Manifiesto();
     if (manifiesto <= 0) return;
     oListaCnt->Cargar(manifiesto);
@@ -122,9 +136,13 @@ void TfrmEnvioAnp::SpeedButton1Click() {
         ui_->lista->topLevelItem(i)->setTextAlignment(kColumnaPeso, Qt::AlignRight | Qt::AlignVCenter);
     }
     ui_->enviar->setEnabled(true);
+    listaCargada_ = true;
 }
 
 void TfrmEnvioAnp::enviarClick() {
+    // The header comes from the selection and the containers from the list: both must be the
+    // same call's.
+    if (!listaCargada_) return Refuse(kListaNoCargada, ui_->SpeedButton1);
     std::error_code error;
     std::filesystem::create_directories(Ruta(kCarpetaEnvioAnp), error);
     if (error) throw std::runtime_error("No se pudo crear la carpeta " + Ruta(kCarpetaEnvioAnp) + ": " + error.message());

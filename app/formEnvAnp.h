@@ -45,8 +45,14 @@ public:
 
     void FormCreate();
     void cboNombreBarcoChange();
+    void cboViajeChange();
+    void tipoChange();
     void SpeedButton1Click();
     void enviarClick();
+
+    // True when the list was loaded with "Buscar" for the vessel name, voyage and type now shown
+    // (see ListaCargada.h); "Enviar a ANP" sends nothing otherwise.
+    bool ListaCargada() const { return listaCargada_; }
 
 private:
     int Manifiesto() const;
@@ -55,6 +61,7 @@ private:
     void EnviarPorCorreo(const std::string& firmado, const std::string& buzon);
 
     std::unique_ptr<Ui::frmEnvioAnp> ui_;
+    bool listaCargada_ = false;
 };
 
 extern TfrmEnvioAnp* frmEnvioAnp;

@@ -20,6 +20,7 @@
 
 #include "app/Application.h"
 #include "app/CertificadoEnvio.h"
+#include "app/ListaCargada.h"
 #include "app/objetos.h"
 #include "domain/b_Barco.h"
 #include "domain/b_Manifiesto.h"
@@ -259,6 +260,10 @@ TfrmEnvioDna::TfrmEnvioDna(QWidget* parent) : TDialog(parent), ui(std::make_uniq
             [this](const QPoint& pos) { PopupMenu1->popup(ui->lista->viewport()->mapToGlobal(pos)); });
 
     connect(ui->cboNombreBarco, &QComboBox::activated, this, Guarded([this] { cboNombreBarcoChange(); }));
+    // Another voyage or type shown, however it was chosen (mouse, keys, wheel): the list on screen
+    // is not that selection's.
+    connect(ui->cboViaje, &QComboBox::currentIndexChanged, this, Guarded([this] { cboViajeChange(); }));
+    connect(ui->tipo, &QComboBox::currentIndexChanged, this, Guarded([this] { tipoChange(); }));
     connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
     connect(ui->cierre, &QCheckBox::clicked, this, Guarded([this] { cierreClick(); }));
     // Enter in an edit or on the list must not send the list: only "Enviar a DNA" itself does.
@@ -272,6 +277,7 @@ TfrmEnvioDna::~TfrmEnvioDna() {
 }
 
 void TfrmEnvioDna::FormCreate() {
+    listaCargada_ = false;
     platform::ComboItems names;
     oNombreBarco->LlenarCombo(names);
     FillCombo(ui->cboNombreBarco, names);
@@ -279,8 +285,13 @@ void TfrmEnvioDna::FormCreate() {
 }
 
 void TfrmEnvioDna::cboNombreBarcoChange() {
+    listaCargada_ = false;
     LlenarViajesDelNombre(*oBarco, ui->cboNombreBarco, ui->cboViaje);
 }
+
+void TfrmEnvioDna::cboViajeChange() { listaCargada_ = false; }
+
+void TfrmEnvioDna::tipoChange() { listaCargada_ = false; }
 
 int TfrmEnvioDna::ManifiestoElegido() const {
     return oManif->ObtenerId(ComboText(ui->cboNombreBarco), ComboText(ui->cboViaje), ui->tipo->currentIndex());
@@ -291,6 +302,9 @@ void TfrmEnvioDna::SpeedButton1Click() {
         foundation::ShowError("Debe seleccionar tipo de Manifiesto");
         return;
     }
+    // Loaded only once the lines of this selection are on screen: a selection without manifest
+    // leaves the list as it was, which is not this selection's.
+    listaCargada_ = false;
     const int manifiesto = ManifiestoElegido();
     if (manifiesto <= 0) return;
     oListaCnt->Cargar(manifiesto);
@@ -301,6 +315,7 @@ void TfrmEnvioDna::SpeedButton1Click() {
         ui->lista->topLevelItem(r)->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     }
     ui->enviar->setEnabled(true);
+    listaCargada_ = true;
 }
 
 void TfrmEnvioDna::cierreClick() {
@@ -320,6 +335,9 @@ void TfrmEnvioDna::MarcarLista(bool marcado) {
 }
 
 void TfrmEnvioDna::enviarClick() {
+    // The header comes from the selection and the containers from the list: both must be the
+    // same call's.
+    if (!listaCargada_) return Refuse(kListaNoCargada, ui->SpeedButton1);
     const bool volcar = VolcadoActivado();
 
     const int manifiesto = ManifiestoElegido();

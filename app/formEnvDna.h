@@ -78,6 +78,8 @@ public:
     // Handlers.
     void FormCreate();
     void cboNombreBarcoChange();
+    void cboViajeChange();
+    void tipoChange();
     void SpeedButton1Click();
     void cierreClick();
     void MarcarTodos1Click();
@@ -85,11 +87,17 @@ public:
     void MarcarLista(bool marcado);
     void enviarClick();
 
+    // True when the list was loaded with "Buscar" for the vessel name, voyage and type now shown
+    // (see ListaCargada.h); "Enviar a DNA" sends nothing otherwise.
+    bool ListaCargada() const { return listaCargada_; }
+
     std::unique_ptr<Ui::frmEnvioDna> ui;
     QMenu* PopupMenu1 = nullptr;
 
 private:
     int ManifiestoElegido() const;
+
+    bool listaCargada_ = false;
 };
 
 // The dialog's global form variable.

@@ -2,6 +2,7 @@
 // customs accepted, recorded in the cargo database.
 #include "AppTestSupport.h"
 #include "CargoFixture.h"
+#include "FlowTestSupport.h"
 #include "ListaDescargaDb.h"
 #include "app/CertificadoEnvio.h"
 #include "app/Unit1.h"
@@ -33,13 +34,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <openssl/evp.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -229,12 +233,40 @@ protected:
     }
 
     void Linea(int id, const std::string& numero, int indicador, int numerado, const std::string& operacion,
-               const std::string& precinto) {
+               const std::string& precinto, int enManifiesto = 0) {
         db.Exec("insert into cntdescarga (id, manifiesto, numero, tamano, pesobruto, tara, indicador, numerado, "
                 "operacion, pol, pod, fdest, precinto01, precinto02, transito) values (" +
-                std::to_string(id) + ", " + std::to_string(manifiesto) + ", '" + numero + "', '22G1', 12000, 2300, " +
+                std::to_string(id) + ", " + std::to_string(enManifiesto > 0 ? enManifiesto : manifiesto) + ", '" +
+                numero + "', '22G1', 12000, 2300, " +
                 std::to_string(indicador) + ", " + std::to_string(numerado) + ", '" + operacion +
                 "', 'CN SHA', 'UY MVD', '', '" + precinto + "', '', 0)");
+    }
+
+    // Another vessel call with its manifest (the vessel name is added when new); its manifest id.
+    int Escala(const std::string& nombre, const std::string& viaje, int tipo, const std::string& ciep,
+               const std::string& viajeAnp) {
+        domain::NombreBarco& n = *app::oNombreBarco;
+        if (db.Value("select count(*) from NOMBRESNAVELOS where NombreBarco = '" + nombre + "'") == "0") {
+            n.Limpiar();
+            n.nombre = nombre;
+            n.Grabar();
+        }
+        const int idNombre =
+            std::stoi(db.Value("select idNombreBarco from NOMBRESNAVELOS where NombreBarco = '" + nombre + "'"));
+        db.Exec("insert into manifiestos (nombre, nroviaje, tipo) values ('" + nombre + "', '" + viaje + "', " +
+                std::to_string(tipo) + ")");
+        const int id = std::stoi(db.Value("select max(id) from manifiestos"));
+        domain::Barco& b = *app::oBarco;
+        b.Limpiar();
+        b.IDNombreBarco = idNombre;
+        b.Viaje = viaje;
+        b.IDManifiesto = id;
+        b.Tipo = tipo;
+        b.NumCiep = ciep;
+        b.ViajeANP = viajeAnp;
+        b.Recinto = 0;
+        b.Grabar();
+        return id;
     }
 
     // Each line: numerado and operacion.
@@ -470,8 +502,6 @@ TEST_F(EnvioDnaTest, ValidationsInTheirOrder) {
         const char* focus;
     };
     const std::vector<Case> cases = {
-        {"no manifest", [](app::TfrmEnvioDna& d) { C<QComboBox>(d, "tipo")->setCurrentIndex(1); }, "No se encontro Manifiesto",
-         nullptr},
         {"no CIEP", [this](app::TfrmEnvioDna&) { db.Exec("update navelos set NumCiep = ''"); }, "Nro de Ciep Invalido",
          nullptr},
         {"no voyage", [this](app::TfrmEnvioDna&) { db.Exec("update navelos set ViajeANP = ''"); },
@@ -490,6 +520,9 @@ TEST_F(EnvioDnaTest, ValidationsInTheirOrder) {
              C<QLineEdit>(d, "horacierre")->setText("00:00");
          },
          "Hora de Cierre Invalida", "horacierre"},
+        // Last: the manifest deleted by another workstation after "Buscar".
+        {"manifest gone after Buscar", [this](app::TfrmEnvioDna&) { db.Exec("delete from manifiestos"); },
+         "No se encontro Manifiesto", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -506,6 +539,164 @@ TEST_F(EnvioDnaTest, ValidationsInTheirOrder) {
         }
         EXPECT_TRUE(gateway.Requests().empty());
     }
+}
+
+// The vessel name, voyage or type changed after "Buscar", by mouse or by keys: "Enviar a DNA"
+// says the list is not loaded, stays open, and neither signs, posts nor marks anything. "Buscar"
+// again loads the call now shown; the request then carries that call's header and containers, and
+// only that call's lines are marked.
+TEST_F(EnvioDnaTest, AfterTheSelectionChangedNothingIsSentUntilBuscar) {
+    Linea(5, "TCLU-130001-0", 1, 0, "", "", Escala("ATLANTIC STAR", "13", 0, "20241313", "3"));
+    Linea(6, "TCLU-120001-0", 1, 0, "", "", Escala("ATLANTIC STAR", "12", 1, "20241212", "2"));
+    Linea(7, "TCLU-500001-0", 1, 0, "", "", Escala("PACIFIC DAWN", "5", 0, "20245678", "9"));
+    const auto key = [](app::TfrmEnvioDna& d, const char* combo, Qt::Key k) {
+        auto* c = C<QComboBox>(d, combo);
+        c->setFocus();
+        QTest::keyClick(c, k);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(app::TfrmEnvioDna&)> change;
+        std::string manifiesto;  // the request's Manifiesto after "Buscar"
+        int line;                // the one line it sends and marks
+    };
+    const std::vector<Case> cases = {
+        {"voyage picked", [](app::TfrmEnvioDna& d) { apptest::Pick(&d, "cboViaje", "13"); }, "13133", 5},
+        {"voyage by the Down key", [&](app::TfrmEnvioDna& d) { key(d, "cboViaje", Qt::Key_Down); }, "13133", 5},
+        {"type picked", [](app::TfrmEnvioDna& d) { apptest::Pick(&d, "tipo", "CARGA"); }, "12122", 6},
+        {"type by typing its first letter",
+         [](app::TfrmEnvioDna& d) {
+             auto* tipo = C<QComboBox>(d, "tipo");
+             tipo->setFocus();
+             QTest::keyClicks(tipo, "C");
+         },
+         "12122", 6},
+        {"vessel name and voyage picked",
+         [](app::TfrmEnvioDna& d) {
+             apptest::Pick(&d, "cboNombreBarco", "PACIFIC DAWN");
+             apptest::Pick(&d, "cboViaje", "5");
+         },
+         "56789", 7},
+        {"vessel name and voyage by the Down key",
+         [&](app::TfrmEnvioDna& d) {
+             key(d, "cboNombreBarco", Qt::Key_Down);
+             key(d, "cboViaje", Qt::Key_Down);
+         },
+         "56789", 7},
+    };
+    const std::vector<std::string> antes = {"0/", "1/M", "1/B", "1/", "0/", "0/", "0/"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("update cntdescarga set numerado = 0, operacion = '' where id = 1 or id >= 5");
+        db.Exec("update cntdescarga set numerado = 1, operacion = 'M' where id = 2");
+        db.Exec("update cntdescarga set numerado = 1, operacion = 'B' where id = 3");
+        boxes.boxes().Clear();
+        const std::size_t posted = gateway.Requests().size();
+        app::TfrmEnvioDna d;
+        d.show();
+        apptest::Pick(&d, "cboNombreBarco", "ATLANTIC STAR");
+        apptest::Pick(&d, "cboViaje", "12");
+        apptest::Pick(&d, "tipo", "DESCARGA");
+        apptest::Click(&d, "SpeedButton1");
+        ASSERT_EQ(C<QTreeWidget>(d, "lista")->topLevelItemCount(), 4);
+        c.change(d);
+        EXPECT_FALSE(d.ListaCargada());
+        apptest::Click(&d, "enviar");
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+        EXPECT_EQ(d.ModalResult(), app::mrNone);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(apptest::Focused(&d), "SpeedButton1");  // "Buscar" is the way on
+        EXPECT_EQ(gateway.Requests().size(), posted);
+        EXPECT_EQ(Estado(), antes);
+        EXPECT_EQ(C<QTreeWidget>(d, "lista")->topLevelItemCount(), 4);  // the list stays as it was
+
+        boxes.boxes().Clear();
+        apptest::Click(&d, "SpeedButton1");
+        EXPECT_TRUE(d.ListaCargada());
+        ASSERT_EQ(C<QTreeWidget>(d, "lista")->topLevelItemCount(), 1);
+        apptest::Click(&d, "enviar");
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ingreso a DNA Ok"});
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(gateway.Requests().size(), posted + 1);
+        const std::string firmado = Recibido();
+        EXPECT_NE(firmado.find("<Manifiesto>" + c.manifiesto + "</Manifiesto>"), std::string::npos) << firmado;
+        const std::string numero = db.Value("select numero from cntdescarga where id = " + std::to_string(c.line));
+        EXPECT_NE(firmado.find("<Identificador>" + numero + "</Identificador>"), std::string::npos) << firmado;
+        EXPECT_EQ(firmado.find("MSCU-"), std::string::npos) << firmado;  // none of ATLANTIC STAR 12's lines
+        std::vector<std::string> marcadas = antes;
+        marcadas[static_cast<std::size_t>(c.line - 1)] = "1/";
+        EXPECT_EQ(Estado(), marcadas);
+    }
+}
+
+// The list on screen is another call's while the selection names none that "Buscar" loaded:
+// another vessel name chosen (its voyages listed, none chosen), or "Buscar" on a voyage without
+// manifest (the list stays as it was). "Enviar a DNA" sends and marks nothing either way.
+TEST_F(EnvioDnaTest, ASelectionThatBuscarDidNotLoadSendsNothing) {
+    Escala("PACIFIC DAWN", "5", 0, "20245678", "9");
+    domain::Barco& b = *app::oBarco;  // a call of ATLANTIC STAR without manifest
+    b.Limpiar();
+    b.IDNombreBarco = std::stoi(db.Value("select idNombreBarco from NOMBRESNAVELOS where NombreBarco = 'ATLANTIC STAR'"));
+    b.Viaje = "14";
+    b.NumCiep = "20241414";
+    b.ViajeANP = "4";
+    b.Grabar();
+    struct Case {
+        const char* what;
+        std::function<void(app::TfrmEnvioDna&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"another vessel name alone", [](app::TfrmEnvioDna& d) { apptest::Pick(&d, "cboNombreBarco", "PACIFIC DAWN"); }},
+        {"Buscar on a voyage without manifest",
+         [](app::TfrmEnvioDna& d) {
+             apptest::Pick(&d, "cboViaje", "14");
+             apptest::Click(&d, "SpeedButton1");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.boxes().Clear();
+        auto d = Dialogo();
+        c.change(*d);
+        EXPECT_EQ(C<QTreeWidget>(*d, "lista")->topLevelItemCount(), 4);  // voyage 12's lines still shown
+        apptest::Click(d.get(), "enviar");
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+        EXPECT_EQ(d->ModalResult(), app::mrNone);
+    }
+    EXPECT_TRUE(gateway.Requests().empty());
+    EXPECT_EQ(Estado(), (std::vector<std::string>{"0/", "1/M", "1/B", "1/"}));
+}
+
+// The operator's way without a mouse: after a change, the space bar on "Enviar a DNA" gives the
+// box and leaves the focus on "Buscar"; Enter there loads the call shown, and the space bar on
+// "Enviar a DNA" sends it.
+TEST_F(EnvioDnaTest, ByKeysAlone) {
+    Linea(5, "TCLU-130001-0", 1, 0, "", "", Escala("ATLANTIC STAR", "13", 0, "20241313", "3"));
+    auto d = Dialogo();
+    d->show();
+    d->activateWindow();
+    auto* viaje = C<QComboBox>(*d, "cboViaje");
+    viaje->setFocus();
+    QTest::keyClick(viaje, Qt::Key_Down);  // 13
+    auto* enviar = C<QPushButton>(*d, "enviar");
+    enviar->setFocus();
+    QTest::keyClick(enviar, Qt::Key_Space);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(gateway.Requests().empty());
+    ASSERT_EQ(d->focusWidget(), C<QWidget>(*d, "SpeedButton1"));
+    if (const char* dir = std::getenv("NAVELOS_SCREENSHOT_DIR")) {  // to be looked at
+        d->grab().save(QString::fromUtf8(dir) + "/frmEnvioDna-NoCargado.png");
+    }
+    QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(d->ListaCargada());
+    EXPECT_EQ(C<QTreeWidget>(*d, "lista")->topLevelItemCount(), 1);
+    enviar->setFocus();
+    QTest::keyClick(enviar, Qt::Key_Space);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"No se ha cargado barco", "Ingreso a DNA Ok"}));
+    EXPECT_NE(Recibido().find("<Manifiesto>13133</Manifiesto>"), std::string::npos);
+    EXPECT_EQ(Estado(), (std::vector<std::string>{"0/", "1/M", "1/B", "1/", "1/"}));
+    EXPECT_FALSE(d->isVisible());
 }
 
 // Enter in the closing fields, in a selector or on a row of the list sends nothing and closes

@@ -9,11 +9,13 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,20 @@ using apptest::Child;
 using apptest::Click;
 using apptest::Pick;
 using apptest::Type;
+
+// The texts of every element of that name, in document order.
+std::vector<std::string> Elementos(const std::string& xml, const std::string& name) {
+    std::vector<std::string> values;
+    const std::string open = "<" + name + ">";
+    const std::string close = "</" + name + ">";
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+        at += open.size();
+        const std::size_t end = xml.find(close, at);
+        if (end == std::string::npos) break;
+        values.push_back(xml.substr(at, end - at));
+    }
+    return values;
+}
 
 class FormEnvioAnpTest : public ::testing::Test {
 protected:
@@ -192,21 +208,21 @@ TEST_F(FormEnvioAnpTest, TheChecksRunInOrderAndKeepTheDialogOpen) {
         std::string voyage, vacios, llenos;
         std::string message;
         std::string focus;
+        bool manifestGone = false;  // deleted by another workstation after "Buscar"
     };
     const std::vector<Case> cases = {
-        {"127E", "UO-V", "UO-LL", "No se encontro Manifiesto", ""},
         {"125E", "", "", "Nro de Ciep Invalido", ""},
         {"126E", "", "", "Nro de Viaje ANP Invalido", ""},
         {"124E", "", "", "Identificador de Unidad Operativa ANP para Vacios invalido", "unidad_vacios"},
         {"124E", "UO-V", "", "Identificador de Unidad Operativa ANP para Llenos invalido", "unidad_llenos"},
+        {"124E", "UO-V", "UO-LL", "No se encontro Manifiesto", "", true},
     };
     for (const auto& c : cases) {
         app::TfrmEnvioAnp d;
         d.show();
-        Prepare(d, "124E");  // loads a list, so "Enviar a ANP" is enabled
-        Pick(&d, "cboViaje", c.voyage);
-        Type(&d, "unidad_vacios", c.vacios);
-        Type(&d, "unidad_llenos", c.llenos);
+        Prepare(d, c.voyage, c.vacios, c.llenos);  // "Buscar" loads that call's list
+        ASSERT_TRUE(d.ListaCargada()) << c.message;
+        if (c.manifestGone) db_.Exec("delete from manifiestos where id = 10");
         const auto before = boxes_.Texts().size();
         Click(&d, "enviar");
         const auto texts = boxes_.Texts();
@@ -221,12 +237,10 @@ TEST_F(FormEnvioAnpTest, TheChecksRunInOrderAndKeepTheDialogOpen) {
 }
 
 // Accepted: the signed list, taken out of the posted envelope, verifies with xmlsec1; operating
-// units of blanks pass; the header comes from the current selection, the containers from the
-// last "Buscar".
-TEST_F(FormEnvioAnpTest, AnAcceptedListIsSignedPostedAndReportedAndTheHeaderFollowsTheSelection) {
+// units of blanks pass; the header and the containers are those of the call "Buscar" loaded.
+TEST_F(FormEnvioAnpTest, AnAcceptedListIsSignedPostedAndReported) {
     app::TfrmEnvioAnp d;
     Prepare(d, "124E", "  ", "UO-LL");
-    Pick(&d, "cboViaje", "128E");  // after "Buscar": a call with its own numbers and no lines
     Click(&d, "enviar");
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Ingreso Correcto"});
     EXPECT_EQ(d.ModalResult(), app::mrOk);
@@ -234,13 +248,201 @@ TEST_F(FormEnvioAnpTest, AnAcceptedListIsSignedPostedAndReportedAndTheHeaderFoll
     const std::string lista = PostedLista();
     std::string log;
     EXPECT_TRUE(testcerts::XmlsecVerifies(lista, cert_, &log)) << log << "\n" << lista;
-    EXPECT_NE(lista.find("<ESCALA>20249999</ESCALA>"), std::string::npos) << lista;
-    EXPECT_NE(lista.find("<VIAJE>999</VIAJE>"), std::string::npos);
+    EXPECT_NE(lista.find("<ESCALA>20240315</ESCALA>"), std::string::npos) << lista;
+    EXPECT_NE(lista.find("<VIAJE>123</VIAJE>"), std::string::npos);
     EXPECT_NE(lista.find("<OPERUC>" + rut_ + "</OPERUC>"), std::string::npos);
-    EXPECT_NE(lista.find("<CONNRO>305438</CONNRO>"), std::string::npos);
+    EXPECT_EQ(Elementos(lista, "CONNRO"), (std::vector<std::string>{"305438", "123456"}));
     EXPECT_NE(lista.find("<CONPRE1>SE\xD1-01</CONPRE1>"), std::string::npos);  // ISO-8859-1 again
     EXPECT_NE(lista.find("<UNIOP>  </UNIOP>"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Path(app::kVolcadoAnp)));  // no marker, no dump
+}
+
+// The vessel name, voyage or type changed after "Buscar", by mouse or by keys: "Enviar a ANP"
+// says the list is not loaded, stays open and neither signs, posts nor writes anything, by
+// either way. "Buscar" again loads the call now shown, and the list then goes with that call's
+// header and containers.
+TEST_F(FormEnvioAnpTest, AfterTheSelectionChangedNothingIsSentUntilBuscar) {
+    db_.Exec(
+        "insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (2, 'MSC BETA');"
+        "insert into manifiestos (id, nombre, nroviaje, tipo) values (14, 'MSC BETA', '7W', 0);"
+        "insert into manifiestos (id, nombre, nroviaje, tipo) values (15, 'MSC ALBA', '124E', 1);"
+        "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+        "values (6, 2, 7, '7W', 14, 0, '20245555', '555');"
+        "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+        "values (7, 1, 7, '124E', 15, 1, '20247777', '777');"
+        "insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, tara, pol, pod) "
+        "values (3, 13, 'TCLU-128001-0', 1, '22G1', 9000, 2200, 'UY MVD', 'BR SSZ');"
+        "insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, tara, pol, pod) "
+        "values (4, 14, 'TCLU-700001-0', 1, '22G1', 9000, 2200, 'UY MVD', 'BR SSZ');"
+        "insert into cntdescarga (id, manifiesto, numero, indicador, tamano, pesobruto, tara, pol, pod) "
+        "values (5, 15, 'TCLU-124001-0', 0, '22G1', 0, 2200, 'UY MVD', 'BR SSZ');");
+    const auto key = [](app::TfrmEnvioAnp& d, const char* combo, Qt::Key k) {
+        auto* c = Child<QComboBox>(&d, combo);
+        c->setFocus();
+        QTest::keyClick(c, k);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(app::TfrmEnvioAnp&)> change;
+        const char* via;
+        std::string escala, viaje, tposer;
+        std::vector<std::string> containers;
+    };
+    const std::vector<Case> cases = {
+        {"voyage picked", [](app::TfrmEnvioAnp& d) { Pick(&d, "cboViaje", "128E"); }, "WebService", "20249999", "999",
+         "81", {"128001"}},
+        {"voyage by the End key", [&](app::TfrmEnvioAnp& d) { key(d, "cboViaje", Qt::Key_End); }, "WebService",
+         "20249999", "999", "81", {"128001"}},
+        {"type picked", [](app::TfrmEnvioAnp& d) { Pick(&d, "tipo", "CARGA"); }, "WebService", "20247777", "777", "82",
+         {"124001"}},
+        {"type by typing its first letter",
+         [](app::TfrmEnvioAnp& d) {
+             auto* tipo = Child<QComboBox>(&d, "tipo");
+             tipo->setFocus();
+             QTest::keyClicks(tipo, "C");
+         },
+         "WebService", "20247777", "777", "82", {"124001"}},
+        {"vessel name and voyage picked",
+         [](app::TfrmEnvioAnp& d) {
+             Pick(&d, "cboNombreBarco", "MSC BETA");
+             Pick(&d, "cboViaje", "7W");
+         },
+         "WebService", "20245555", "555", "81", {"700001"}},
+        {"vessel name and voyage by the Down key",
+         [&](app::TfrmEnvioAnp& d) {
+             key(d, "cboNombreBarco", Qt::Key_Down);
+             key(d, "cboViaje", Qt::Key_Down);
+         },
+         "WebService", "20245555", "555", "81", {"700001"}},
+        {"voyage picked, the mail way", [](app::TfrmEnvioAnp& d) { Pick(&d, "cboViaje", "128E"); }, "Email",
+         "20249999", "999", "81", {"128001"}},
+        // The same vessel name chosen again refills the voyages: the voyage must be chosen again,
+        // and even the very call loaded before needs "Buscar".
+        {"the same vessel name and voyage chosen again",
+         [](app::TfrmEnvioAnp& d) {
+             Pick(&d, "cboNombreBarco", "MSC ALBA");
+             Pick(&d, "cboViaje", "124E");
+         },
+         "WebService", "20240315", "123", "81", {"305438", "123456"}},
+    };
+    testsupport::StandInXdgEmail tool;
+    platform::CreateKey(platform::Hive::LocalMachine, std::string(foundation::kMailClientsKey) + "\\Evolution");
+    foundation::oMailClient.reset();
+    foundation::CrearClienteCorreo();
+    int mails = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ListaConvalidadaPeer peer;  // a peer of its own: it records only this case
+        SetMachine("AnpWebHost", peer.base());
+        app::oFirmaPreparada = false;
+        boxes_.boxes().Clear();
+        std::filesystem::remove(Path(app::kAdjuntoAnp));
+        app::TfrmEnvioAnp d;
+        d.show();
+        Prepare(d);  // MSC ALBA 124E DESCARGA
+        Pick(&d, "via", c.via);
+        c.change(d);
+        EXPECT_FALSE(d.ListaCargada());
+        d.SetModalResult(app::mrNone);
+        Click(&d, "enviar");
+        EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+        EXPECT_EQ(d.ModalResult(), app::mrNone);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(apptest::Focused(&d), "SpeedButton1");  // "Buscar" is the way on
+        EXPECT_TRUE(peer.Requests().empty());
+        EXPECT_EQ(tool.Calls(), mails);
+        EXPECT_FALSE(std::filesystem::exists(Path(app::kAdjuntoAnp)));
+        EXPECT_FALSE(app::oFirmaPreparada);  // stopped before the certificate set-up
+
+        boxes_.boxes().Clear();
+        Click(&d, "SpeedButton1");
+        EXPECT_TRUE(d.ListaCargada());
+        Click(&d, "enviar");
+        EXPECT_EQ(d.ModalResult(), app::mrOk);
+        std::string lista;
+        if (std::string(c.via) == "Email") {
+            EXPECT_TRUE(boxes_.Texts().empty());
+            EXPECT_EQ(tool.Calls(), ++mails);
+            lista = testcerts::ReadFile(Path(app::kAdjuntoAnp));
+        } else {
+            EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Ingreso Correcto"});
+            const auto posts = peer.Posts();
+            EXPECT_EQ(posts.size(), 1u);
+            if (!posts.empty()) {
+                lista = platform::FromUtf8(testsupport::ReadPostedLista(posts[0].body).lista,
+                                           platform::CodePage::Latin1);
+            }
+        }
+        EXPECT_NE(lista.find("<ESCALA>" + c.escala + "</ESCALA>"), std::string::npos) << lista;
+        EXPECT_NE(lista.find("<VIAJE>" + c.viaje + "</VIAJE>"), std::string::npos) << lista;
+        EXPECT_NE(lista.find("<TPOSER>" + c.tposer + "</TPOSER>"), std::string::npos) << lista;
+        EXPECT_EQ(Elementos(lista, "CONNRO"), c.containers);
+    }
+    foundation::oMailClient.reset();
+}
+
+// The list on screen is another call's while the selection names none that "Buscar" loaded:
+// another vessel name chosen (its voyages listed, none chosen), or "Buscar" on a voyage without
+// manifest (the list stays as it was). "Enviar a ANP" sends nothing either way.
+TEST_F(FormEnvioAnpTest, ASelectionThatBuscarDidNotLoadSendsNothing) {
+    db_.Exec("insert into NOMBRESNAVELOS (idNombreBarco, NombreBarco) values (2, 'MSC BETA');"
+             "insert into navelos (idBarco, IDNombreBarco, idArmador, Viaje, IDManifiesto, Tipo, NumCiep, ViajeANP) "
+             "values (6, 2, 7, '7W', 0, 0, '20245555', '555');");
+    struct Case {
+        const char* what;
+        std::function<void(app::TfrmEnvioAnp&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"another vessel name alone", [](app::TfrmEnvioAnp& d) { Pick(&d, "cboNombreBarco", "MSC BETA"); }},
+        {"Buscar on a voyage without manifest",
+         [](app::TfrmEnvioAnp& d) {
+             Pick(&d, "cboViaje", "127E");
+             Click(&d, "SpeedButton1");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.boxes().Clear();
+        app::TfrmEnvioAnp d;
+        Prepare(d);
+        c.change(d);
+        EXPECT_EQ(Child<QTreeWidget>(&d, "lista")->topLevelItemCount(), 2);  // 124E's lines still shown
+        Click(&d, "enviar");
+        EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+        EXPECT_EQ(d.ModalResult(), app::mrNone);
+    }
+    EXPECT_TRUE(peer_.Requests().empty());
+}
+
+// The operator's way without a mouse: after a change, the space bar on "Enviar a ANP" gives the
+// box and leaves the focus on "Buscar"; Enter there loads the call shown, and the space bar on
+// "Enviar a ANP" sends it.
+TEST_F(FormEnvioAnpTest, ByKeysAlone) {
+    app::TfrmEnvioAnp d;
+    d.show();
+    d.activateWindow();
+    Prepare(d);
+    auto* viaje = Child<QComboBox>(&d, "cboViaje");
+    viaje->setFocus();
+    QTest::keyClick(viaje, Qt::Key_End);  // 128E
+    auto* enviar = Child<QPushButton>(&d, "enviar");
+    enviar->setFocus();
+    QTest::keyClick(enviar, Qt::Key_Space);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No se ha cargado barco"});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(peer_.Requests().empty());
+    ASSERT_EQ(apptest::Focused(&d), "SpeedButton1");
+    if (const char* dir = std::getenv("NAVELOS_SCREENSHOT_DIR")) {  // to be looked at
+        d.grab().save(QString::fromUtf8(dir) + "/frmEnvioAnp-NoCargado.png");
+    }
+    QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(d.ListaCargada());
+    EXPECT_EQ(Child<QTreeWidget>(&d, "lista")->topLevelItemCount(), 0);  // 128E has no lines
+    enviar->setFocus();
+    QTest::keyClick(enviar, Qt::Key_Space);
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"No se ha cargado barco", "Ingreso Correcto"}));
+    EXPECT_NE(PostedLista().find("<ESCALA>20249999</ESCALA>"), std::string::npos);
+    EXPECT_FALSE(d.isVisible());
 }
 
 TEST_F(FormEnvioAnpTest, WithTheMarkerFileTheSignedListIsAlsoSaved) {

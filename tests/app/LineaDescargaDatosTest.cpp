@@ -197,6 +197,29 @@ TEST(ModificarFila, WritesBackAsTypedAndKeepsOper) {
     EXPECT_EQ(row.subItems.size(), kSubItemsLinea);
 }
 
+// "Modificar" on a pasted row: the dialog ticks oversize exactly when the save would store it as
+// oversize, so accepting the dialog unchanged keeps the row oversize ("SI" written back).
+TEST(CamposDeFila, TheOversizeTickReadsTheCellAsTheSaveDoes) {
+    struct Case {
+        std::string cell;
+        bool tick;
+    };
+    const std::vector<Case> cases{
+        {"SI", true},    {"si", true},   {" Si ", true}, {"S\xC3\x8D", true}, {"s\xC3\xAD", true},
+        {"NO", false},   {"", false},    {"S", false},   {"SIM", false},     {"NO SI", false},
+    };
+    for (const Case& c : cases) {
+        platform::ListItem row = FilaVacia();
+        row.caption = "MSCU-123456-6";
+        row.subItems[colSobredimension] = c.cell;
+        EXPECT_EQ(SobredimensionSi(row), c.tick) << c.cell;
+        CamposLineaDescarga campos = CamposDeFila(row);
+        EXPECT_EQ(campos.sobredimension, c.tick) << c.cell;
+        ModificarFila(row, campos, kCodigoConocido);
+        EXPECT_EQ(row.subItems[colSobredimension], c.tick ? "SI" : "NO") << c.cell;
+    }
+}
+
 TEST(Mayusculas, LatinLettersOnly) {
     EXPECT_EQ(Mayusculas("abc xyz 123 ñandú über ÿ ÷"), "ABC XYZ 123 ÑANDÚ ÜBER ÿ ÷");
 }

@@ -54,7 +54,40 @@ TEST_F(GrabarListaTest, WritesEveryColumnOfBothLists) {
                                         "UY MVD", "BR SSZ", "AR BUE", "3", "1203", "OBS", "1", "1", "0",
                                         "", "0", "0"}));
     EXPECT_EQ(Line("CSQU-305438-3", "indicador, pesobruto, tara, sobredimension, transito"),
-              (std::vector<std::string>{"0", "0", "3900", "0", "0"}));
+              (std::vector<std::string>{"0", "0", "3900", "1", "0"}));  // "si" is oversize too
+}
+
+// The "Sobredimension" cell, as pasted or typed: yes once trimmed, whatever the letter case and
+// with or without the accent; every other text is no. The cell keeps its text.
+TEST_F(GrabarListaTest, AnOversizeCellThatReadsYesIsStoredAsOversize) {
+    struct Case {
+        std::string cell;
+        std::string stored;
+    };
+    const std::vector<Case> cases{
+        {"SI", "1"},    {"si", "1"},         {"Si", "1"},          {"sI", "1"},
+        {" SI ", "1"},  {"\tsi\r", "1"},     {"S\xC3\x8D", "1"},    {"s\xC3\xAD", "1"},
+        {" S\xC3\xAD ", "1"}, {"SI\xCC\x81", "1"}, {"si\xCC\x81", "1"},
+        {"NO", "0"},    {"", "0"},           {"   ", "0"},         {"S", "0"},
+        {"SIM", "0"},   {"NO SI", "0"},      {"S I", "0"},         {"SII", "0"},
+        {"1", "0"},     {"YES", "0"},        {"S\xC3\x8D\xC3\x8D", "0"}, {"\xC3\x8D", "0"},
+    };
+    ListItems full;
+    ListItems empty;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ListItems& list = i % 2 == 0 ? full : empty;  // both lists read it alike
+        list.push_back(Fila(listatest::Numero("TSTU", static_cast<int>(i)),
+                            {"22G1", "1", "1", "", "", "", "", "", "UY MVD", "UY MVD", "", "", "", "",
+                             cases[i].cell}));
+    }
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ListItems& list = i % 2 == 0 ? full : empty;
+        const platform::ListItem& row = list[i / 2];
+        EXPECT_EQ(Line(row.caption, "sobredimension"), std::vector<std::string>{cases[i].stored})
+            << "cell \"" << cases[i].cell << "\"";
+        EXPECT_EQ(row.subItems[app::colSobredimension], cases[i].cell);
+    }
 }
 
 TEST_F(GrabarListaTest, TransitAndFinalDestination) {
