@@ -77,7 +77,8 @@ int EstadoSegun(bool lineaEncontrada, const std::string& guardado1, const std::s
 
 int JuzgarFila(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro, const FilaConvalidada& fila,
                int idManifiesto) {
-    linea.CargarPorNumero(fila.numero, idManifiesto);
+    // The line the lists show when the manifest holds the number more than once.
+    linea.CargarPorNumeroPrefiriendoListas(fila.numero, idManifiesto);
     if (linea.id != 0) return EstadoSegun(true, linea.precinto01, linea.precinto02, fila, false);
     return EstadoSegun(false, {}, {}, fila, maestro.Existe(fila.numero));
 }
@@ -149,10 +150,10 @@ std::optional<std::string> GrabarCorreccion(domain::ContenedorDescarga& linea, d
     // waits until this transaction ends, and then finds what it stored.
     manifiestos.Reservar(idManifiesto);
     // A line of that number stored since the row was judged (a row of the same number repaired
-    // before, another workstation, other software) gets no second line: the row is judged
-    // again as a new entry is, against that line.
+    // before, another workstation, other software, in whatever letter case or with blanks
+    // around) gets no second line: the row is judged again as a new entry is, against that line.
     if (!SinNumero(campos.numero)) {
-        linea.CargarPorNumero(campos.numero, idManifiesto);
+        linea.CargarPorNumeroPrefiriendoListas(campos.numero, idManifiesto);
         if (linea.id != 0) {
             fila.estado = JuzgarFila(linea, maestro, fila, idManifiesto);
             linea.Limpiar();

@@ -61,15 +61,17 @@ bool NumeroSinCompletar(std::string_view numero);
 int EstadoSegun(bool lineaEncontrada, const std::string& guardado1, const std::string& guardado2,
                 const FilaConvalidada& fila, bool enMaestro);
 
-// The check of one entry: the manifest's line of that number, else the master record.
+// The check of one entry: the manifest's line of that number, else the master record. Of
+// several lines of the number the one the list editor's lists show is taken; numbers are
+// compared as the list editor compares them (ContenedorDescarga::CargarPorNumeroPrefiriendoListas).
 int JuzgarFila(domain::ContenedorDescarga& linea, domain::MaestroCNT& maestro,
                const FilaConvalidada& fila, int idManifiesto);
 
 // "Aceptar": walks the rows from the first. A row in state 5 gets its seals and full/empty flag
-// stored in its line and becomes state 3; the walk stops at the first row that is not in state
-// 3 then. What the walk stored is committed as one transaction; only after the commit do the
-// stored rows change to state 3. A failure of the database rolls the whole walk back, leaves
-// every row in its state and propagates.
+// stored in its line (the one JuzgarFila judges it against) and becomes state 3; the walk stops
+// at the first row that is not in state 3 then. What the walk stored is committed as one
+// transaction; only after the commit do the stored rows change to state 3. A failure of the
+// database rolls the whole walk back, leaves every row in its state and propagates.
 struct ResultadoAceptar {
     std::optional<std::size_t> filaConError;  // the row the walk stopped at; none: all in state 3
 };
@@ -101,9 +103,9 @@ struct CorreccionIncierta {
 //
 // The transaction first takes the manifest's row (`manifiestos`, on the line's connection), so
 // that two workstations repairing one manifest store one after the other. When the manifest
-// then holds a line of the number (compared as the entry compares it, CargarPorNumero; lines
-// neither list of the editor shows count too), nothing is stored: the row is judged again as a
-// new entry is (JuzgarFila) and the message to show says that the container is already there.
+// then holds a line of the number (compared as the entry compares it, JuzgarFila; lines neither
+// list of the editor shows count too), nothing is stored: the row is judged again as a new entry
+// is and the message to show says that the container is already there.
 //
 // When the answer to the commit is lost with the connection, the line is looked for under its
 // key once the connection is back (the master record went in the same transaction: the line

@@ -91,6 +91,10 @@ void ComprobarAnchos(const platform::ListItems& rows, std::string& errores) {
 // The number as stored: ISO 6346 numbers are upper case.
 std::string NumeroGuardado(const std::string& caption) { return platform::AsciiUpper(caption); }
 
+// Two numbers are the same container when these are equal (blanks around and letter case aside);
+// the validated-list entry compares them so too.
+std::string NumeroComparable(const std::string& number) { return domain::ContenedorDescarga::NumeroComparable(number); }
+
 // A number that is empty (a NULL column reads empty) or only blanks and control characters names
 // no container. Two such numbers are not the same container: they match nothing, neither in the
 // question about numbers that stand twice nor in the look-ups of the save.
@@ -157,7 +161,7 @@ std::vector<std::string> NumerosRepetidos(const platform::ListItems& llenos,
     std::vector<std::string> repeated;
     for (const platform::ListItems* rows : {&llenos, &vacios}) {
         for (const platform::ListItem& row : *rows) {
-            const std::string number = NumeroGuardado(Recortar(row.caption));
+            const std::string number = NumeroComparable(row.caption);
             if (SinNumero(number) || seen.insert(number).second) continue;
             if (reported.insert(number).second) repeated.push_back(number);
         }
@@ -199,13 +203,13 @@ std::vector<std::pair<int, std::string>> LineasReemplazadas(domain::ContenedorDe
     std::unordered_set<std::string> enFilas;
     for (const platform::ListItems* rows : {&llenos, &vacios}) {
         for (const platform::ListItem& row : *rows) {
-            if (!SinNumero(row.caption)) enFilas.insert(NumeroGuardado(Recortar(row.caption)));
+            if (!SinNumero(row.caption)) enFilas.insert(NumeroComparable(row.caption));
         }
     }
     std::unordered_set<std::string> named;
     for (const auto& [key, stored] : fuera) {
         if (SinNumero(stored)) continue;
-        std::string number = NumeroGuardado(Recortar(stored));
+        std::string number = NumeroComparable(stored);
         if (enFilas.count(number) == 0) continue;
         replaced.emplace_back(key, stored);
         if (named.insert(number).second) dobles.fueraDeListas.push_back(std::move(number));

@@ -1,6 +1,8 @@
 #include "domain/b_ContenedorDescarga.h"
 
 #include <map>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "domain/b_imo.h"
 #include "foundation/DBobj.h"
 #include "foundation/Funciones.h"
+#include "platform/AsciiText.h"
 
 namespace domain {
 namespace {
@@ -157,22 +160,105 @@ void ContenedorDescarga::CargarPorNumero(const std::string& numeroContenedor, in
     Cargar(Field("id").AsInteger());
 }
 
+std::optional<int> ContenedorDescarga::ClaveDeListas(const std::string& numeroContenedor, int idManifiesto) {
+    if (!OpenLines({"select id from cntdescarga where numero=" + Quote(numeroContenedor),
+                    "and manifiesto=" + SqlInt(idManifiesto), "and indicador in (0, 1)"}))
+        return std::nullopt;
+    return Field("id").AsInteger();
+}
+
 void ContenedorDescarga::CargarPorNumeroDeListas(const std::string& numeroContenedor, int idManifiesto) {
     Limpiar();
-    if (!OpenLines({"select * from cntdescarga where numero=" + Quote(numeroContenedor),
-                    "and manifiesto=" + SqlInt(idManifiesto), "and indicador in (0, 1)"}))
-        return;
-    Cargar(Field("id").AsInteger());
+    if (const std::optional<int> key = ClaveDeListas(numeroContenedor, idManifiesto)) Cargar(*key);
+}
+
+std::string ContenedorDescarga::NumeroComparable(std::string_view numero) {
+    return platform::AsciiUpper(foundation::TrimBlanks(numero));
+}
+
+namespace {
+
+// The beginnings a stored number that the list editor takes for `comparable` (NumeroComparable)
+// can have when no blank stands before it: its first four characters in every letter case (fewer
+// when a character that is not printable ASCII comes sooner). Empty when the number begins with
+// such a character.
+std::vector<std::string> ComienzosPosibles(const std::string& comparable) {
+    std::vector<std::string> comienzos{""};
+    for (std::size_t i = 0; i < comparable.size() && i < 4; ++i) {
+        const char c = comparable[i];
+        if (static_cast<unsigned char>(c) >= 0x7F) break;
+        std::vector<std::string> siguientes;
+        for (const std::string& comienzo : comienzos) {
+            siguientes.push_back(comienzo + c);
+            if (c >= 'A' && c <= 'Z') siguientes.push_back(comienzo + platform::AsciiLower(c));
+        }
+        comienzos = std::move(siguientes);
+    }
+    if (comienzos.front().empty()) comienzos.clear();
+    return comienzos;
+}
+
+}  // namespace
+
+std::optional<int> ContenedorDescarga::ClavePrefiriendoListas(const std::string& numeroContenedor,
+                                                              int idManifiesto) {
+    const std::string comparable = NumeroComparable(numeroContenedor);
+    if (comparable.empty()) return std::nullopt;  // names no container
+    // The usual case, through the index on manifest and number: a line of the lists holds the
+    // number as given.
+    if (std::optional<int> key = ClaveDeListas(numeroContenedor, idManifiesto)) return key;
+    // Otherwise the manifest's lines whose number may be it, each range read through the same
+    // index: equal to it as the database compares, beginning with a blank or a control character
+    // (they sort before "!"), or beginning as it does in any letter case. Of those, the ones whose
+    // number is the same as the list editor compares numbers; the first is the one of the lowest
+    // key.
+    const std::string igual = "numero = " + Quote(numeroContenedor);
+    SqlLines sql{"select id, numero, case when indicador in (0, 1) then 1 else 0 end as enlistas,",
+                 "case when " + igual + " then 1 else 0 end as exacto",
+                 "from cntdescarga where manifiesto = " + SqlInt(idManifiesto)};
+    const std::vector<std::string> comienzos = ComienzosPosibles(comparable);
+    if (!comienzos.empty()) {
+        sql.push_back("and (" + igual + " or numero < '!'");
+        for (const std::string& comienzo : comienzos) {
+            std::string hasta = comienzo;
+            ++hasta.back();  // ASCII: the next character
+            sql.push_back("or (numero >= " + Quote(comienzo) + " and numero < " + Quote(hasta) + ")");
+        }
+        sql.back() += ")";
+    }
+    std::optional<int> deListas;  // a line of the lists
+    std::optional<int> oculta;    // a line neither list shows, stored as given
+    std::optional<int> parecida;  // a line neither list shows, stored otherwise
+    const auto anotar = [](std::optional<int>& first, int key) {
+        if (!first || key < *first) first = key;
+    };
+    ForEachRow(sql, [&] {
+        const bool exacto = Field("exacto").AsInteger() == 1;
+        if (!exacto && NumeroComparable(Field("numero").AsString()) != comparable) return;
+        const int key = Field("id").AsInteger();
+        if (Field("enlistas").AsInteger() == 1) {
+            anotar(deListas, key);
+        } else {
+            anotar(exacto ? oculta : parecida, key);
+        }
+    });
+    Close();
+    if (deListas) return deListas;
+    if (oculta) return oculta;
+    return parecida;
+}
+
+void ContenedorDescarga::CargarPorNumeroPrefiriendoListas(const std::string& numeroContenedor, int idManifiesto) {
+    Limpiar();
+    if (const std::optional<int> key = ClavePrefiriendoListas(numeroContenedor, idManifiesto)) Cargar(*key);
 }
 
 bool ContenedorDescarga::GrabarPrecintos(const std::string& numeroContenedor, int idManifiesto,
                                          const std::string& sello1, const std::string& sello2, bool lleno) {
-    if (!OpenLines({"select id from cntdescarga where numero=" + Quote(numeroContenedor),
-                    "and manifiesto=" + SqlInt(idManifiesto)}))
-        return false;
-    const int key = Field("id").AsInteger();
+    const std::optional<int> key = ClavePrefiriendoListas(numeroContenedor, idManifiesto);
+    if (!key) return false;
     ExecLines({"update cntdescarga set", "precinto01 = " + Quote(sello1), ", precinto02 = " + Quote(sello2),
-               lleno ? ", indicador = 1" : ", indicador = 0", "where id = " + SqlInt(key)});
+               lleno ? ", indicador = 1" : ", indicador = 0", "where id = " + SqlInt(*key)});
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,15 @@ public:
     void CargarPorNumero(const std::string& numeroContenedor, int idManifiesto);
     // CargarPorNumero among the lines of the two lists of the list editor (`indicador` 0 or 1).
     void CargarPorNumeroDeListas(const std::string& numeroContenedor, int idManifiesto);
+    // The manifest's line of that number that the validated-list entry works on: the line the
+    // editor's lists show (CargarPorNumeroDeListas) when there is one, else a line neither list
+    // shows (the one CargarPorNumero loads when one holds the number exactly as given). Numbers
+    // are compared as the list editor compares them (NumeroComparable): a line stored in lower
+    // case or with blanks around its number is found too. Cleared, `id` 0, when there is none.
+    void CargarPorNumeroPrefiriendoListas(const std::string& numeroContenedor, int idManifiesto);
+    // A container number as the list editor compares numbers: without the blanks and control
+    // characters around it, a to z in upper case. Empty: the text names no container.
+    static std::string NumeroComparable(std::string_view numero);
     void Limpiar();
     void Grabar();
     // Every column a save writes but the key, as one text: of the fields, or of the line the
@@ -63,8 +73,8 @@ public:
     // key order. The fields are not touched.
     std::vector<std::pair<int, std::string>> LineasDeListas(int idManifiesto);
     // Stores the two seals and the full/empty flag of the manifest's line of that number (the
-    // one CargarPorNumero would load) and leaves its other columns as they are. False when the
-    // manifest has no such line. The fields are not touched.
+    // one CargarPorNumeroPrefiriendoListas loads) and leaves its other columns as they are. False
+    // when the manifest has no such line. The fields are not touched.
     bool GrabarPrecintos(const std::string& numeroContenedor, int idManifiesto, const std::string& sello1,
                          const std::string& sello2, bool lleno);
 
@@ -160,6 +170,9 @@ public:
 
 private:
     void Iniciar();
+    // The keys of the look-ups by number; none when no line is found. The fields are not touched.
+    std::optional<int> ClaveDeListas(const std::string& numeroContenedor, int idManifiesto);
+    std::optional<int> ClavePrefiriendoListas(const std::string& numeroContenedor, int idManifiesto);
     void AgregarIndices();
     void CrearTablaMaestro();
     std::string TipoReal();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -462,6 +463,34 @@ TEST_F(CambioPrecintosTest, AceptarStoresTheRowsBeforeTheFirstRowInErrorAndStays
     form_->Eliminar1Click();
     EXPECT_EQ(Aceptar(), app::mrOk);
     EXPECT_EQ(Seals(1), (std::vector<std::string>{"N1", "N2", "1"}));
+}
+
+// Lines other software stored: a number held by a hidden line (indicador 2, stored first) and by
+// the full list's line, and a line of the empty list stored in lower case. Typed as the office
+// types them, each entry is judged against the line the lists show, and "Aceptar" stores the new
+// seals there; the hidden line stays as it was.
+TEST_F(CambioPrecintosTest, EntriesAreJudgedAndStoredOnTheLineTheListsShow) {
+    const std::string n = Numero("MSCU", 101);
+    std::string lower = Numero("TGHU", 7);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string m = std::to_string(manifest_);
+    db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, precinto01, precinto02) values "
+             "(2000, " + m + ", '" + n + "', 2, 'HX', 'HY'), (2001, " + m + ", '" + n + "', 1, 'LA', 'LB'), "
+             "(2002, " + m + ", '" + lower + "', 0, 'LC', 'LD')");
+    Choose();
+    Enter(n, "la", "lb");
+    Enter(n, "NA", "NB");
+    Enter(lower, "LC", "LD");
+    Enter(lower, "NC", "ND");
+    EXPECT_EQ(Rows(List()), (std::vector<std::string>{n + "|LA|LB|CAR|3", n + "|NA|NB|CAR|5",
+                                                      Numero("TGHU", 7) + "|LC|LD|CAR|3",
+                                                      Numero("TGHU", 7) + "|NC|ND|CAR|5"}));
+    EXPECT_EQ(Aceptar(), app::mrOk);
+    EXPECT_TRUE(boxes_.Texts().empty());
+    EXPECT_EQ(Seals(2001), (std::vector<std::string>{"NA", "NB", "1"}));
+    EXPECT_EQ(Seals(2000), (std::vector<std::string>{"HX", "HY", "2"}));
+    EXPECT_EQ(Seals(2002), (std::vector<std::string>{"NC", "ND", "1"}));
+    EXPECT_EQ(db_.Count("from cntdescarga"), 6);
 }
 
 TEST_F(CambioPrecintosTest, ARowWhoseLineLeftTheManifestIsInError) {

@@ -319,6 +319,64 @@ TEST_P(ContenedorDescargaTest, CargarKeepsFieldsForAMissingKeyAndCargarPorNumero
     EXPECT_EQ(lineas->numero, "");
 }
 
+// The line the validated-list entry works on: of the manifest's lines whose number the list
+// editor takes for the one given (blanks and control characters around it and letter case
+// aside), a line of the lists before a line neither list shows, each the one of the lowest key.
+// Lines of other numbers, of other manifests or without a number are never taken.
+TEST_P(ContenedorDescargaTest, CargarPorNumeroPrefiriendoListasTakesTheListsLineOfTheNumberInAnyForm) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;  // (id, manifiesto, numero, indicador) values
+        int found;                       // 0: none
+    };
+    const std::vector<Case> cases = {
+        {"as given", {"(1, 3, 'MSCU-000101-1', 1)"}, 1},
+        {"the list's line after a hidden line as given", {"(1, 3, 'MSCU-000101-1', 2)", "(2, 3, 'MSCU-000101-1', 0)"}, 2},
+        {"the list's line in other letter case after a hidden line as given",
+         {"(1, 3, 'MSCU-000101-1', NULL)", "(2, 3, 'mScU-000101-1', 1)"}, 2},
+        {"the first of two hidden lines stored otherwise", {"(2, 3, ' mscu-000101-1', 2)", "(1, 3, 'MSCU-000101-1\t', 2)"},
+         1},
+        {"a tab and blanks before", {"(1, 3, '\t MSCU-000101-1', 1)"}, 1},
+        {"lower case, blanks after", {"(1, 3, 'mscu-000101-1  ', 0)"}, 1},
+        {"other numbers, manifests and lines without a number",
+         {"(1, 3, 'MSCU-000101-2', 1)", "(2, 3, 'MSCU-000101-1X', 1)", "(3, 4, 'MSCU-000101-1', 1)",
+          "(4, 3, NULL, 1)", "(5, 3, '', 1)", "(6, 3, 'XMSCU-000101-1', 1)"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->Ejecutar("delete from cntdescarga");
+        for (const std::string& values : c.lines)
+            db->Ejecutar("insert into cntdescarga (id, manifiesto, numero, indicador) values " + values);
+        lineas->numero = "LEFT OVER";
+        lineas->CargarPorNumeroPrefiriendoListas("MSCU-000101-1", 3);
+        EXPECT_EQ(lineas->id, c.found);
+        if (c.found == 0) {
+            EXPECT_EQ(lineas->numero, "");
+        }
+        EXPECT_EQ(lineas->GrabarPrecintos("MSCU-000101-1", 3, "N1", "N2", true), c.found != 0);
+        EXPECT_EQ(db->Entero("select count(*) from cntdescarga where precinto01 = 'N1'"), c.found != 0 ? 1 : 0);
+        if (c.found != 0) {
+            EXPECT_EQ(db->Entero("select count(*) from cntdescarga where precinto01 = 'N1' and id = " +
+                                 std::to_string(c.found)), 1);
+        }
+    }
+    // A number blank or empty names no container, and a line of the lists stored as given is
+    // found by its number alone.
+    db->Ejecutar("insert into cntdescarga (id, manifiesto, numero, indicador) values (9, 3, ' ', 1)");
+    lineas->CargarPorNumeroPrefiriendoListas(" ", 3);
+    EXPECT_EQ(lineas->id, 0);
+    db->Ejecutar("insert into cntdescarga (id, manifiesto, numero, indicador) values (10, 3, 'MSCU-000101-1', 1)");
+    auto& grabadas = db->Grabadora();
+    lineas->CargarPorNumeroPrefiriendoListas("MSCU-000101-1", 3);
+    db->DetenerGrabadora();
+    EXPECT_EQ(lineas->id, 10);
+    EXPECT_EQ(grabadas, (std::vector<std::string>{
+                            lineastest::Lineas({"select id from cntdescarga where numero='MSCU-000101-1'",
+                                                "and manifiesto=3", "and indicador in (0, 1)"}),
+                            "select * from cntdescarga where id=10"}));
+}
+
 TEST_P(ContenedorDescargaTest, ExisteLugarSlicesTheCodeAndSaysWhenItCannotCheck) {
     EXPECT_FALSE(ContenedorDescarga::LugarComprobable());
     EXPECT_EQ(lineas->ComprobarLugar("UY MVD"), EstadoLugar::NoComprobable);
