@@ -25,6 +25,7 @@
 
 #include "app/FormLineaDescarga.h"
 #include "app/LineaDescargaDatos.h"
+#include "app/ListaCargada.h"
 #include "app/ListaDescargaCodeco.h"
 #include "app/ListaDescargaExcel.h"
 #include "app/ListaDescargaFilas.h"
@@ -360,7 +361,7 @@ bool TfrmListaDescarga::VerificarPuertos() {
 
 void TfrmListaDescarga::BitBtn1Click() {
     if (!listaCargada_) {
-        Refuse("No se ha cargado barco", nullptr);
+        Refuse(kListaNoCargada, nullptr);
         return;
     }
     // The port check and the save ask the customs master about each place once.
