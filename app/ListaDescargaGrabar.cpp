@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -91,8 +92,8 @@ void ComprobarAnchos(const platform::ListItems& rows, std::string& errores) {
 // The number as stored: ISO 6346 numbers are upper case.
 std::string NumeroGuardado(const std::string& caption) { return platform::AsciiUpper(caption); }
 
-// Two numbers are the same container when these are equal (blanks around and letter case aside);
-// the validated-list entry compares them so too.
+// Two numbers are the same container when these are equal (blanks around, letter case and the
+// hyphens of a valid number aside); the validated-list entry compares them so too.
 std::string NumeroComparable(const std::string& number) { return domain::ContenedorDescarga::NumeroComparable(number); }
 
 // A number that is empty (a NULL column reads empty) or only blanks and control characters names
@@ -313,6 +314,9 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
     for (const auto& replaced : reemplazadas) replacedKeys.push_back(replaced.first);
     line.BorrarLineas(replacedKeys);
     std::vector<std::string> maestros;  // the numbers whose master record this save creates
+    // The line written for each container (NumeroDeLista of its row), so that a row of a number
+    // written with hyphens and one written without them give one line, as the question says.
+    std::unordered_map<std::string, int> porContenedor;
     const auto write = [&](platform::ListItems& rows, const std::vector<Pesos>& weights, bool full) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             platform::ListItem& row = rows[r];
@@ -321,7 +325,11 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
             // of its own, and no row overwrites a line without a number, whatever the database's
             // comparison takes as equal to it.
             const std::string number = NumeroGuardado(row.caption);
-            if (!SinNumero(number) && written.PuedeEstar(number)) {
+            const auto same = SinNumero(number) ? porContenedor.end() : porContenedor.find(NumeroDeLista(number));
+            if (same != porContenedor.end()) {
+                line.Limpiar();
+                line.Cargar(same->second);
+            } else if (!SinNumero(number) && written.PuedeEstar(number)) {
                 line.CargarPorNumeroDeListas(number, key);
                 if (line.id != 0 && SinNumero(line.numero)) line.Limpiar();
             } else {
@@ -356,6 +364,7 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
             line.Grabar();
             escritas[line.id] = line.Contenido();
             written.Anotar(line.numero);
+            if (!SinNumero(number)) porContenedor[NumeroDeLista(number)] = line.id;
             if (!master.Existe(line.numero)) {
                 master.Limpiar();
                 master.Descr = line.numero;

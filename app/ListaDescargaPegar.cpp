@@ -34,14 +34,6 @@ std::string NumeroVerificado(const std::string& number) {
     return foundation::CheckContainerNumber(number).formatted;
 }
 
-// A container number as the lists keep it: a valid number in its form with hyphens, any other
-// text as it stands, upper-cased. Two numbers of one container give the same text, whether
-// written with hyphens or without them and in either letter case.
-std::string NumeroDeLista(const std::string& number) {
-    std::string verified = NumeroVerificado(number);
-    return verified.empty() ? platform::AsciiUpper(number) : verified;
-}
-
 // Fields 3 to 16 into the sub-items, except "CodIMO" and the weights.
 void CopiarCampos(platform::ListItem& row, const Campos& fields) {
     FijarCelda(row, colTipo, Campo(fields, 3));

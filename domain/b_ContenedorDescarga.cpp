@@ -173,7 +173,11 @@ void ContenedorDescarga::CargarPorNumeroDeListas(const std::string& numeroConten
 }
 
 std::string ContenedorDescarga::NumeroComparable(std::string_view numero) {
-    return platform::AsciiUpper(foundation::TrimBlanks(numero));
+    std::string comparable = platform::AsciiUpper(foundation::TrimBlanks(numero));
+    // A valid number written without its hyphens (older lines, shipping lines' spreadsheets) is
+    // the same container as the number in its form with hyphens.
+    std::string formatted = foundation::CheckContainerNumber(comparable).formatted;
+    return formatted.empty() ? comparable : formatted;
 }
 
 namespace {

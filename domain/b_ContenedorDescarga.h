@@ -54,10 +54,12 @@ public:
     // editor's lists show (CargarPorNumeroDeListas) when there is one, else a line neither list
     // shows (the one CargarPorNumero loads when one holds the number exactly as given). Numbers
     // are compared as the list editor compares them (NumeroComparable): a line stored in lower
-    // case or with blanks around its number is found too. Cleared, `id` 0, when there is none.
+    // case, with blanks around its number or without its hyphens is found too. Cleared, `id` 0, when there is none.
     void CargarPorNumeroPrefiriendoListas(const std::string& numeroContenedor, int idManifiesto);
     // A container number as the list editor compares numbers: without the blanks and control
-    // characters around it, a to z in upper case. Empty: the text names no container.
+    // characters around it, a to z in upper case, and a number that CheckContainerNumber accepts
+    // in its form with hyphens (TCLU1000148 and tclu-100014-8 are TCLU-100014-8). Empty: the text
+    // names no container.
     static std::string NumeroComparable(std::string_view numero);
     void Limpiar();
     void Grabar();

@@ -80,11 +80,12 @@ TEST_P(ConvalidadaOtrasLineas, TheEntryJudgesAndStoresTheLineTheListsShowNotAHid
     EXPECT_EQ(full[0].subItems[3], "NA");
 }
 
-// Lines stored by other software in lower case or with blanks around the number, alone or beside
-// a hidden line of the number: the entry finds the line the list editor would take for the typed
-// number (the line the lists show when there is one), "Modificar" of a row judged before the line
-// was there stores no second line, "Aceptar" stores the seals in that line and no other, and the
-// next unchanged save of the list asks nothing about the number standing twice in the lists.
+// Lines stored by other software in lower case, with blanks around the number or without its
+// hyphens, alone or beside a hidden line of the number: the entry finds the line the list editor
+// would take for the typed number (the line the lists show when there is one), "Modificar" of a
+// row judged before the line was there stores no second line, "Aceptar" stores the seals in that
+// line and no other, and the next unchanged save of the list asks nothing about the number
+// standing twice in the lists.
 TEST_P(ConvalidadaOtrasLineas, NumbersAreComparedAsTheListEditorComparesThem) {
     struct Case {
         const char* what;
@@ -118,6 +119,14 @@ TEST_P(ConvalidadaOtrasLineas, NumbersAreComparedAsTheListEditorComparesThem) {
         {"a hidden line alone, blanks after", {"(2065, 'CASU-000002-3  ', 2, 'LA', 'LB')"}, "CASU-000002-3", 2065, false,
          EstadoGrabacion::Grabada},
         {"a hidden line alone, as typed", {"(2070, 'CASU-000002-3', -1, 'LA', 'LB')"}, "CASU-000002-3", 2070, false,
+         EstadoGrabacion::Grabada},
+        // Older lines hold valid numbers without their hyphens; the typed number has them.
+        {"a list line without hyphens", {"(2080, 'TCLU1000148', 1, 'LA', 'LB')"}, "TCLU-100014-8", 2080, false,
+         EstadoGrabacion::Grabada},
+        {"the list's line without hyphens, in lower case, beside a hidden line with them",
+         {"(2090, 'TCLU-100014-8', 2, 'HX', 'HY')", "(2091, 'tclu1000148', 0, 'LA', 'LB')"}, "TCLU-100014-8", 2091,
+         true, EstadoGrabacion::Repetidos},
+        {"a hidden line alone without hyphens", {"(2095, 'TCLU1000148', 2, 'LA', 'LB')"}, "TCLU-100014-8", 2095, false,
          EstadoGrabacion::Grabada},
     };
     listatest::Objetos& o = db_->objetos();

@@ -320,9 +320,18 @@ TEST_F(FormListaDescargaTest, RepeatedNumbersAreAskedAboutBeforeTheSave) {
 // A row whose number a line of the manifest outside the lists holds (an `indicador` other than
 // 0 and 1) is asked about in the same question; No keeps the dialog open and writes nothing, Sí
 // replaces that line with the row.
-TEST_F(FormListaDescargaTest, ARowOfTheNumberOfALineOutsideTheListsIsAskedAbout) {
+// The line outside the lists as other software stored it: with the hyphens of its number, or
+// (older lines) without them. "Pegar Adicional" gives the row the form with hyphens either way.
+class LineaFueraDeListasTest : public FormListaDescargaTest, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(ComoSeGuardo, LineaFueraDeListasTest, ::testing::Values("TGHU-000001-3", "TGHU0000013"),
+                         [](const ::testing::TestParamInfo<const char*>& stored) {
+                             return std::string(stored.index == 0 ? "ConGuiones" : "SinGuiones");
+                         });
+
+TEST_P(LineaFueraDeListasTest, ARowOfTheNumberOfALineOutsideTheListsIsAskedAbout) {
     db_.Exec("insert into cntdescarga (id, manifiesto, numero, indicador, tamano) values (3, " +
-             std::to_string(manifest_) + ", 'TGHU-000001-3', 2, '22G1')");
+             std::to_string(manifest_) + ", '" + GetParam() + "', 2, '22G1')");
     Buscar();
     QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardLine("tghu0000013", "UY MVD", "BR SSZ", "")));
     form_->PegarAdicional2Click();
@@ -333,7 +342,7 @@ TEST_F(FormListaDescargaTest, ARowOfTheNumberOfALineOutsideTheListsIsAskedAbout)
                                  "TGHU-000001-3.\nAl grabar, esa línea se reemplaza por la fila de la lista.\n\n"
                                  "¿Desea grabar?");
     EXPECT_EQ(db_.Column("select id || ':' || numero || ':' || indicador from cntdescarga order by id"),
-              (std::vector<std::string>{"1:MSCU-123456-6:1", "2:CSQU-305438-3:0", "3:TGHU-000001-3:2"}));
+              (std::vector<std::string>{"1:MSCU-123456-6:1", "2:CSQU-305438-3:0", std::string("3:") + GetParam() + ":2"}));
 
     boxes_.boxes().Clear();
     boxes_.boxes().QueueAnswer(true);

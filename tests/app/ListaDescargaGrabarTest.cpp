@@ -282,6 +282,21 @@ TEST_F(GrabarListaTest, LowerCaseNumberIsStoredUpperCaseWithoutASecondMasterReco
               (std::vector<std::string>{"CSQU-305438-3", "MSCU-123456-6"}));
 }
 
+// A line stored by older software without the hyphens of its number and a row of that container
+// pasted with them (or the other way round) leave one line, with the last row's values and number,
+// as the question about numbers that stand twice says.
+TEST_F(GrabarListaTest, ANumberWithAndWithoutItsHyphensIsStoredOnce) {
+    ListItems full{Fila("TCLU1000148", {"22G1", "1", "1", "A", "", "", "", "", "UY MVD", "BR SSZ", "AR BUE"}),
+                   Fila("GESU-500001-3", {"22G1", "1", "1", "B", "", "", "", "", "UY MVD", "BR SSZ", "AR BUE"})};
+    ListItems empty{Fila("TCLU-100014-8", {"45G1", "3", "1", "C", "", "", "", "", "UY MVD", "BR SSZ", "BR SSZ"}),
+                    Fila("gesu5000013", {"45G1", "3", "1", "D", "", "", "", "", "UY MVD", "BR SSZ", "BR SSZ"}),
+                    Fila("TCLU1000140", {"45G1", "3", "1", "E", "", "", "", "", "UY MVD", "BR SSZ", "BR SSZ"}),
+                    Fila("TCLU-100014-0", {"45G1", "3", "1", "F", "", "", "", "", "UY MVD", "BR SSZ", "BR SSZ"})};
+    ASSERT_EQ(Save(full, empty).estado, EstadoGrabacion::Grabada);
+    EXPECT_EQ(db_.Column("select numero || ':' || indicador || ':' || precinto01 from cntdescarga order by id"),
+              (std::vector<std::string>{"TCLU-100014-8:0:C", "GESU5000013:0:D", "TCLU1000140:0:E", "TCLU-100014-0:0:F"}));
+}
+
 TEST(NumerosRepetidos, EachRepeatedNumberOnceInBothListsLetterCaseAside) {
     struct Case {
         ListItems full;
@@ -294,6 +309,11 @@ TEST(NumerosRepetidos, EachRepeatedNumberOnceInBothListsLetterCaseAside) {
         {{Fila("A1", {})}, {Fila("B2", {}), Fila("a1 ", {})}, {"A1"}},  // in both lists
         {{Fila("B2", {}), Fila("A1", {})}, {Fila("A1", {}), Fila("B2", {})}, {"A1", "B2"}},
         {{}, {Fila("x9", {}), Fila("X9", {})}, {"X9"}},
+        // A valid number with and without its hyphens is one container, named with them; an
+        // invalid one (wrong check digit) is compared as written.
+        {{Fila("TCLU1000148", {}), Fila("GESU-500001-3", {})}, {Fila("tclu-100014-8", {}), Fila("gesu5000013 ", {})},
+         {"TCLU-100014-8", "GESU-500001-3"}},
+        {{Fila("TCLU1000140", {})}, {Fila("TCLU-100014-0", {})}, {}},
         // Rows without a number name no container: they repeat nothing.
         {{Fila("", {}), Fila(" ", {}), Fila("A1", {})}, {Fila("\t\r", {}), Fila("", {})}, {}},
     };
