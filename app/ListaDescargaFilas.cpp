@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "foundation/Funciones.h"
-#include "platform/AsciiText.h"
 
 namespace app {
 
@@ -43,11 +42,6 @@ std::string Mayusculas(std::string_view text) {
         }
     }
     return out;
-}
-
-std::string NumeroDeLista(const std::string& number) {
-    std::string verified = foundation::CheckContainerNumber(number).formatted;
-    return verified.empty() ? platform::AsciiUpper(number) : verified;
 }
 
 bool SobredimensionSi(const platform::ListItem& row) {

@@ -49,11 +49,6 @@ std::string Recortar(std::string_view text);
 // Upper case of a UTF-8 text: the letters a-z and the accented Latin letters (ñ, á, ü ...).
 std::string Mayusculas(std::string_view text);
 
-// A container number as the lists keep it: a number that CheckContainerNumber accepts in its form
-// with hyphens, any other text as it stands, upper-cased. Two numbers of one container give the
-// same text, whether written with hyphens or without them and in either letter case.
-std::string NumeroDeLista(const std::string& number);
-
 // True when the row's "Sobredimension" cell reads yes: "SI" once trimmed, whatever the letter
 // case and with or without the accent ("SI", "si", " Si ", "SÍ", "sí"). Any other text, the empty
 // one included, reads no. The save stores it as `sobredimension` and the line dialog ticks it.

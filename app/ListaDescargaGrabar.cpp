@@ -96,6 +96,9 @@ std::string NumeroGuardado(const std::string& caption) { return platform::AsciiU
 // hyphens of a valid number aside); the validated-list entry compares them so too.
 std::string NumeroComparable(const std::string& number) { return domain::ContenedorDescarga::NumeroComparable(number); }
 
+// A number as the lists keep it (a valid one in its form with hyphens).
+std::string NumeroDeLista(const std::string& number) { return domain::ContenedorDescarga::NumeroDeLista(number); }
+
 // A number that is empty (a NULL column reads empty) or only blanks and control characters names
 // no container. Two such numbers are not the same container: they match nothing, neither in the
 // question about numbers that stand twice nor in the look-ups of the save.
@@ -325,7 +328,8 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
             // of its own, and no row overwrites a line without a number, whatever the database's
             // comparison takes as equal to it.
             const std::string number = NumeroGuardado(row.caption);
-            const auto same = SinNumero(number) ? porContenedor.end() : porContenedor.find(NumeroDeLista(number));
+            const std::string contenedor = SinNumero(number) ? std::string() : NumeroDeLista(number);
+            const auto same = contenedor.empty() ? porContenedor.end() : porContenedor.find(contenedor);
             if (same != porContenedor.end()) {
                 line.Limpiar();
                 line.Cargar(same->second);
@@ -364,7 +368,7 @@ ResultadoGrabacion GrabarUnaVez(ObjetosLista& objetos, const SeleccionManifiesto
             line.Grabar();
             escritas[line.id] = line.Contenido();
             written.Anotar(line.numero);
-            if (!SinNumero(number)) porContenedor[NumeroDeLista(number)] = line.id;
+            if (!contenedor.empty()) porContenedor[contenedor] = line.id;
             if (!master.Existe(line.numero)) {
                 master.Limpiar();
                 master.Descr = line.numero;

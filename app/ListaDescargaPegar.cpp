@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/ListaDescargaFilas.h"
+#include "domain/b_ContenedorDescarga.h"
 #include "foundation/Funciones.h"
 #include "platform/AsciiText.h"
 #include "platform/NumberText.h"
@@ -181,7 +182,7 @@ void PegarAdicional(platform::ListItems& rows, const std::optional<std::string>&
     if (!clipboard) return;
     for (const std::string& line : LineasPortapapeles(*clipboard)) {
         const Campos fields = CamposDeLinea(line);
-        rows.push_back(FilaPegada(NumeroDeLista(Campo(fields, 2)), fields, callbacks));
+        rows.push_back(FilaPegada(domain::ContenedorDescarga::NumeroDeLista(Campo(fields, 2)), fields, callbacks));
     }
 }
 
@@ -195,11 +196,11 @@ void PegarModificaciones(platform::ListItems& rows, const std::optional<std::str
     std::unordered_map<std::string, std::vector<std::size_t>> rowsByNumber;
     rowsByNumber.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        rowsByNumber[NumeroDeLista(rows[r].caption)].push_back(r);
+        rowsByNumber[domain::ContenedorDescarga::NumeroDeLista(rows[r].caption)].push_back(r);
     }
     for (const std::string& line : LineasPortapapeles(*clipboard)) {
         const Campos fields = CamposDeLinea(line);
-        std::string number = NumeroDeLista(Campo(fields, 2));
+        std::string number = domain::ContenedorDescarga::NumeroDeLista(Campo(fields, 2));
         const auto found = rowsByNumber.find(number);
         if (found != rowsByNumber.end()) {
             for (const std::size_t r : found->second) {

@@ -172,12 +172,13 @@ void ContenedorDescarga::CargarPorNumeroDeListas(const std::string& numeroConten
     if (const std::optional<int> key = ClaveDeListas(numeroContenedor, idManifiesto)) Cargar(*key);
 }
 
+std::string ContenedorDescarga::NumeroDeLista(std::string_view numero) {
+    std::string formatted = foundation::CheckContainerNumber(numero).formatted;
+    return formatted.empty() ? platform::AsciiUpper(numero) : formatted;
+}
+
 std::string ContenedorDescarga::NumeroComparable(std::string_view numero) {
-    std::string comparable = platform::AsciiUpper(foundation::TrimBlanks(numero));
-    // A valid number written without its hyphens (older lines, shipping lines' spreadsheets) is
-    // the same container as the number in its form with hyphens.
-    std::string formatted = foundation::CheckContainerNumber(comparable).formatted;
-    return formatted.empty() ? comparable : formatted;
+    return NumeroDeLista(foundation::TrimBlanks(numero));
 }
 
 namespace {

@@ -56,10 +56,12 @@ public:
     // are compared as the list editor compares them (NumeroComparable): a line stored in lower
     // case, with blanks around its number or without its hyphens is found too. Cleared, `id` 0, when there is none.
     void CargarPorNumeroPrefiriendoListas(const std::string& numeroContenedor, int idManifiesto);
-    // A container number as the list editor compares numbers: without the blanks and control
-    // characters around it, a to z in upper case, and a number that CheckContainerNumber accepts
-    // in its form with hyphens (TCLU1000148 and tclu-100014-8 are TCLU-100014-8). Empty: the text
-    // names no container.
+    // A container number as the lists keep it: a number that CheckContainerNumber accepts in its
+    // form with hyphens (TCLU1000148 and tclu-100014-8 are TCLU-100014-8), any other text as it
+    // stands, a to z upper-cased.
+    static std::string NumeroDeLista(std::string_view numero);
+    // A container number as the list editor compares numbers: NumeroDeLista of the number without
+    // the blanks and control characters around it. Empty: the text names no container.
     static std::string NumeroComparable(std::string_view numero);
     void Limpiar();
     void Grabar();
